@@ -1,0 +1,3 @@
+// Entry point of the overtake binary.
+#include <cstdio>
+int main() { return 0; }
