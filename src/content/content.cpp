@@ -1,0 +1,7 @@
+#include "content/content.h"
+
+namespace ot::content {
+
+void registerAll() {}
+
+}  // namespace ot::content

@@ -1,0 +1,2 @@
+// Shared constants of the game: event names, the advert failure text, drive types.
+#pragma once
