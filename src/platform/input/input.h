@@ -1,0 +1,109 @@
+// Input state of the frame: keys, virtual axes, the accelerometer, the pointer, the gamepad.
+//
+// Devices (SDL events live, the input script headless, tests directly) feed events at any
+// time; `beginFrame()` (the engine's input phase) turns them into this frame's state, so
+// "went down this frame" and "released this frame" hold for exactly one frame. Edges are
+// computed in one place, by copying the current state to the previous one before applying
+// the frame's events.
+//
+// Virtual axes, -1..1:
+//   "Horizontal"  A/D, Left/Right arrows, gamepad left stick x
+//   "Vertical"    W/S, Up/Down arrows, gamepad left stick y (up positive)
+//   "Mouse X", "Mouse Y"  pointer motion this frame, in reference-canvas pixels / 10
+// Keyboard axes ease toward their target at 3 units per second and snap to 0 when the keys
+// reverse; an `axis` override (script or test) sets the value directly until cleared.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <optional>
+
+#include "platform/base/math.h"
+#include "platform/scene/engine.h"
+
+namespace ot {
+
+enum class Key : uint8_t {
+    None,
+    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+    Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
+    Space, Escape, Return, Backspace, Tab,
+    LeftShift, RightShift, LeftControl, RightControl, LeftAlt, RightAlt,
+    LeftArrow, RightArrow, UpArrow, DownArrow,
+    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    Count
+};
+
+// "W", "LeftShift", "Space", "UpArrow", "F11", "0".. "9"; nullopt for an unknown name.
+std::optional<Key> keyFromName(std::string_view name);
+std::string_view keyName(Key key);
+
+enum class GamepadButton : uint8_t {
+    South, East, West, North,  // A B X Y on most pads
+    LeftShoulder, RightShoulder, Start, Back,
+    DpadUp, DpadDown, DpadLeft, DpadRight,
+    Count
+};
+enum class GamepadAxis : uint8_t { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger, Count };
+
+class Input : public EngineSystem {
+public:
+    explicit Input(Engine& engine);
+    ~Input() override;
+    // The input of the current engine (every game read goes through these).
+    static Input& current();
+    static bool exists();
+
+    void beginFrame() override;
+
+    // --- reads (this frame) ----------------------------------------------------------------
+    bool getKey(Key k) const;
+    bool getKeyDown(Key k) const;
+    bool getKeyUp(Key k) const;
+    float getAxis(std::string_view name) const;     // eased
+    float getAxisRaw(std::string_view name) const;  // -1, 0 or 1 from keys, or the stick
+    Vec3 acceleration() const { return acceleration_; }  // device tilt, in g (x right)
+
+    bool pointerHeld() const { return pointerHeld_; }
+    bool pointerDown() const { return pointerHeld_ && !pointerHeldPrev_; }
+    bool pointerUp() const { return !pointerHeld_ && pointerHeldPrev_; }
+    Vec2 pointerPosition() const { return pointerPos_; }  // reference-canvas pixels, top-left 0,0
+
+    bool gamepadConnected() const { return gamepadConnected_; }
+    bool getButton(GamepadButton b) const;
+    bool getButtonDown(GamepadButton b) const;
+    bool getButtonUp(GamepadButton b) const;
+    float gamepadAxis(GamepadAxis a) const;  // sticks -1..1 (y up positive), triggers 0..1
+
+    // --- feeds (devices, script, tests) -----------------------------------------------------
+    void feedKey(Key k, bool down);
+    void feedAxisOverride(std::string_view name, std::optional<float> value);
+    void feedAcceleration(Vec3 g);
+    void feedPointer(Vec2 pos, std::optional<bool> held);
+    void feedPointerMotion(Vec2 delta);
+    void feedGamepadConnected(bool connected);
+    void feedGamepadButton(GamepadButton b, bool down);
+    void feedGamepadAxis(GamepadAxis a, float value);
+    // Releases everything (focus loss).
+    void releaseAll();
+
+private:
+    struct Pending;
+    static constexpr size_t kKeys = static_cast<size_t>(Key::Count);
+    static constexpr size_t kButtons = static_cast<size_t>(GamepadButton::Count);
+    Engine& engine_;
+    std::array<bool, kKeys> keys_{}, keysPrev_{}, keysFed_{};
+    std::array<bool, kKeys> pressedDuringFrame_{};  // a down and up between two frames still shows
+    std::array<bool, kButtons> buttons_{}, buttonsPrev_{}, buttonsFed_{};
+    std::array<float, static_cast<size_t>(GamepadAxis::Count)> padAxes_{};
+    bool gamepadConnected_ = false;
+    Vec3 acceleration_{0, 0, 0};
+    Vec2 pointerPos_{0, 0}, pointerDelta_{0, 0}, pointerDeltaFed_{0, 0};
+    bool pointerHeld_ = false, pointerHeldPrev_ = false, pointerHeldFed_ = false;
+    float horizontal_ = 0, vertical_ = 0;
+    std::optional<float> overrideHorizontal_, overrideVertical_, overrideMouseX_, overrideMouseY_;
+};
+
+}  // namespace ot

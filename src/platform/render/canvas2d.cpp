@@ -1,0 +1,43 @@
+#include "platform/render/canvas2d.h"
+
+namespace ot {
+
+void Canvas2D::clear() {
+    commands_.clear();
+    text_.clear();
+}
+
+void Canvas2D::rect(Rect r, Vec4 color, float radius) {
+    Command c{Command::Rect, r, color};
+    c.radius = radius;
+    commands_.push_back(c);
+}
+
+void Canvas2D::icon(Rect r, Icon icon, Vec4 color) {
+    Command c{Command::Icon, r, color};
+    c.icon = icon;
+    commands_.push_back(c);
+}
+
+void Canvas2D::text(Rect box, std::string_view s, float fontSize, Vec4 color, HAlign h, VAlign v,
+                    bool bold) {
+    Command c{Command::Text, box, color};
+    c.textOffset = static_cast<uint32_t>(text_.size());
+    c.textLength = static_cast<uint32_t>(s.size());
+    c.fontSize = fontSize;
+    c.halign = h;
+    c.valign = v;
+    c.bold = bold;
+    text_.append(s);
+    commands_.push_back(c);
+}
+
+void Canvas2D::pushClip(Rect r) { commands_.push_back(Command{Command::ClipPush, r, {}}); }
+void Canvas2D::popClip() { commands_.push_back(Command{Command::ClipPop, {}, {}}); }
+
+Canvas2D& Canvas2D::current() {
+    static Canvas2D canvas;
+    return canvas;
+}
+
+}  // namespace ot

@@ -1,0 +1,68 @@
+// The 2D draw list of a frame: the UI and overlays record shapes and text here on the
+// 1280 x 720 reference canvas (origin top-left, y down); the renderer draws them over the
+// scene, scaled to the window. Recording allocates nothing in steady state.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/math.h"
+
+namespace ot {
+
+struct Rect {
+    float x = 0, y = 0, w = 0, h = 0;
+    bool contains(Vec2 p) const { return p.x >= x && p.x < x + w && p.y >= y && p.y < y + h; }
+};
+
+enum class HAlign { Left, Center, Right };
+enum class VAlign { Top, Middle, Bottom };
+
+// Built-in vector icons drawn by the renderer.
+enum class Icon { None, Coin, Lock, Pause, Play, Gear, ArrowLeft, ArrowRight, ArrowUp, ArrowDown,
+                  Wheel, Horn, Check, Close, Clock, Heart, Star, Road, Bike, Ad };
+
+class Canvas2D {
+public:
+    static constexpr float kWidth = 1280, kHeight = 720;
+
+    struct Command {
+        enum Kind { Rect, Icon, Text, ClipPush, ClipPop } kind;
+        ot::Rect rect;
+        Vec4 color;
+        float radius = 0;       // corner radius for rects
+        ot::Icon icon = ot::Icon::None;
+        uint32_t textOffset = 0, textLength = 0;  // into the text buffer
+        float fontSize = 0;     // pixels on the reference canvas
+        HAlign halign = HAlign::Left;
+        VAlign valign = VAlign::Middle;
+        bool bold = false;
+    };
+
+    void clear();
+    void rect(Rect r, Vec4 color, float radius = 0);
+    void icon(Rect r, Icon icon, Vec4 color);
+    void text(Rect box, std::string_view text, float fontSize, Vec4 color,
+              HAlign h = HAlign::Left, VAlign v = VAlign::Middle, bool bold = false);
+    void pushClip(Rect r);
+    void popClip();
+
+    const std::vector<Command>& commands() const { return commands_; }
+    std::string_view textOf(const Command& c) const {
+        return std::string_view(text_).substr(c.textOffset, c.textLength);
+    }
+
+    // The canvas of the current frame.
+    static Canvas2D& current();
+
+private:
+    std::vector<Command> commands_;
+    std::string text_;
+};
+
+// Width and height in reference pixels of a line of text at a font size (font metrics are
+// available headless too).
+Vec2 measureText(std::string_view text, float fontSize, bool bold = false);
+
+}  // namespace ot

@@ -1,0 +1,23 @@
+// Draws a mesh at its object's transform.
+#pragma once
+
+#include "platform/render/mesh.h"
+#include "platform/scene/component.h"
+
+namespace ot {
+
+class MeshRenderer : public Component {
+public:
+    OT_COMPONENT(MeshRenderer)
+    MeshPtr mesh;
+    Vec4 tint{1, 1, 1, 1};      // multiplies vertex colours
+    float lightingScale = 1.0f; // baked-lighting stand-in: scales the lit colour
+    Vec4 emissive{0, 0, 0, 0};  // added after lighting (lamps, indicators, screens)
+    bool castShadow = false;
+
+    // World-space bounds of the mesh at the object's current transform.
+    Bounds bounds() const;
+    void dumpFields(nlohmann::json& fields) const override;
+};
+
+}  // namespace ot

@@ -1,0 +1,196 @@
+// The engine's lifecycle and frame order, observed through a probe that records every call.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/scene/engine.h"
+
+namespace ot {
+namespace {
+
+std::vector<std::string> g_log;
+
+class Probe : public Component {
+public:
+    OT_COMPONENT(Probe)
+    std::string label = "p";
+    std::function<void()> onUpdate;
+    void awake() override { rec("awake"); }
+    void onEnable() override { rec("enable"); }
+    void start() override { rec("start"); }
+    void fixedUpdate() override { rec("fixed"); }
+    void update() override {
+        rec("update");
+        if (onUpdate) onUpdate();
+    }
+    void lateUpdate() override { rec("late"); }
+    void onDisable() override { rec("disable"); }
+    void onDestroy() override { rec("destroy"); }
+    void rec(const char* what) { g_log.push_back(label + ":" + what); }
+};
+
+class Lifecycle : public ::testing::Test {
+protected:
+    void SetUp() override { g_log.clear(); }
+    Engine engine;
+};
+
+TEST_F(Lifecycle, FirstFrameRunsCreationStartFixedUpdateLateInOrder) {
+    SceneObject& o = engine.createObject("o");
+    o.addComponent<Probe>();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"p:awake", "p:enable"}));
+    g_log.clear();
+    engine.step(0.02f);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"p:start", "p:fixed", "p:update", "p:late"}));
+}
+
+TEST_F(Lifecycle, BuildHoldsCreationUntilFieldsAreSet) {
+    std::string seenAtAwake;
+    struct Configured : Component {
+        OT_COMPONENT(Configured)
+        std::string value = "default";
+        std::string* seen = nullptr;
+        void awake() override { *seen = value; }
+    };
+    engine.registerTemplate("thing", [&](Engine& e) -> SceneObject& {
+        SceneObject& o = e.createObject("thing");
+        auto& c = o.addComponent<Configured>();
+        c.seen = &seenAtAwake;
+        c.value = "set by template";
+        return o;
+    });
+    SceneObject* o = engine.instantiate("thing", {1, 2, 3}, identityQuat());
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(seenAtAwake, "set by template");
+    EXPECT_EQ(o->transform().position(), Vec3(1, 2, 3));
+    EXPECT_EQ(engine.instantiate("nothing", {}, identityQuat()), nullptr);
+}
+
+TEST_F(Lifecycle, ObjectCreatedDuringUpdateStartsBeforeItsFirstUpdate) {
+    SceneObject& spawner = engine.createObject("spawner");
+    auto& p = spawner.addComponent<Probe>();
+    bool spawned = false;
+    p.onUpdate = [&] {
+        if (spawned) return;
+        spawned = true;
+        auto& child = engine.createObject("child").addComponent<Probe>();
+        child.label = "c";
+    };
+    engine.step(0.02f);
+    g_log.clear();
+    engine.step(0.02f);
+    // The child was created (awake, enable) during frame 1's update, and starts at frame 2.
+    EXPECT_EQ(g_log, (std::vector<std::string>{"c:start", "p:fixed", "c:fixed", "p:update",
+                                               "c:update", "p:late", "c:late"}));
+}
+
+TEST_F(Lifecycle, InactiveObjectAwakesAtFirstActivation) {
+    SceneObject& parent = engine.createObject("parent");
+    parent.setActive(false);
+    SceneObject& child = engine.createObject("child", &parent.transform());
+    child.addComponent<Probe>();
+    engine.step(0.02f);
+    EXPECT_TRUE(g_log.empty());
+    parent.setActive(true);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"p:awake", "p:enable"}));
+    parent.setActive(false);
+    EXPECT_EQ(g_log.back(), "p:disable");
+}
+
+TEST_F(Lifecycle, NoFixedStepsAtTimeScaleZero) {
+    engine.createObject("o").addComponent<Probe>();
+    engine.step(0.02f);
+    engine.time().timeScale = 0;
+    g_log.clear();
+    engine.step(0.02f);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"p:update", "p:late"}));
+}
+
+TEST_F(Lifecycle, DestroyAtEndOfFrameVersusAtOnce) {
+    SceneObject& a = engine.createObject("a");
+    a.addComponent<Probe>().label = "a";
+    SceneObject& b = engine.createObject("b");
+    b.addComponent<Probe>().label = "b";
+    Ref<SceneObject> ra(&a), rb(&b);
+    engine.step(0.02f);
+    g_log.clear();
+    engine.destroy(&a);
+    EXPECT_TRUE(ra);  // still there until the frame ends
+    engine.destroyImmediate(&b);
+    EXPECT_FALSE(rb);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"b:disable", "b:destroy"}));
+    g_log.clear();
+    engine.step(0.02f);
+    EXPECT_FALSE(ra);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"a:fixed", "a:update", "a:late", "a:disable",
+                                               "a:destroy"}));
+    EXPECT_EQ(engine.objectCount(), 0u);
+}
+
+TEST_F(Lifecycle, WeakHandleToDestroyedComponentReadsAbsentEvenWhenSlotIsReused) {
+    SceneObject& a = engine.createObject("a");
+    Ref<Probe> ref(&a.addComponent<Probe>());
+    engine.destroyImmediate(&a);
+    engine.step(0.02f);
+    SceneObject& b = engine.createObject("b");
+    b.addComponent<Probe>();  // may reuse the freed slot
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(ref.get(), nullptr);
+}
+
+TEST_F(Lifecycle, SceneLoadReplacesSceneWhileSurvivorsStay) {
+    engine.registerScene("One", [](Engine& e) { e.createObject("inOne").addComponent<Probe>(); });
+    engine.registerScene("Two", [](Engine& e) { e.createObject("inTwo"); });
+    ASSERT_TRUE(engine.loadSceneNow("One"));
+    SceneObject& keeper = engine.createObject("keeper");
+    engine.dontDestroyOnLoad(&keeper);
+    engine.step(0.02f);
+    engine.loadScene("Two");
+    EXPECT_EQ(engine.activeSceneName(), "One");  // replaced at the end of the frame
+    engine.step(0.02f);
+    EXPECT_EQ(engine.activeSceneName(), "Two");
+    EXPECT_EQ(engine.find("inOne"), nullptr);
+    EXPECT_NE(engine.find("inTwo"), nullptr);
+    EXPECT_NE(engine.find("keeper"), nullptr);
+    EXPECT_EQ(g_log.back(), "p:destroy");
+}
+
+TEST_F(Lifecycle, AsyncLoadReportsProgressThenReplaces) {
+    engine.registerScene("A", [](Engine& e) { e.createObject("a"); });
+    engine.registerScene("B", [](Engine& e) { e.createObject("b"); });
+    engine.loadSceneNow("A");
+    auto load = engine.loadSceneAsync("B");
+    ASSERT_TRUE(load);
+    float last = -1;
+    int frames = 0;
+    while (!load->isDone && frames < 100) {
+        engine.step(0.02f);
+        EXPECT_GE(load->progress, last);
+        last = load->progress;
+        ++frames;
+    }
+    EXPECT_TRUE(load->isDone);
+    EXPECT_EQ(engine.activeSceneName(), "B");
+    EXPECT_FALSE(engine.loadSceneAsync("C"));
+}
+
+TEST_F(Lifecycle, LookupsSeeActiveObjectsOnly) {
+    SceneObject& a = engine.createObject("car");
+    a.setTag("Traffic Car");
+    a.addComponent<Probe>();
+    SceneObject& b = engine.createObject("car");
+    b.setTag("Traffic Car");
+    b.setActive(false);
+    EXPECT_EQ(engine.findObjectsWithTag("Traffic Car").size(), 1u);
+    EXPECT_EQ(engine.findObjectOfType<Probe>(), a.getComponent<Probe>());
+    EXPECT_EQ(engine.pathOf(b), "car#2");
+    EXPECT_EQ(engine.findByPath("car#2"), &b);
+    SceneObject& child = engine.createObject("wheel", &a.transform());
+    EXPECT_EQ(engine.pathOf(child), "car/wheel");
+    EXPECT_EQ(engine.find("car/wheel"), &child);
+    EXPECT_EQ(child.getComponentInParent<Probe>(), a.getComponent<Probe>());
+}
+
+}  // namespace
+}  // namespace ot
