@@ -1,0 +1,411 @@
+#include "platform/audio/audio_device.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <type_traits>
+
+namespace ot {
+
+static_assert(std::is_same_v<ALuint, unsigned>, "slot fields hold ALuint as unsigned");
+
+namespace {
+
+ALCdevice* asDevice(void* p) {
+    return static_cast<ALCdevice*>(p);
+}
+ALCcontext* asContext(void* p) {
+    return static_cast<ALCcontext*>(p);
+}
+
+// ALSA's library prints its own errors (eight lines for a machine without a sound card)
+// while OpenAL Soft probes it, whatever OpenAL's log level. A silent handler, installed in
+// the same shared library that OpenAL Soft loads, keeps them off the terminal.
+void silentAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void silenceAlsa() {
+    static const bool done = [] {
+        void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+        if (!alsa) return false;
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        using SetHandler = int (*)(Handler);
+        if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+            set(&silentAlsaError);
+        return true;  // the library stays loaded so the handler stays in force
+    }();
+    (void)done;
+}
+
+// Game world (left-handed, z forward) to OpenAL (right-handed, -z forward).
+glm::vec3 toAl(glm::vec3 v) {
+    return {v.x, v.y, -v.z};
+}
+
+// Shortest distance between two offsets in a clip of `length` seconds; a looping clip
+// wraps, so 0.02 s and length - 0.02 s are close.
+float offsetDistance(float a, float b, float length, bool loop) {
+    float d = std::fabs(a - b);
+    if (loop && length > 0.0f) d = std::min(d, length - d);
+    return d;
+}
+
+}  // namespace
+
+AudioDevice::AudioDevice() = default;
+
+AudioDevice::~AudioDevice() {
+    close();
+}
+
+bool AudioDevice::open() {
+    if (isOpen()) return true;
+    // OpenAL Soft reports a missing sound card on stderr unless told otherwise; the game
+    // simply runs silent then, so keep the terminal clean. An explicit setting wins.
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
+    silenceAlsa();
+
+    ALCdevice* device = alcOpenDevice(nullptr);
+    // OpenAL Soft's null backend (chosen with ALSOFT_DRIVERS=null) names its device so.
+    if (!device) device = alcOpenDevice("No Output");
+    if (!device) return false;
+    ALCcontext* context = alcCreateContext(device, nullptr);
+    if (!context || !alcMakeContextCurrent(context)) {
+        if (context) alcDestroyContext(context);
+        alcCloseDevice(device);
+        return false;
+    }
+    device_ = device;
+    context_ = context;
+    const ALCchar* name = alcGetString(device, ALC_DEVICE_SPECIFIER);
+    deviceName_ = name ? name : "";
+    if (alcIsExtensionPresent(device, "ALC_SOFT_pause_device")) {
+        pauseDevice_ =
+            reinterpret_cast<void (*)(void*)>(alcGetProcAddress(device, "alcDevicePauseSOFT"));
+        resumeDevice_ =
+            reinterpret_cast<void (*)(void*)>(alcGetProcAddress(device, "alcDeviceResumeSOFT"));
+    }
+
+    // Distances are world units; the engine is heard at full level within a few bike
+    // lengths and fades to a murmur at the spawn distance of the traffic ahead.
+    alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+    // No source velocities are set, so Doppler would only ever be zero; keep it off.
+    alDopplerFactor(0.0f);
+    setListener(listenerPosition_, {0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f});
+
+    slots_.reserve(64);
+    freeSources_.reserve(64);
+    oneShots_.reserve(kMaxOneShots);
+    paused_ = false;
+    return true;
+}
+
+void AudioDevice::close() {
+    if (!isOpen()) return;
+    alcMakeContextCurrent(asContext(context_));
+    for (Slot& slot : slots_) releaseSource(slot.source);
+    slots_.clear();
+    for (OneShot& shot : oneShots_) releaseSource(shot.source);
+    oneShots_.clear();
+    for (unsigned source : freeSources_) alDeleteSources(1, &source);
+    sourcesCreated_ -= static_cast<int>(freeSources_.size());
+    freeSources_.clear();
+    for (auto& [clip, buffer] : buffers_) alDeleteBuffers(1, &buffer.buffer);
+    buffers_.clear();
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(asContext(context_));
+    alcCloseDevice(asDevice(device_));
+    context_ = nullptr;
+    device_ = nullptr;
+    pauseDevice_ = resumeDevice_ = nullptr;
+    deviceName_.clear();
+    paused_ = false;
+}
+
+void AudioDevice::setListener(glm::vec3 position, glm::vec3 forward, glm::vec3 up) {
+    listenerPosition_ = position;
+    if (!isOpen()) return;
+    const glm::vec3 p = toAl(position), f = toAl(forward), u = toAl(up);
+    alListener3f(AL_POSITION, p.x, p.y, p.z);
+    const ALfloat orientation[6] = {f.x, f.y, f.z, u.x, u.y, u.z};
+    alListenerfv(AL_ORIENTATION, orientation);
+}
+
+void AudioDevice::setPaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    if (!isOpen()) return;
+    // Freezing the mixer keeps every source where it is; where the extension is missing,
+    // silencing the listener is the portable fallback (sync re-seeks on return).
+    if (paused) {
+        if (pauseDevice_) pauseDevice_(device_);
+        alListenerf(AL_GAIN, 0.0f);
+    } else {
+        alListenerf(AL_GAIN, 1.0f);
+        if (resumeDevice_) resumeDevice_(device_);
+    }
+}
+
+unsigned AudioDevice::bufferFor(const AudioClip* clip) {
+    auto it = buffers_.find(clip);
+    if (it != buffers_.end()) {
+        if (it->second.data == clip->samples.data() && it->second.count == clip->samples.size())
+            return it->second.buffer;
+        // Another clip now lives at this address: let go of the old samples first.
+        const unsigned old = it->second.buffer;
+        for (Slot& slot : slots_) {
+            if (slot.clip == clip) {
+                alSourceStop(slot.source);
+                alSourcei(slot.source, AL_BUFFER, 0);
+                slot.clip = nullptr;
+            }
+        }
+        for (OneShot& shot : oneShots_) {
+            ALint bound = 0;
+            alGetSourcei(shot.source, AL_BUFFER, &bound);
+            if (static_cast<unsigned>(bound) == old) {
+                alSourceStop(shot.source);
+                alSourcei(shot.source, AL_BUFFER, 0);
+            }
+        }
+        alDeleteBuffers(1, &old);
+        buffers_.erase(it);
+    }
+    unsigned buffer = 0;
+    alGetError();
+    alGenBuffers(1, &buffer);
+    if (alGetError() != AL_NO_ERROR) return 0;
+    alBufferData(buffer, AL_FORMAT_MONO16, clip->samples.data(),
+                 static_cast<ALsizei>(clip->samples.size() * sizeof(int16_t)), clip->sampleRate);
+    if (alGetError() != AL_NO_ERROR) {
+        alDeleteBuffers(1, &buffer);
+        return 0;
+    }
+    buffers_[clip] = Buffer{buffer, clip->samples.data(), clip->samples.size()};
+    return buffer;
+}
+
+unsigned AudioDevice::takeSource() {
+    if (!freeSources_.empty()) {
+        const unsigned source = freeSources_.back();
+        freeSources_.pop_back();
+        return source;
+    }
+    unsigned source = 0;
+    alGetError();
+    alGenSources(1, &source);
+    if (alGetError() != AL_NO_ERROR) return 0;  // out of voices: this one stays silent
+    ++sourcesCreated_;
+    alSourcef(source, AL_REFERENCE_DISTANCE, kReferenceDistance);
+    alSourcef(source, AL_MAX_DISTANCE, kMaxDistance);
+    alSourcef(source, AL_ROLLOFF_FACTOR, 1.0f);
+    return source;
+}
+
+void AudioDevice::releaseSource(unsigned source) {
+    if (!source) return;
+    alSourceStop(source);
+    alSourcei(source, AL_BUFFER, 0);
+    freeSources_.push_back(source);
+}
+
+void AudioDevice::applySpatial(unsigned source, float spatialBlend, glm::vec3 worldPosition) {
+    const float blend = std::clamp(spatialBlend, 0.0f, 1.0f);
+    if (blend <= 0.0f) {
+        alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+        alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
+        return;
+    }
+    // A part-positional sound sits between the ear and its place in the world: it pans
+    // and fades less the flatter it is.
+    const glm::vec3 p = toAl(glm::mix(listenerPosition_, worldPosition, blend));
+    alSourcei(source, AL_SOURCE_RELATIVE, AL_FALSE);
+    alSource3f(source, AL_POSITION, p.x, p.y, p.z);
+}
+
+int AudioDevice::findSlot(uint64_t id, size_t hint) const {
+    // Voices usually arrive in the same order every frame, so the hint is nearly always
+    // right and the scan rarely runs.
+    if (hint < slots_.size() && slots_[hint].id == id) return static_cast<int>(hint);
+    for (size_t i = 0; i < slots_.size(); ++i)
+        if (slots_[i].id == id) return static_cast<int>(i);
+    return -1;
+}
+
+void AudioDevice::updateSlot(Slot& slot, const VoiceState& voice) {
+    const unsigned src = slot.source;
+    if (!src) return;
+    const AudioClip* clip =
+        (voice.clip && !voice.clip->samples.empty() && voice.clip->sampleRate > 0) ? voice.clip
+                                                                                   : nullptr;
+    if (clip != slot.clip) {
+        alSourceStop(src);
+        alSourcei(src, AL_BUFFER, 0);
+        const unsigned buffer = clip ? bufferFor(clip) : 0;
+        if (buffer) alSourcei(src, AL_BUFFER, static_cast<ALint>(buffer));
+        slot.clip = buffer ? clip : nullptr;
+        slot.clipLength = slot.clip ? clip->length() : 0.0f;
+        slot.started = false;
+    }
+
+    alSourcef(src, AL_GAIN, std::clamp(voice.volume, 0.0f, 1.0f));
+    alSourcef(src, AL_PITCH, std::max(voice.pitch, 0.0f));
+    alSourcei(src, AL_LOOPING, voice.loop ? AL_TRUE : AL_FALSE);
+    applySpatial(src, voice.spatialBlend, voice.worldPosition);
+
+    ALint state = AL_INITIAL;
+    alGetSourcei(src, AL_SOURCE_STATE, &state);
+    const bool active = state == AL_PLAYING || state == AL_PAUSED;
+    const bool wantPlay = slot.clip && voice.playing && !voice.paused;
+    const bool wantPause = slot.clip && voice.paused;
+    const float length = slot.clipLength;
+    float desired = std::max(voice.position, 0.0f);
+    if (voice.loop && length > 0.0f) desired = std::fmod(desired, length);
+    if ((!wantPlay && !wantPause) || (!voice.loop && desired >= length)) {
+        if (active) alSourceStop(src);
+        slot.started = false;
+        return;
+    }
+
+    auto seekIfDrifted = [&] {
+        ALfloat offset = 0.0f;
+        alGetSourcef(src, AL_SEC_OFFSET, &offset);
+        if (offsetDistance(offset, desired, length, voice.loop) > kResyncSeconds)
+            alSourcef(src, AL_SEC_OFFSET, desired);
+    };
+
+    if (wantPause) {
+        if (state == AL_PLAYING) alSourcePause(src);
+        if (active) seekIfDrifted();
+        return;
+    }
+    if (state == AL_PLAYING) {
+        seekIfDrifted();
+    } else if (state == AL_PAUSED) {
+        seekIfDrifted();
+        alSourcePlay(src);
+    } else {
+        // A one-time clip that ran out a moment before the game's clock says so has
+        // simply finished; replaying its last fraction would stutter.
+        if (state == AL_STOPPED && slot.started && desired > length - kResyncSeconds) return;
+        alSourcef(src, AL_SEC_OFFSET, desired);
+        alSourcePlay(src);
+        slot.started = true;
+    }
+}
+
+void AudioDevice::sync(std::span<const VoiceState> voices) {
+    if (!isOpen()) return;
+    ++frame_;
+    for (size_t i = 0; i < voices.size(); ++i) {
+        const VoiceState& voice = voices[i];
+        int index = findSlot(voice.id, i);
+        if (index < 0) {
+            Slot slot;
+            slot.id = voice.id;
+            slot.source = takeSource();
+            slots_.push_back(slot);
+            index = static_cast<int>(slots_.size()) - 1;
+        }
+        Slot& slot = slots_[static_cast<size_t>(index)];
+        slot.seenFrame = frame_;
+        updateSlot(slot, voice);
+    }
+    // Sources whose game-side voice is gone go back to the pool.
+    for (size_t i = 0; i < slots_.size();) {
+        if (slots_[i].seenFrame != frame_) {
+            releaseSource(slots_[i].source);
+            slots_[i] = slots_.back();
+            slots_.pop_back();
+        } else {
+            ++i;
+        }
+    }
+}
+
+void AudioDevice::playOneShot(const AudioClip* clip, float volume, float pitch, glm::vec3 position,
+                              float spatialBlend) {
+    if (!isOpen() || !clip || clip->samples.empty() || clip->sampleRate <= 0) return;
+    const unsigned buffer = bufferFor(clip);
+    if (!buffer) return;
+
+    // Pick a finished one-shot, else a new source, else cut the oldest still sounding.
+    OneShot* pick = nullptr;
+    for (OneShot& shot : oneShots_) {
+        ALint state = AL_STOPPED;
+        alGetSourcei(shot.source, AL_SOURCE_STATE, &state);
+        if (state != AL_PLAYING && state != AL_PAUSED) {
+            pick = &shot;
+            break;
+        }
+    }
+    if (!pick && static_cast<int>(oneShots_.size()) < kMaxOneShots) {
+        const unsigned source = takeSource();
+        if (source) {
+            oneShots_.push_back(OneShot{source, 0});
+            pick = &oneShots_.back();
+        }
+    }
+    if (!pick) {
+        if (oneShots_.empty()) return;
+        pick = &*std::min_element(
+            oneShots_.begin(), oneShots_.end(),
+            [](const OneShot& a, const OneShot& b) { return a.startedAt < b.startedAt; });
+    }
+    const unsigned src = pick->source;
+    alSourceStop(src);
+    alSourcei(src, AL_BUFFER, static_cast<ALint>(buffer));
+    alSourcef(src, AL_GAIN, std::clamp(volume, 0.0f, 1.0f));
+    alSourcef(src, AL_PITCH, std::max(pitch, 0.0f));
+    alSourcei(src, AL_LOOPING, AL_FALSE);
+    applySpatial(src, spatialBlend, position);
+    alSourcePlay(src);
+    pick->startedAt = ++oneShotCounter_;
+}
+
+int AudioDevice::playingSources() const {
+    int count = 0;
+    auto tally = [&count](unsigned source) {
+        ALint state = AL_INITIAL;
+        alGetSourcei(source, AL_SOURCE_STATE, &state);
+        if (state == AL_PLAYING) ++count;
+    };
+    for (const Slot& slot : slots_) tally(slot.source);
+    for (const OneShot& shot : oneShots_) tally(shot.source);
+    for (unsigned source : freeSources_) tally(source);
+    return count;
+}
+
+int AudioDevice::oneShotCount() const {
+    int count = 0;
+    for (const OneShot& shot : oneShots_) {
+        ALint state = AL_STOPPED;
+        alGetSourcei(shot.source, AL_SOURCE_STATE, &state);
+        if (state == AL_PLAYING || state == AL_PAUSED) ++count;
+    }
+    return count;
+}
+
+bool AudioDevice::channel(uint64_t id, ChannelInfo& out) const {
+    const int index = findSlot(id, 0);
+    if (index < 0 || !slots_[static_cast<size_t>(index)].source) return false;
+    const unsigned src = slots_[static_cast<size_t>(index)].source;
+    ALint state = AL_INITIAL, looping = 0, relative = 0;
+    alGetSourcei(src, AL_SOURCE_STATE, &state);
+    alGetSourcei(src, AL_LOOPING, &looping);
+    alGetSourcei(src, AL_SOURCE_RELATIVE, &relative);
+    out.playing = state == AL_PLAYING;
+    out.paused = state == AL_PAUSED;
+    out.looping = looping == AL_TRUE;
+    out.headRelative = relative == AL_TRUE;
+    alGetSourcef(src, AL_GAIN, &out.gain);
+    alGetSourcef(src, AL_PITCH, &out.pitch);
+    alGetSourcef(src, AL_SEC_OFFSET, &out.offset);
+    alGetSource3f(src, AL_POSITION, &out.alPosition.x, &out.alPosition.y, &out.alPosition.z);
+    return true;
+}
+
+}  // namespace ot
