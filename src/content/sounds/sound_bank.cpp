@@ -55,7 +55,8 @@ SoundBank& SoundBank::instance() {
 SoundBank::SoundBank() : entries_(new Entry[kRecipes.size()]) {}
 
 SoundBank::~SoundBank() {
-    if (worker_.joinable()) worker_.join();
+    for (std::thread& worker : workers_)
+        if (worker.joinable()) worker.join();
     delete[] entries_;
 }
 
@@ -71,8 +72,10 @@ void SoundBank::prepareInBackground() {
     if (workerStarted_) return;
     workerStarted_ = true;
     // Music first: it is what a frame would otherwise wait for.
-    worker_ = std::thread([this] {
-        for (size_t k = kRecipes.size(); k-- > 0;) get(kRecipes[k].name);
+    workers_[0] = std::thread([this] { get("music_menu"); });
+    workers_[1] = std::thread([this] {
+        get("music_race");
+        for (const Recipe& recipe : kRecipes) get(recipe.name);
     });
 }
 

@@ -23,8 +23,8 @@ class SoundBank {
     // any thread; waits for a clip the background is already building.
     AudioClipPtr get(std::string_view name);
 
-    // Starts building every clip not yet built on a worker thread and returns at once.
-    // Further calls do nothing.
+    // Starts building every clip not yet built on two worker threads (one per music piece,
+    // the effects after the shorter one) and returns at once. Further calls do nothing.
     void prepareInBackground();
 
     // Every name the bank knows, effects first, then music.
@@ -41,7 +41,7 @@ class SoundBank {
   private:
     struct Entry;
     Entry* entries_;
-    std::thread worker_;
+    std::thread workers_[2];
     bool workerStarted_ = false;
 };
 

@@ -7,19 +7,6 @@ namespace ot::content::synth {
 
 namespace {
 
-constexpr int kSineSize = 4096;
-
-const std::array<float, kSineSize + 1>& sineTable() {
-    static const auto table = [] {
-        std::array<float, kSineSize + 1> t{};
-        for (int i = 0; i <= kSineSize; ++i)
-            t[static_cast<size_t>(i)] =
-                static_cast<float>(std::sin(2.0 * 3.14159265358979323846 * i / kSineSize));
-        return t;
-    }();
-    return table;
-}
-
 Biquad fromCoefficients(double b0, double b1, double b2, double a0, double a1, double a2) {
     Biquad f;
     f.b0 = static_cast<float>(b0 / a0);
@@ -32,13 +19,15 @@ Biquad fromCoefficients(double b0, double b1, double b2, double a0, double a1, d
 
 }  // namespace
 
-float sine(float phase) {
-    const auto& table = sineTable();
-    float x = (phase - std::floor(phase)) * kSineSize;
-    const int i = std::min(static_cast<int>(x), kSineSize - 1);
-    x -= static_cast<float>(i);
-    const float a = table[static_cast<size_t>(i)], b = table[static_cast<size_t>(i) + 1];
-    return a + (b - a) * x;
+const float* sineTable() {
+    static const auto table = [] {
+        std::array<float, kSineTableSize + 1> t{};
+        for (int i = 0; i <= kSineTableSize; ++i)
+            t[static_cast<size_t>(i)] =
+                static_cast<float>(std::sin(2.0 * 3.14159265358979323846 * i / kSineTableSize));
+        return t;
+    }();
+    return table.data();
 }
 
 float polyBlep(float t, float dt) {
@@ -99,16 +88,26 @@ AudioClipPtr finish(std::string name, int sampleRate, std::vector<float>& signal
                 0.5f - 0.5f * std::cos(kPi * static_cast<float>(i) / out);
         // A clip shorter than the high-pass's reach keeps some offset; take it out with a
         // hump spanning the whole clip, which leaves both ends at silence.
-        if (signal.size() > 2) {
+        if (signal.size() > 2 && signal.size() < static_cast<size_t>(2 * sampleRate)) {
+            // The hump 0.5 - 0.5 cos(2 pi i / span), its cosine stepped by a rotating phasor.
+            const double w = 2.0 * 3.14159265358979323846 / static_cast<double>(signal.size() - 1);
+            const double cw = std::cos(w), sw = std::sin(w);
+            auto hump = [&](auto&& use) {
+                double c = 1.0, s = 0.0;
+                for (size_t i = 0; i < signal.size(); ++i) {
+                    use(i, 0.5 - 0.5 * c);
+                    const double next = c * cw - s * sw;
+                    s = s * cw + c * sw;
+                    c = next;
+                }
+            };
             double sum = 0, weight = 0;
-            const float span = static_cast<float>(signal.size() - 1);
-            for (size_t i = 0; i < signal.size(); ++i) {
+            hump([&](size_t i, double h) {
                 sum += signal[i];
-                weight += 0.5 - 0.5 * std::cos(kTwoPi * static_cast<float>(i) / span);
-            }
-            const float k = static_cast<float>(sum / weight);
-            for (size_t i = 0; i < signal.size(); ++i)
-                signal[i] -= k * (0.5f - 0.5f * std::cos(kTwoPi * static_cast<float>(i) / span));
+                weight += h;
+            });
+            const double k = sum / weight;
+            hump([&](size_t i, double h) { signal[i] -= static_cast<float>(k * h); });
         }
     }
     float peak = 0.0f;

@@ -50,7 +50,16 @@ class Rng {
 };
 
 // Sine from a table, phase in cycles (any real; only the fraction counts).
-float sine(float phase);
+constexpr int kSineTableSize = 4096;
+const float* sineTable();  // kSineTableSize + 1 entries, one full cycle
+inline float sine(float phase) {
+    static const float* const table = sineTable();
+    float x = (phase - std::floor(phase)) * kSineTableSize;
+    int i = static_cast<int>(x);
+    if (i >= kSineTableSize) i = kSineTableSize - 1;
+    x -= static_cast<float>(i);
+    return table[i] + (table[i + 1] - table[i]) * x;
+}
 
 // Band-limited sawtooth and square from a phase in [0,1) and its per-sample increment.
 float polyBlep(float t, float dt);
