@@ -14,7 +14,6 @@
 #include "platform/base/log.h"
 #include "platform/base/random.h"
 #include "platform/input/input.h"
-#include "platform/physics/physics.h"
 #include "platform/prefs/pref_store.h"
 #include "platform/prefs/prefs_command.h"
 #include "platform/scene/engine.h"
@@ -109,11 +108,9 @@ int runApp(int argc, char** argv, const AppConfig& config) {
         globalRandom().setSeed(o.seed.value_or(static_cast<unsigned long>(wallClockMs())));
         Engine engine;
         Input input(engine);
-        PhysicsWorld physics(engine);
         AudioSystem audio(engine);
         PrefsCommit commit;
         engine.addSystem(&input);
-        engine.addSystem(&physics);
         engine.addSystem(&audio);
         engine.addSystem(&commit);
 

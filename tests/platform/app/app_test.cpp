@@ -13,14 +13,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Run {
+struct RunResult {
     int code = -1;
     std::string out;  // stdout and stderr together
 };
 
-Run run(const std::string& args) {
+RunResult run(const std::string& args) {
     std::string cmd = std::string(OT_GAME_BINARY) + " " + args + " 2>&1";
-    Run r;
+    RunResult r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
     char buf[4096];
@@ -52,7 +52,7 @@ protected:
 };
 
 TEST_F(App, HeadlessRunWritesDumpOfItsLastFrame) {
-    Run r = run("--headless --frames 10 " + data() + " --dump " + file("out.json"));
+    RunResult r = run("--headless --frames 10 " + data() + " --dump " + file("out.json"));
     ASSERT_EQ(r.code, 0) << r.out;
     nlohmann::json j = readJson("out.json");
     EXPECT_EQ(j["frame"], 10);
@@ -63,7 +63,7 @@ TEST_F(App, HeadlessRunWritesDumpOfItsLastFrame) {
 
 TEST_F(App, ScriptDumpIsTakenAfterItsFrame) {
     write("s.txt", "3 key down W\n4 dump " + file("mid.json") + "\n6 key up W\n");
-    Run r = run("--headless --frames 8 " + data() + " --input " + file("s.txt"));
+    RunResult r = run("--headless --frames 8 " + data() + " --input " + file("s.txt"));
     ASSERT_EQ(r.code, 0) << r.out;
     EXPECT_EQ(readJson("mid.json")["frame"], 4);
 }
@@ -82,7 +82,7 @@ TEST_F(App, BadInputStopsWithExitCodeTwo) {
         {"prefs set Coins int lots", "lots"},
     };
     for (const Case& c : cases) {
-        Run r = run(data() + " " + c.args);
+        RunResult r = run(data() + " " + c.args);
         EXPECT_EQ(r.code, 2) << c.args << "\n" << r.out;
         EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args << "\n" << r.out;
     }
@@ -90,16 +90,16 @@ TEST_F(App, BadInputStopsWithExitCodeTwo) {
 
 TEST_F(App, PrefsCommandsEditTheStoreTheGameReads) {
     ASSERT_EQ(run(data() + " prefs set Coins int 5").code, 0);
-    Run get = run(data() + " prefs get Coins");
+    RunResult get = run(data() + " prefs get Coins");
     EXPECT_EQ(get.code, 0);
     EXPECT_EQ(get.out, "5\n");
-    Run r = run("--headless --frames 2 " + data() + " --dump " + file("out.json"));
+    RunResult r = run("--headless --frames 2 " + data() + " --dump " + file("out.json"));
     ASSERT_EQ(r.code, 0) << r.out;
     EXPECT_EQ(readJson("out.json")["prefs"]["Coins"], 5);
 }
 
 TEST_F(App, HelpListsEveryOption) {
-    Run r = run("--help");
+    RunResult r = run("--help");
     EXPECT_EQ(r.code, 0);
     for (const char* opt : {"--headless", "--windowed", "--scene", "--frames", "--dt", "--seed",
                             "--data-dir", "--input", "--record", "--dump", "--screenshot",
