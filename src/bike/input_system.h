@@ -21,7 +21,7 @@ enum class SteerMode { Accelerometer = 0, Buttons = 1, SteeringWheel = 2 };
 enum class ThrottleMode { Auto = 0, Manual = 1 };
 
 class InputSystem : public Component {
-public:
+  public:
     OT_COMPONENT(InputSystem)
 
     Ref<Button> btnWheelie;                          // pressable only while a wheelie is possible
@@ -57,7 +57,7 @@ public:
     void update() override;
     void dumpFields(nlohmann::json& fields) const override;
 
-private:
+  private:
     Routine startRoutineBody();
 
     Ref<BikeController> bikeRider;  // found by the start routine
