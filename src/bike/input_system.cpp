@@ -9,7 +9,7 @@
 #include "platform/input/input.h"
 #include "platform/prefs/pref_store.h"
 #include "platform/scene/engine.h"
-#include "platform/ui/button.h"
+#include "platform/ui/selectable.h"
 #include "ride/game_manager.h"
 
 namespace ot {
@@ -132,7 +132,7 @@ Routine InputSystem::startRoutineBody() {
 
 void InputSystem::update() {
     if (!bikeRider) return;
-    if (Button* button = btnWheelie.get()) {
+    if (Selectable* button = btnWheelie.get()) {
         Wheelie* w = wheelie.get();
         button->interactable = w && w->CanWheelie();
     }
@@ -193,7 +193,7 @@ void InputSystem::dumpFields(nlohmann::json& f) const {
     auto path = [this](const SceneObject* o) {
         return o ? nlohmann::json(engine().pathOf(*o)) : nlohmann::json(nullptr);
     };
-    const Button* button = btnWheelie.get();
+    const Selectable* button = btnWheelie.get();
     f["btnWheelie"] = path(button ? &button->sceneObject() : nullptr);
     f["btnWheelieInteractable"] = button ? nlohmann::json(button->interactable) : nullptr;
     f["throttleMode"] = static_cast<int>(throttleMode);

@@ -14,7 +14,7 @@ namespace ot {
 
 class AudioSource;
 class BikeController;
-class Button;
+class Selectable;
 class Wheelie;
 
 enum class SteerMode { Accelerometer = 0, Buttons = 1, SteeringWheel = 2 };
@@ -24,7 +24,7 @@ class InputSystem : public Component {
   public:
     OT_COMPONENT(InputSystem)
 
-    Ref<Button> btnWheelie;                          // pressable only while a wheelie is possible
+    Ref<Selectable> btnWheelie;                        // pressable only while a wheelie is possible
     ThrottleMode throttleMode = ThrottleMode::Auto;  // current throttle mode
     SteerMode steerMode = SteerMode::Accelerometer;  // the scene's value until the first load
     bool useKeyboard = false;                        // keyboard instead of the touch controls

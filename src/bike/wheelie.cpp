@@ -41,9 +41,14 @@ float cameraSlide(float angle, float beginAngle) {
 
 }  // namespace
 
+// Measured in double and rounded to a ten-thousandth of a degree, so a body set at exactly 20
+// or 50 degrees reads as that angle despite the float round-off of its quaternion.
 float Wheelie::tiltAngle(Quat q) {
-    q = glm::normalize(q);
-    return 2.0f * std::acos(clamp(std::fabs(q.w), 0.0f, 1.0f)) * kRad2Deg;
+    double w = std::fabs(static_cast<double>(q.w));
+    double v = std::sqrt(static_cast<double>(q.x) * q.x + static_cast<double>(q.y) * q.y +
+                         static_cast<double>(q.z) * q.z);
+    double degrees = 2.0 * std::atan2(v, w) * (180.0 / 3.14159265358979323846);
+    return static_cast<float>(std::round(degrees * 1e4) / 1e4);
 }
 
 void Wheelie::start() {
@@ -193,7 +198,7 @@ void Wheelie::update() {
     // 5. The award band: [20, 50).
     auto& hub = NotificationCenter::GetInstance();
     if (a >= WheelieAwardAngle && a < DiedAngle) {
-        gm->WheelieSec += dt;
+        gm->WheelieSec(gm->WheelieSec() + dt);
         curRoundWheelieSec += dt;
         hub.Emit(Constants::EventName::OnUpdateWheelieView,
                  ArgArray{curRoundWheelieSec,

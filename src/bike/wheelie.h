@@ -41,7 +41,7 @@ class Wheelie : public Component {
     // Waits for the start animation, then lifts.
     Routine test();
 
-    // The body's tilt away from level, in degrees (0 to 180).
+    // The body's tilt away from level, in degrees (0 to 180), to a ten-thousandth of a degree.
     static float tiltAngle(Quat worldRotation);
 
     void start() override;
