@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bike/bike_controller.h"
-#include "platform/prefs/pref_store.h"
+#include "core/pref_keys.h"
 #include "platform/scene/engine.h"
 
 namespace ot {
@@ -18,7 +18,7 @@ constexpr float kDecreaseFactor = 0.1f;  // shake seconds used per second
 void CameraShake::awake() {
     decreaseFactor = kDecreaseFactor;
     shakeDuration = kShakeSeconds;
-    isActive = prefs().getInt("Vibrate", 0) == 3;
+    isActive = readFlag(PrefKey::Vibrate);
 }
 
 void CameraShake::onEnable() {

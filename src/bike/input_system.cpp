@@ -5,9 +5,9 @@
 #include "bike/bike_controller.h"
 #include "bike/vehicle_audio.h"
 #include "bike/wheelie.h"
+#include "core/pref_keys.h"
 #include "platform/audio/audio_source.h"
 #include "platform/input/input.h"
-#include "platform/prefs/pref_store.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/selectable.h"
 #include "ride/game_manager.h"
@@ -66,7 +66,7 @@ void InputSystem::Horn(bool state) {
 // --- settings ---------------------------------------------------------------------------------
 
 void InputSystem::UpdateSettings() {
-    switch (prefs().getInt("SteerMode", 0)) {
+    switch (readPref(PrefKey::SteerMode)) {
         case 0:
             steerMode = SteerMode::Accelerometer;
             break;
@@ -79,7 +79,7 @@ void InputSystem::UpdateSettings() {
         default:
             break;  // an unknown stored value keeps the current mode
     }
-    switch (prefs().getInt("ThrottleMode", 0)) {
+    switch (readPref(PrefKey::ThrottleMode)) {
         case 0:
             throttleMode = ThrottleMode::Auto;
             break;
@@ -124,7 +124,7 @@ Routine InputSystem::startRoutineBody() {
     AudioSource& horn = sceneObject().addComponent<AudioSource>();
     horn.loop = false;
     horn.spatialBlend = 0;
-    horn.volume = prefs().getFloat("FXVolume", 0.0f);
+    horn.volume = readPref(PrefKey::FXVolume);
     if (BikeController* bike = bikeRider.get())
         if (VehicleAudio* audio = bike->getComponent<VehicleAudio>()) horn.clip = audio->horn;
     hornSource = &horn;

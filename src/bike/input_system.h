@@ -24,7 +24,7 @@ class InputSystem : public Component {
   public:
     OT_COMPONENT(InputSystem)
 
-    Ref<Selectable> btnWheelie;                        // pressable only while a wheelie is possible
+    Ref<Selectable> btnWheelie;                      // pressable only while a wheelie is possible
     ThrottleMode throttleMode = ThrottleMode::Auto;  // current throttle mode
     SteerMode steerMode = SteerMode::Accelerometer;  // the scene's value until the first load
     bool useKeyboard = false;                        // keyboard instead of the touch controls

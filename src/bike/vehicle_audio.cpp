@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "bike/bike_controller.h"
+#include "core/pref_keys.h"
 #include "platform/audio/audio_source.h"
-#include "platform/prefs/pref_store.h"
 #include "platform/scene/engine.h"
 
 namespace ot {
@@ -32,8 +32,7 @@ void VehicleAudio::start() {
     engineLoop.clip = EngineSound;
     engineLoop.loop = true;
     // At the effects volume 0.3 or less the engine is silent.
-    engineLoop.volume =
-        std::max(0.0f, prefs().getFloat("FXVolume", 0.0f) - kEngineVolumeBelowEffects);
+    engineLoop.volume = std::max(0.0f, readPref(PrefKey::FXVolume) - kEngineVolumeBelowEffects);
     engineLoop.spatialBlend = kEngineSpatialBlend;
     engineLoop.play();
     engineSource = &engineLoop;
