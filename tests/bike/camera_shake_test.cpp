@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "bike/camera_shake.h"
-#include "tests/bike/rider_rig.h"
+#include "rider_rig.h"
 
 namespace ot::test {
 namespace {

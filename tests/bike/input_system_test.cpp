@@ -3,7 +3,7 @@
 // hidden over a dead ride.
 #include <gtest/gtest.h>
 
-#include "tests/bike/rider_rig.h"
+#include "rider_rig.h"
 
 namespace ot::test {
 namespace {

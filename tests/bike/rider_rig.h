@@ -76,6 +76,7 @@ struct RiderRig {
 
     // Saved settings go in before the rig is built: `setup` runs on the empty store first.
     explicit RiderRig(const std::function<void()>& setup = {}) {
+        engine.addSystem(&input);
         resetPrefsInMemory();
         prefs().setInt("SelectedDriveType", 1);  // endless: no countdown runs out mid-test
         if (setup) setup();
@@ -123,7 +124,10 @@ struct RiderRig {
         manager->OnStartGame();
         step();  // the first frame: every start routine has found its partners at its end
     }
-    ~RiderRig() { resetPrefsInMemory(); }
+    ~RiderRig() {
+        engine.removeSystem(&input);
+        resetPrefsInMemory();
+    }
 
     void step(int frames = 1) {
         for (int i = 0; i < frames; ++i) engine.step(kFrame);

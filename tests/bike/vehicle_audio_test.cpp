@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/audio/audio_source.h"
-#include "tests/bike/rider_rig.h"
+#include "rider_rig.h"
 
 namespace ot::test {
 namespace {
@@ -15,6 +15,10 @@ struct EngineRig {
     VehicleAudio* audio;
     explicit EngineRig(const std::function<void()>& setup = {}) : rig(setup) {
         audio = &rig.bikeObject->addComponent<VehicleAudio>();
+        auto loop = std::make_shared<AudioClip>();
+        loop->name = "engine";
+        loop->samples.assign(4410, 0);
+        audio->EngineSound = loop;
         rig.step();  // starts: sources made, gear routine running
     }
     // Holds `speed` for `seconds`.

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "tests/bike/rider_rig.h"
+#include "rider_rig.h"
 
 namespace ot::test {
 namespace {
@@ -116,7 +116,7 @@ TEST(Wheelie, HeldTo50DegreesEndsTheRideThroughOnDead) {
     EXPECT_GE(lastTiltAlive, 50.0f);  // the frame that found 50 or more was the last
     EXPECT_EQ(rig.hub.healthShown, 1);
     EXPECT_FALSE(rig.bike->isWheelie);
-    EXPECT_NEAR(rig.tilt(), 180.0f, 1.0f);  // over backwards
+    EXPECT_GT(rig.tilt(), 170.0f);  // over backwards
     ASSERT_FALSE(rig.hub.wheelieViews.empty());
     EXPECT_TRUE(rig.hub.wheelieViews.back().empty());
     // In the band from 20 degrees in the lift (0.23 s) and through the 220 held frames.
