@@ -12,8 +12,10 @@ int main(int argc, char** argv) {
         ot::CfgMgr::getInstance().GetTable(ot::CfgMgr::MOTO_BIKE_JSON);
         ot::CfgMgr::getInstance().GetObstacleCarData();
         // The music takes a moment to synthesise; make it while the first scenes load.
-        ot::SoundBank::instance().prepareInBackground();
+        ot::content::SoundBank::instance().prepareInBackground();
         ot::content::registerAll();
     };
-    return ot::runApp(argc, argv, config);
+    int code = ot::runApp(argc, argv, config);
+    ot::content::SoundBank::instance().finishBackground();
+    return code;
 }
