@@ -11,8 +11,9 @@ int main(int argc, char** argv) {
         // game here with a message naming the file and the row.
         ot::CfgMgr::getInstance().GetTable(ot::CfgMgr::MOTO_BIKE_JSON);
         ot::CfgMgr::getInstance().GetObstacleCarData();
-        // The music takes a moment to synthesise; make it while the first scenes load.
-        ot::content::SoundBank::instance().prepareInBackground();
+        // The music takes a moment to synthesise; make it while the first scenes load. A
+        // headless run builds each clip when it is first played instead.
+        if (!ot::appOptions().headless) ot::content::SoundBank::instance().prepareInBackground();
         ot::content::registerAll();
     };
     int code = ot::runApp(argc, argv, config);
