@@ -172,6 +172,7 @@ void buildUiTestScene(Engine& engine) {
     Scrollbar& band =
         uiScrollbar(hud, "RotationBar", UiPlace::at({0, 0}, {236, 224}, {310, 28}), 0, 0.4f);
     band.interactable = false;
+    band.transition = Transition::None;  // a meter, not a disabled control
     band.handleColor = Vec4(0.3f, 0.85f, 0.4f, 1);
 
     rowCaption(hud, "ScrollCaption", 270, "Scroll");
