@@ -13,7 +13,6 @@
 #include "platform/audio/audio_source.h"
 #include "platform/input/input.h"
 #include "platform/physics/rigidbody.h"
-#include "platform/prefs/pref_store.h"
 #include "platform/render/camera.h"
 #include "platform/render/text_mesh.h"
 #include "platform/scene/engine.h"
@@ -25,14 +24,6 @@ namespace {
 
 constexpr const char* kThrottleClip = "Throttle";
 constexpr float kHandsBackAfterRevive = 0.3f;  // seconds before the hands show again
-
-// Normalised linear interpolation of rotations along the shorter way, t clamped to [0, 1].
-Quat nlerp(Quat a, Quat b, float t) {
-    t = clamp01(t);
-    if (glm::dot(a, b) < 0) b = -b;
-    return glm::normalize(Quat(a.w + (b.w - a.w) * t, a.x + (b.x - a.x) * t,
-                               a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t));
-}
 
 float rowFloat(const nlohmann::json& row, const char* key, float fallback) {
     auto it = row.find(key);
@@ -57,7 +48,7 @@ void BikeController::start() {
     }
 
     // A bike index without a table row keeps the class defaults.
-    const int bike = prefs().getInt(PrefKeys::CurrentBike);
+    const int bike = readPref(PrefKey::CurrentBike);
     if (const nlohmann::json* row = CfgMgr::getInstance().GetMotoBikeData(bike + 1)) {
         moveSpeed = rowFloat(*row, "acceleration", moveSpeed);
         maxSpeed = rowFloat(*row, "maxSpeed", maxSpeed);
@@ -264,7 +255,7 @@ void BikeController::OnReivie() {
     if (carBody) carBody->transform().setRotation(identityQuat());
     if (rigid) rigid->setAngularVelocity(vec3::zero);
     if (AudioSource* engineSound = engineSource())
-        engineSound->volume = prefs().getFloat(PrefKeys::FXVolume) - 0.3f;
+        engineSound->volume = readPref(PrefKey::FXVolume) - 0.3f;
     setEnabled(true);
     speedFactor = 0;
     startRoutine(DelayInvoke::DelayDo([this] { UpdateHandVisible(true); }, kHandsBackAfterRevive));

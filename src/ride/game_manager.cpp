@@ -11,7 +11,6 @@
 #include "core/pref_keys.h"
 #include "platform/audio/audio_source.h"
 #include "platform/physics/rigidbody.h"
-#include "platform/prefs/pref_store.h"
 #include "platform/scene/engine.h"
 #include "world/traffic_car.h"
 #include "world/vehicle_spawn_data_mgr.h"
@@ -25,7 +24,7 @@ namespace {
 
 using Event = Constants::EventName;
 
-int selectedDriveType() { return prefs().getInt(PrefKeys::SelectedDriveType); }
+int selectedDriveType() { return readPref(PrefKey::SelectedDriveType); }
 
 // Seconds a crashed bike slides before the ride freezes and the revive offer opens.
 constexpr float kCrashEndDelay = 3.0f;
@@ -41,7 +40,7 @@ void GameManager::Distance(float value) {
     // Saved during the ride, once for every new whole metre beyond the old best.
     if (value > maxDistance_) {
         maxDistance_ = value;
-        prefs().setFloat(PrefKeys::MaxDistance, maxDistance_);
+        writePref(PrefKey::MaxDistance, maxDistance_);
     }
 }
 
@@ -89,15 +88,15 @@ Routine GameManager::startRoutineBody() {
     inputSystem = e.findObjectOfType<InputSystem>();
     vehicleSpawner = e.findObjectOfType<VehicleSpawner>();
 
-    UseKeyboard(prefs().getInt(PrefKeys::UseKeyboard) == 1);
+    UseKeyboard(readPref(PrefKey::UseKeyboard) == 1);
 
     const int driveType = selectedDriveType();
     if (driveType != 1 && driveType != 3) curCheckpointTime = static_cast<float>(checkpointTime);
 }
 
 void GameManager::loadSavedProgress() {
-    totalScore = prefs().getInt(PrefKeys::Coins);
-    maxDistance_ = prefs().getFloat(PrefKeys::MaxDistance, 0.0f);
+    totalScore = readPref(PrefKey::Coins);
+    maxDistance_ = readPref(PrefKey::MaxDistance, 0.0f);
 }
 
 // The countdown of the timed drive types; it halts while the game is paused (scaled time).
@@ -134,7 +133,7 @@ void GameManager::OnStartGame() {
 void GameManager::AddScore(int Score) {
     totalScore += Score;
     // Saved at once, so the coins stay even when the ride is left through the pause menu.
-    prefs().setInt(PrefKeys::Coins, totalScore);
+    writePref(PrefKey::Coins, totalScore);
     NotificationCenter::GetInstance().Emit(Event::OnUpdateGameScore, {totalScore});
 }
 
@@ -165,7 +164,7 @@ void GameManager::Pause() {
 }
 
 void GameManager::Resume() {
-    if (camShake) camShake->isActive = prefs().getInt(PrefKeys::Vibrate) == 3;
+    if (camShake) camShake->isActive = readPref(PrefKey::Vibrate) == 3;
     if (bikeController) bikeController->Resume();
 }
 

@@ -5,7 +5,6 @@
 #include "bike/bike_controller.h"
 #include "core/pref_keys.h"
 #include "platform/physics/collider.h"
-#include "platform/prefs/pref_store.h"
 #include "platform/scene/engine.h"
 #include "ride/game_manager.h"
 
@@ -25,7 +24,7 @@ void ScoreTrigger::onTriggerEnter(Collider& other) {
 
     manager->OvertakeCarTimes(manager->OvertakeCarTimes() + 1);
     scoreTemp = kOvertakeCoins;
-    const int driveType = prefs().getInt(PrefKeys::SelectedDriveType);
+    const int driveType = readPref(PrefKey::SelectedDriveType);
     if (driveType == 1 || driveType == 3)
         manager->OnAddScore(scoreTemp);
     else

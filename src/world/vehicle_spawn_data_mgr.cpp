@@ -15,8 +15,9 @@ void VehicleSpawnDataMgr::ReStartGame() {
 void VehicleSpawnDataMgr::RefreshData() {
     const int n = static_cast<int>(vehicleSpawnDataArr.size());
     const int i = vehicleSpawnDataIdx;
-    if (n == 0 || i < 0 || i >= n) {
+    if (n == 0 || i < 0 || i >= n) {  // no rows: the defaults for the whole ride
         SetDeafultValue();
+        nextDistance = kNoNextRow;
         return;
     }
     carSpawnDis_ = static_cast<float>(vehicleSpawnDataArr[i].carSpawnDis);
