@@ -1,7 +1,15 @@
 #include "content/content.h"
 
+#include "content/bike_template.h"
+#include "content/test_level.h"
+#include "platform/scene/engine.h"
+
 namespace ot::content {
 
-void registerAll() {}
+void registerAll() {
+    Engine& engine = Engine::current();
+    registerBikeTemplates(engine);
+    registerTestLevel(engine);
+}
 
 }  // namespace ot::content

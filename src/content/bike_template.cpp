@@ -1,0 +1,163 @@
+#include "content/bike_template.h"
+
+#include <memory>
+
+#include "bike/bike_controller.h"
+#include "content/bike_rider_parts.h"
+#include "platform/anim/animation.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/camera.h"
+#include "platform/render/text_mesh.h"
+#include "platform/scene/engine.h"
+#include "ride/collision_controller.h"
+
+namespace ot::content {
+
+// The forward push is dt x (speedFactor + acceleration x 10000) x 10 newtons, and the throttle
+// grows speedFactor by acceleration x 10000 every second, so on full throttle the push grows
+// as 2000 x acceleration x (1 + t) newtons at the 0.02 s step. With the drag law
+// v <- v / (1 + drag x dt) the speed then follows
+//   v(t) = k/c t + k (c - 1) / c^2 (1 - e^(-c t)),   k = 2000 x acceleration / mass, c = drag.
+// The mass puts the first bike (acceleration 30) at about 100 after 7 s of full throttle and
+// spreads the faster bikes out by their acceleration; every bike still reaches its table top
+// speed, because the throttle term keeps growing until it does. The drag decides what is left
+// with the throttle off: the push falls to twice the base term, which balances drag at
+// 2k / c (about 60 for the first bike), so letting go slows the bike over a few seconds
+// instead of leaving it at top speed, and a sideways push dies out within about 2 s.
+const float kBikeMass = 13000.0f;
+const float kBikeDrag = 0.15f;
+// The controller pins the bike to this height (its distanceFromRoad); the collider's bottom
+// stays just above the road surface so riding is never a contact with the ground.
+const float kBikeRideHeight = 0.43f;
+
+namespace {
+
+constexpr float kThrottleRoll = -35.0f;  // degrees the right grip turns at full throttle
+constexpr float kThrottleClipLength = 0.25f;
+
+AnimationClipPtr throttleClip() {
+    auto clip = std::make_shared<AnimationClipData>();
+    clip->name = "Throttle";
+    clip->length = kThrottleClipLength;
+    clip->wrapMode = WrapMode::Once;
+    clip->tracks.push_back({"RightHand", {}, {{0, {0, 0, 0}}, {kThrottleClipLength, {kThrottleRoll, 0, 0}}}});
+    return clip;
+}
+
+// The crash: the view drops toward the road and rolls over onto its right side.
+AnimationClipPtr fallClip() {
+    auto clip = std::make_shared<AnimationClipData>();
+    clip->name = "Fall";
+    clip->length = 0.9f;
+    clip->wrapMode = WrapMode::ClampForever;
+    clip->tracks.push_back({"",
+                            {{0, {0, 0, 0}}, {0.5f, {0.25f, -0.45f, 0.6f}}, {0.9f, {0.4f, -0.7f, 0.9f}}},
+                            {{0, {0, 0, 0}}, {0.5f, {10, 0, -55}}, {0.9f, {18, 0, -82}}}});
+    return clip;
+}
+
+// Upright riding: the crash object at rest.
+AnimationClipPtr ridingClip() {
+    auto clip = std::make_shared<AnimationClipData>();
+    clip->name = "Riding";
+    clip->length = 1.0f;
+    clip->wrapMode = WrapMode::Loop;
+    clip->tracks.push_back({"", {{0, {0, 0, 0}}, {1, {0, 0, 0}}}, {{0, {0, 0, 0}}, {1, {0, 0, 0}}}});
+    return clip;
+}
+
+SceneObject& child(Engine& e, SceneObject& parent, const char* name, Vec3 localPosition) {
+    SceneObject& o = e.createObject(name, &parent.transform());
+    o.transform().setLocalPosition(localPosition);
+    return o;
+}
+
+}  // namespace
+
+std::string bikeTemplateName(int bikeIndex) { return "Bike" + std::to_string(bikeIndex); }
+
+SceneObject& buildBike(Engine& e, int bikeIndex) {
+    BikeParts parts;
+    parts.bikeIndex = bikeIndex;
+
+    SceneObject& root = e.createObject(bikeTemplateName(bikeIndex));
+    root.setTag("Player");
+    parts.root = &root;
+
+    auto& body = root.addComponent<Rigidbody>();
+    body.mass = kBikeMass;
+    body.drag = kBikeDrag;
+    body.angularDrag = 0.05f;
+    // The controller holds the height and the rotation itself: no gravity, no tumbling.
+    body.useGravity = false;
+    body.constraints = FreezeRotation;
+
+    // One box around bike and rider; its bottom sits 0.08 above the road.
+    auto& box = root.addComponent<BoxCollider>();
+    box.size = {0.8f, 1.5f, 2.1f};
+    box.center = {0, 0.75f - kBikeRideHeight + 0.08f, 0};
+
+    SceneObject& com = child(e, root, "COM", {0, -0.2f, 0.1f});
+    SceneObject& upright = child(e, root, "Upright", {0, 0, 0});
+    parts.parentCar = &upright;
+
+    SceneObject& carBody = child(e, root, "Body", {0, 0, 0});
+    parts.body = &carBody;
+
+    SceneObject& crash = child(e, carBody, "Crash", {0, 0, 0});
+    parts.crash = &crash;
+    auto& fall = crash.addComponent<Animator>();
+    fall.states.push_back({"Riding", ridingClip(), 1.0f, true, {{"Fall", "Dead", true}}});
+    fall.states.push_back({"Fall", fallClip(), 1.0f, false, {{"Riding", "Dead", false}}});
+
+    SceneObject& cockpit = child(e, crash, "Cockpit", {0, 0.55f, 0.35f});
+    parts.cockpit = &cockpit;
+    SceneObject& dashboard = child(e, cockpit, "Dashboard", {0, 0.1f, 0.05f});
+    dashboard.transform().setLocalEulerAngles({-35, 0, 0});  // tilted up toward the rider
+    parts.dashboard = &dashboard;
+    SceneObject& speed = child(e, dashboard, "SpeedText", {0, 0.02f, 0});
+    auto& speedText = speed.addComponent<TextMesh>();
+    speedText.text = "0 KM ";
+    speedText.characterSize = 0.035f;
+
+    SceneObject& hands = child(e, cockpit, "Hands", {0, 0.12f, 0.15f});
+    parts.hands = &hands;
+    SceneObject& leftHand = child(e, hands, "LeftHand", {-0.32f, 0, 0});
+    SceneObject& rightHand = child(e, hands, "RightHand", {0.32f, 0, 0});
+    auto& handAnim = hands.addComponent<Animation>();
+    handAnim.addClip(throttleClip());
+
+    // The rider's eye: above the tank, a little behind the handlebar.
+    SceneObject& pivot = child(e, crash, "CameraPivot", {0, 0.95f, -0.1f});
+    parts.cameraPivot = &pivot;
+    SceneObject& cam = child(e, pivot, "MainCamera", {0, 0, 0});
+    parts.camera = &cam;
+    auto& camera = cam.addComponent<Camera>();
+    camera.fieldOfView = 60;
+    camera.nearClip = 0.05f;
+    camera.isMain = true;
+
+    auto& controller = root.addComponent<BikeController>();
+    controller.distanceFromRoad = kBikeRideHeight;
+    controller.COM = &com;
+    controller.handObjects = {&leftHand, &rightHand};
+    controller.carBody = &carBody;
+    controller.parentCar = &upright;
+    controller.speedText = &speedText;
+    controller.handANim = &handAnim;
+    controller.deadAnimation = &fall;
+    parts.controller = &controller;
+
+    root.addComponent<CollisionController>();
+
+    addRiderParts(parts);
+    return root;
+}
+
+void registerBikeTemplates(Engine& engine) {
+    for (int i = 0; i < kBikeCount; ++i)
+        engine.registerTemplate(bikeTemplateName(i), [i](Engine& e) -> SceneObject& { return buildBike(e, i); });
+}
+
+}  // namespace ot::content
