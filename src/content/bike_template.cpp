@@ -19,14 +19,15 @@ namespace ot::content {
 // as 2000 x acceleration x (1 + t) newtons at the 0.02 s step. With the drag law
 // v <- v / (1 + drag x dt) the speed then follows
 //   v(t) = k/c t + k (c - 1) / c^2 (1 - e^(-c t)),   k = 2000 x acceleration / mass, c = drag.
-// The mass puts the first bike (acceleration 30) at about 100 after 7 s of full throttle and
-// spreads the faster bikes out by their acceleration; every bike still reaches its table top
-// speed, because the throttle term keeps growing until it does. The drag decides what is left
-// with the throttle off: the push falls to twice the base term, which balances drag at
-// 2k / c (about 60 for the first bike), so letting go slows the bike over a few seconds
-// instead of leaving it at top speed, and a sideways push dies out within about 2 s.
-const float kBikeMass = 13000.0f;
-const float kBikeDrag = 0.15f;
+// The mass puts the first bike of the table (acceleration 20, top 105) at 100 after about
+// 7.2 s of full throttle; the others get there sooner by their acceleration (the last, 36,
+// in about 4.6 s), and every bike reaches its own top speed within about 8.5 s, because the
+// throttle term keeps growing until it does. The drag decides what is left with the throttle
+// off: the push falls back to twice the base term, which balances the drag at 2k / c (about
+// 40 for the first bike, 70 for the last), so letting go slows the bike over a few seconds
+// instead of holding its speed; a sideways push dies out with the same 3.3 s time constant.
+const float kBikeMass = 6800.0f;
+const float kBikeDrag = 0.3f;
 // The controller pins the bike to this height (its distanceFromRoad); the collider's bottom
 // stays just above the road surface so riding is never a contact with the ground.
 const float kBikeRideHeight = 0.43f;

@@ -21,7 +21,7 @@ constexpr float kRoadStartZ = -100;
 constexpr float kEdgeThickness = 0.5f;
 constexpr float kEdgeHeight = 1.2f;
 constexpr Vec3 kCarSize{2.0f, 1.5f, 4.4f};
-constexpr float kCarMass = 1200;
+constexpr float kCarMass = 5000;  // heavy enough that a bump does not send a parked car flying
 
 SceneObject& staticBox(Engine& e, const char* name, Transform* parent, Vec3 center, Vec3 size,
                        const char* tag) {
