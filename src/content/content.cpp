@@ -8,6 +8,8 @@ namespace ot::content {
 
 void registerAll() {
     Engine& engine = Engine::current();
+    // The start scene; the splash and loading bar come with the garage.
+    engine.registerScene("Start", [](Engine& e) { e.createObject("Start"); });
     registerBikeTemplates(engine);
     registerTestLevel(engine);
 }

@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <functional>
 #include <random>
-#include <regex>
 
 #include "../../support/test_support.h"
 #include "platform/base/clock.h"
@@ -52,6 +51,17 @@ std::string integrityOf(const std::string& path) {
     }
     sqlite3_close(db);
     return result;
+}
+
+// "prefs.sqlite.broken-YYYYMMDD-HHMMSS"
+bool isSetAsideName(const std::string& name) {
+    const std::string prefix = "prefs.sqlite.broken-";
+    if (name.size() != prefix.size() + 15 || !name.starts_with(prefix)) return false;
+    for (std::size_t i = 0; i < 15; ++i) {
+        char c = name[prefix.size() + i];
+        if (i == 8 ? c != '-' : !std::isdigit(static_cast<unsigned char>(c))) return false;
+    }
+    return true;
 }
 
 void execSql(const std::string& path, const char* sql) {
@@ -226,8 +236,7 @@ TEST_P(BrokenStore, IsSetAsideAndTheGameStartsAfresh) {
     std::string aside;
     for (const auto& e : fs::directory_iterator(dir.path())) {
         std::string name = e.path().filename().string();
-        if (std::regex_match(name, std::regex(R"(prefs\.sqlite\.broken-\d{8}-\d{6})")))
-            aside = e.path().string();
+        if (isSetAsideName(name)) aside = e.path().string();
     }
     ASSERT_FALSE(aside.empty()) << "no set-aside file";
     EXPECT_TRUE(readFile(aside) == original) << "the broken file must be kept as it was";
