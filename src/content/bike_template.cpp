@@ -4,6 +4,7 @@
 
 #include "bike/bike_controller.h"
 #include "content/bike_rider_parts.h"
+#include "content/sounds/sound_bank.h"
 #include "platform/anim/animation.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
@@ -150,7 +151,7 @@ SceneObject& buildBike(Engine& e, int bikeIndex) {
     controller.deadAnimation = &fall;
     parts.controller = &controller;
 
-    root.addComponent<CollisionController>();
+    root.addComponent<CollisionController>().collisionSound = sound("collision");
 
     addRiderParts(parts);
     return root;

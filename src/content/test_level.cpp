@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "content/bike_template.h"
+#include "content/sounds/sound_bank.h"
 #include "core/pref_keys.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
@@ -80,7 +81,10 @@ void buildTestLevel(Engine& e) {
               {kEdgeThickness, kEdgeHeight, kTestRoadLength}, "Road");
 
     SceneObject& manager = e.createObject("GameManager");
-    manager.addComponent<GameManager>();
+    auto& rules = manager.addComponent<GameManager>();
+    rules.timeDownSound = sound("countdown_warning");
+    rules.windSound = sound("award");
+    rules.deadSound = sound("crash");
 
     SceneObject& checkpoint = e.createObject("CheckPoint");
     checkpoint.transform().setPosition({0, 1.5f, kTestCheckpointZ});
