@@ -129,7 +129,8 @@ void BikeController::fixedUpdate() {
     float S = 0;
     if (steerInput != 0) {
         const float lean = leanValue * std::fabs(accelInput);
-        if (!isWheelie && carBody) carBody->transform().rotate(Vec3{0, 0, steerInput > 0 ? -lean : lean});
+        if (!isWheelie && carBody)
+            carBody->transform().rotate(Vec3{0, 0, steerInput > 0 ? -lean : lean});
         S = dt * (sideAcc * steerInput * 10) * DeltaTimeFactor;
     }
 
@@ -143,7 +144,8 @@ void BikeController::fixedUpdate() {
     if (isThrottle) {
         if (forward < maxSpeed) speedFactor += dt * moveSpeed * DeltaTimeFactor;
         if (handANim) {
-            if (AnimationState* s = handANim->state(kThrottleClip)) s->wrapMode = WrapMode::ClampForever;
+            if (AnimationState* s = handANim->state(kThrottleClip))
+                s->wrapMode = WrapMode::ClampForever;
             handANim->crossFade(kThrottleClip);
         }
     } else if (speedFactor > moveSpeedTemp * DeltaTimeFactor) {
@@ -204,7 +206,8 @@ void BikeController::CameraFOV() {
     if (!mainCamera) return;
     const float dt = Time::deltaTime();
     Camera& cam = *mainCamera;
-    cam.fieldOfView = Boost ? lerp(cam.fieldOfView, 67.0f, dt * 0.1f) : lerp(cam.fieldOfView, 60.0f, dt);
+    cam.fieldOfView =
+        Boost ? lerp(cam.fieldOfView, 67.0f, dt * 0.1f) : lerp(cam.fieldOfView, 60.0f, dt);
 }
 
 void BikeController::ChangeGearAnimation() {

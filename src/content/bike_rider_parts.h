@@ -13,7 +13,7 @@ namespace ot::content {
 // The objects of a bike template that the rider's parts hang on to.
 struct BikeParts {
     int bikeIndex = 0;
-    SceneObject* root = nullptr;         // tagged "Player": rigid body, collider, controller
+    SceneObject* root = nullptr;  // tagged "Player": rigid body, collider, controller
     BikeController* controller = nullptr;
     SceneObject* parentCar = nullptr;    // upright reference of the lean (child of root)
     SceneObject* body = nullptr;         // the controller's carBody: leans with the steering

@@ -43,7 +43,8 @@ AnimationClipPtr throttleClip() {
     clip->name = "Throttle";
     clip->length = kThrottleClipLength;
     clip->wrapMode = WrapMode::Once;
-    clip->tracks.push_back({"RightHand", {}, {{0, {0, 0, 0}}, {kThrottleClipLength, {kThrottleRoll, 0, 0}}}});
+    clip->tracks.push_back(
+        {"RightHand", {}, {{0, {0, 0, 0}}, {kThrottleClipLength, {kThrottleRoll, 0, 0}}}});
     return clip;
 }
 
@@ -53,9 +54,10 @@ AnimationClipPtr fallClip() {
     clip->name = "Fall";
     clip->length = 0.9f;
     clip->wrapMode = WrapMode::ClampForever;
-    clip->tracks.push_back({"",
-                            {{0, {0, 0, 0}}, {0.5f, {0.25f, -0.45f, 0.6f}}, {0.9f, {0.4f, -0.7f, 0.9f}}},
-                            {{0, {0, 0, 0}}, {0.5f, {10, 0, -55}}, {0.9f, {18, 0, -82}}}});
+    clip->tracks.push_back(
+        {"",
+         {{0, {0, 0, 0}}, {0.5f, {0.25f, -0.45f, 0.6f}}, {0.9f, {0.4f, -0.7f, 0.9f}}},
+         {{0, {0, 0, 0}}, {0.5f, {10, 0, -55}}, {0.9f, {18, 0, -82}}}});
     return clip;
 }
 
@@ -65,7 +67,8 @@ AnimationClipPtr ridingClip() {
     clip->name = "Riding";
     clip->length = 1.0f;
     clip->wrapMode = WrapMode::Loop;
-    clip->tracks.push_back({"", {{0, {0, 0, 0}}, {1, {0, 0, 0}}}, {{0, {0, 0, 0}}, {1, {0, 0, 0}}}});
+    clip->tracks.push_back(
+        {"", {{0, {0, 0, 0}}, {1, {0, 0, 0}}}, {{0, {0, 0, 0}}, {1, {0, 0, 0}}}});
     return clip;
 }
 
@@ -77,7 +80,9 @@ SceneObject& child(Engine& e, SceneObject& parent, const char* name, Vec3 localP
 
 }  // namespace
 
-std::string bikeTemplateName(int bikeIndex) { return "Bike" + std::to_string(bikeIndex); }
+std::string bikeTemplateName(int bikeIndex) {
+    return "Bike" + std::to_string(bikeIndex);
+}
 
 SceneObject& buildBike(Engine& e, int bikeIndex) {
     BikeParts parts;
@@ -159,7 +164,8 @@ SceneObject& buildBike(Engine& e, int bikeIndex) {
 
 void registerBikeTemplates(Engine& engine) {
     for (int i = 0; i < kBikeCount; ++i)
-        engine.registerTemplate(bikeTemplateName(i), [i](Engine& e) -> SceneObject& { return buildBike(e, i); });
+        engine.registerTemplate(bikeTemplateName(i),
+                                [i](Engine& e) -> SceneObject& { return buildBike(e, i); });
 }
 
 }  // namespace ot::content

@@ -102,6 +102,8 @@ void buildTestLevel(Engine& e) {
     e.instantiate(bikeTemplateName(bike), {0, kBikeRideHeight, 0}, identityQuat());
 }
 
-void registerTestLevel(Engine& engine) { engine.registerScene("TestLevel", buildTestLevel); }
+void registerTestLevel(Engine& engine) {
+    engine.registerScene("TestLevel", buildTestLevel);
+}
 
 }  // namespace ot::content

@@ -18,8 +18,8 @@ class SceneObject;
 
 namespace ot::content {
 
-constexpr float kTestRoadLength = 8000;    // long enough for every bike to reach top speed
-constexpr float kTestRoadHalfWidth = 8;    // half the paved width, lanes of 4
+constexpr float kTestRoadLength = 8000;  // long enough for every bike to reach top speed
+constexpr float kTestRoadHalfWidth = 8;  // half the paved width, lanes of 4
 constexpr float kTestCheckpointZ = 300;
 
 // Builds the scene into the engine's active scene.

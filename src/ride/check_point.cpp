@@ -8,13 +8,17 @@
 
 namespace ot {
 
-void CheckPoint::start() { gameManager = engine().findObjectOfType<GameManager>(); }
+void CheckPoint::start() {
+    gameManager = engine().findObjectOfType<GameManager>();
+}
 
 void CheckPoint::onTriggerEnter(Collider& other) {
     if (!other.sceneObject().compareTag("Player")) return;
     if (gameManager) gameManager->CheckpointTime(static_cast<float>(chechpointTime));
 }
 
-void CheckPoint::dumpFields(nlohmann::json& f) const { f["chechpointTime"] = chechpointTime; }
+void CheckPoint::dumpFields(nlohmann::json& f) const {
+    f["chechpointTime"] = chechpointTime;
+}
 
 }  // namespace ot

@@ -10,7 +10,7 @@ namespace ot {
 class GameManager;
 
 class CheckPoint : public Component {
-public:
+  public:
     OT_COMPONENT(CheckPoint)
 
     int chechpointTime = 5;  // seconds added per pass
@@ -19,7 +19,7 @@ public:
     void onTriggerEnter(Collider& other) override;
     void dumpFields(nlohmann::json& fields) const override;
 
-private:
+  private:
     Ref<GameManager> gameManager;  // found when the component starts
 };
 

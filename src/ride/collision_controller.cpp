@@ -51,9 +51,13 @@ void CollisionController::onCollisionEnter(const Collision& collision) {
     }
 }
 
-void CollisionController::onCollisionStay(const Collision& collision) { stopSpinning(collision); }
+void CollisionController::onCollisionStay(const Collision& collision) {
+    stopSpinning(collision);
+}
 
-void CollisionController::onCollisionExit(const Collision& collision) { stopSpinning(collision); }
+void CollisionController::onCollisionExit(const Collision& collision) {
+    stopSpinning(collision);
+}
 
 void CollisionController::stopSpinning(const Collision& collision) {
     if (!tagged(collision, kRoadTag) && !tagged(collision, kTrafficTag)) return;
@@ -71,6 +75,8 @@ void CollisionController::playCollisionSound() {
     if (collisionSource && collisionSound) collisionSource->playOneShot(collisionSound);
 }
 
-void CollisionController::dumpFields(nlohmann::json& f) const { f["deadVelocity"] = deadVelocity; }
+void CollisionController::dumpFields(nlohmann::json& f) const {
+    f["deadVelocity"] = deadVelocity;
+}
 
 }  // namespace ot

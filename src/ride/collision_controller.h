@@ -13,7 +13,7 @@ class AudioSource;
 class GameManager;
 
 class CollisionController : public Component {
-public:
+  public:
     OT_COMPONENT(CollisionController)
 
     AudioClipPtr collisionSound;  // played on every road or traffic collision
@@ -25,8 +25,8 @@ public:
     void onCollisionExit(const Collision& collision) override;
     void dumpFields(nlohmann::json& fields) const override;
 
-private:
-    void bounce();                      // reverses the bike's sideways velocity
+  private:
+    void bounce();  // reverses the bike's sideways velocity
     void stopSpinning(const Collision& collision);
     void playCollisionSound();
 

@@ -24,7 +24,9 @@ namespace {
 
 using Event = Constants::EventName;
 
-int selectedDriveType() { return readPref(PrefKey::SelectedDriveType); }
+int selectedDriveType() {
+    return readPref(PrefKey::SelectedDriveType);
+}
 
 // Seconds a crashed bike slides before the ride freezes and the revive offer opens.
 constexpr float kCrashEndDelay = 3.0f;
@@ -55,7 +57,9 @@ void GameManager::awake() {
     loadSavedProgress();
 }
 
-void GameManager::start() { startRoutine(startRoutineBody()); }
+void GameManager::start() {
+    startRoutine(startRoutineBody());
+}
 
 Routine GameManager::startRoutineBody() {
     SceneObject& self = sceneObject();

@@ -14,7 +14,9 @@ namespace {
 constexpr int kOvertakeCoins = 5;  // an overtake's pay in the endless drive types
 }
 
-void ScoreTrigger::start() { manager = engine().findObjectOfType<GameManager>(); }
+void ScoreTrigger::start() {
+    manager = engine().findObjectOfType<GameManager>();
+}
 
 void ScoreTrigger::onTriggerEnter(Collider& other) {
     if (entered || !other.sceneObject().compareTag("Player")) return;

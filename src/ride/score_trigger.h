@@ -11,7 +11,7 @@ namespace ot {
 class GameManager;
 
 class ScoreTrigger : public Component {
-public:
+  public:
     OT_COMPONENT(ScoreTrigger)
 
     float awardedCheckTime = 0.25f;  // seconds per rewarded pass in the timed drive types
@@ -24,7 +24,7 @@ public:
     void onTriggerEnter(Collider& other) override;
     void dumpFields(nlohmann::json& fields) const override;
 
-private:
+  private:
     Ref<GameManager> manager;  // found when the component starts
     bool entered = false;      // the one rewarded pass has happened
     int scoreTemp = 0;         // coins of the pass, always 5

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
+#include "../ride/ride_world.h"
 #include "core/cfg_mgr.h"
 #include "platform/render/text_mesh.h"
-#include "../ride/ride_world.h"
 
 namespace ot::test {
 namespace {
@@ -104,7 +104,8 @@ TEST(BikeSpeedCap, ReleasedThrottleAndBrakeOnlySlowTheBikeThroughDrag) {
     bike.isBrake = true;
     w.frames(50 * 5, kStep);
     EXPECT_LE(bike.speedFactor, floor) << "the brake takes the throttle term down";
-    EXPECT_GT(bike.speedFactor, floor - bike.moveSpeed * BikeController::DeltaTimeFactor * kStep * 10);
+    EXPECT_GT(bike.speedFactor,
+              floor - bike.moveSpeed * BikeController::DeltaTimeFactor * kStep * 10);
     const float slowed = bike.currentSpeed;
     EXPECT_LT(slowed, bike.maxSpeed);
     w.frames(50 * 20, kStep);

@@ -28,7 +28,8 @@ struct Contact {
     bool died() const { return log.count(Event::OnShowGameHealthImage) > 0; }
     size_t knocks() const {
         size_t n = 0;
-        for (AudioSource* s : bike.sceneObject().getComponents<AudioSource>()) n += s->oneShots().size();
+        for (AudioSource* s : bike.sceneObject().getComponents<AudioSource>())
+            n += s->oneShots().size();
         return n;
     }
     // Steps until the first contact has been handled (the knock is heard).
@@ -58,8 +59,8 @@ INSTANTIATE_TEST_SUITE_P(Speeds, RoadEdge,
                                            EdgeCase{30.5f, true}, EdgeCase{45, true}));
 
 struct CarCase {
-    float forwardSpeed;   // the bike's forward speed as the game manager holds it
-    float closingSpeed;   // how fast the bike really runs into the car
+    float forwardSpeed;  // the bike's forward speed as the game manager holds it
+    float closingSpeed;  // how fast the bike really runs into the car
     bool dies;
 };
 

@@ -92,11 +92,12 @@ TEST_P(Overtake, PaysOnceAtScoreSpeedOrAbove) {
     EXPECT_EQ(p.log.entries.empty(), c.counts);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    DriveTypesAndSpeeds, Overtake,
-    ::testing::Values(OvertakeCase{0, 43, true}, OvertakeCase{0, 42.99f, false},
-                      OvertakeCase{1, 43, true}, OvertakeCase{1, 42.99f, false},
-                      OvertakeCase{2, 50, true}, OvertakeCase{3, 50, true}));
+INSTANTIATE_TEST_SUITE_P(DriveTypesAndSpeeds, Overtake,
+                         ::testing::Values(OvertakeCase{0, 43, true},
+                                           OvertakeCase{0, 42.99f, false},
+                                           OvertakeCase{1, 43, true},
+                                           OvertakeCase{1, 42.99f, false},
+                                           OvertakeCase{2, 50, true}, OvertakeCase{3, 50, true}));
 
 TEST(CheckPoint, AddsItsSecondsAtEveryPassInEveryDriveType) {
     writePref(PrefKey::SelectedDriveType, 1);

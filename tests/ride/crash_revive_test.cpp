@@ -11,7 +11,9 @@ namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
 
-Rigidbody& bodyOf(BikeController& bike) { return *bike.getComponent<Rigidbody>(); }
+Rigidbody& bodyOf(BikeController& bike) {
+    return *bike.getComponent<Rigidbody>();
+}
 
 GameManager& managerFor(RideWorld& w, int driveType, int checkpointTime) {
     writePref(PrefKey::SelectedDriveType, driveType);
@@ -29,10 +31,12 @@ struct CrashRide {
     explicit CrashRide(int driveType = 0, int checkpointTime = 30, bool car = true)
         : manager(managerFor(w, driveType, checkpointTime)), bike(w.addBike()) {
         if (car) {
-            Rigidbody& body = w.addBody("Car", "Traffic Car", {0, 0.75f, 30}, {2, 1.5f, 4.4f}, 5000);
+            Rigidbody& body =
+                w.addBody("Car", "Traffic Car", {0, 0.75f, 30}, {2, 1.5f, 4.4f}, 5000);
             body.sceneObject().addComponent<TrafficCar>();
         }
-        for (auto e : {Event::OnShowGameHealthImage, Event::OnEndGame, Event::OnUpdateGameCheckTime})
+        for (auto e :
+             {Event::OnShowGameHealthImage, Event::OnEndGame, Event::OnUpdateGameCheckTime})
             log.listen(e);
         w.frame();
         bodyOf(bike).setVelocity({0, 0, 45});
@@ -43,7 +47,9 @@ struct CrashRide {
         EXPECT_TRUE(w.frameUntil([&] { return log.count(Event::OnShowGameHealthImage) > 0; }, 300));
         return log.of(Event::OnShowGameHealthImage).front();
     }
-    bool over() { return w.frameUntil([&] { return log.count(Event::OnEndGame) > 0; }, 900); }
+    bool over() {
+        return w.frameUntil([&] { return log.count(Event::OnEndGame) > 0; }, 900);
+    }
     void revive() { NotificationCenter::GetInstance().Emit(Event::OnGameRevive, {}); }
 };
 
@@ -162,8 +168,8 @@ TEST(Revive, PutsTheBikeBackOnTheCentreLineKeepingHeightPlaceAndSpeed) {
 // ride, and in the endless drive types, whose hidden clock is always at 0.
 struct ReviveClockCase {
     int driveType;
-    bool timeOut;        // the ride ended by the countdown, else by a crash
-    bool refillsClock;   // the revive emits checkpointTime
+    bool timeOut;       // the ride ended by the countdown, else by a crash
+    bool refillsClock;  // the revive emits checkpointTime
 };
 
 class ReviveClock : public ::testing::TestWithParam<ReviveClockCase> {};

@@ -41,7 +41,7 @@ inline AudioClipPtr testClip(const char* name, float seconds = 1.0f) {
 
 // Records every delivery of the events it listens to, with the frame it came in.
 class EventLog {
-public:
+  public:
     struct Entry {
         std::string name;
         ArgArray args;
@@ -56,7 +56,8 @@ public:
         NotificationCenter::GetInstance().On(
             this,
             [this, n = std::string(name)](const ArgArray& args) {
-                entries.push_back({n, args, Time::frameCount(), Time::time(), Time::unscaledTime()});
+                entries.push_back(
+                    {n, args, Time::frameCount(), Time::time(), Time::unscaledTime()});
             },
             name);
     }
@@ -72,7 +73,7 @@ public:
 };
 
 class RideWorld {
-public:
+  public:
     RideWorld() {
         resetPrefsInMemory();
         setAssetsDir(OT_SOURCE_DIR "/assets");
@@ -101,7 +102,8 @@ public:
     // The bike template of index `bike` (the saved "CurrentBike" picks its table row).
     BikeController& addBike(int bike = 0, Vec3 position = {0, content::kBikeRideHeight, 0}) {
         writePref(PrefKey::CurrentBike, bike);
-        SceneObject* o = engine.instantiate(content::bikeTemplateName(bike), position, identityQuat());
+        SceneObject* o =
+            engine.instantiate(content::bikeTemplateName(bike), position, identityQuat());
         EXPECT_NE(o, nullptr);
         return *o->getComponent<BikeController>();
     }

@@ -48,12 +48,11 @@ TEST_P(TrafficFreeze, ClearsCarsBehindTheMarkAndStopsTheRest) {
     if (!c.cleared) EXPECT_TRUE(traffic.isActive);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Marks, TrafficFreeze,
-    ::testing::Values(FreezeCase{0, -501, true}, FreezeCase{0, -500, false},
-                      FreezeCase{0, 300, false}, FreezeCase{2, 1499, true},
-                      FreezeCase{2, 1500, false}, FreezeCase{10, 9499, true},
-                      FreezeCase{10, 9500, false}));
+INSTANTIATE_TEST_SUITE_P(Marks, TrafficFreeze,
+                         ::testing::Values(FreezeCase{0, -501, true}, FreezeCase{0, -500, false},
+                                           FreezeCase{0, 300, false}, FreezeCase{2, 1499, true},
+                                           FreezeCase{2, 1500, false}, FreezeCase{10, 9499, true},
+                                           FreezeCase{10, 9500, false}));
 
 // The list kept for the revive may name cars destroyed since (left behind, or cleared): the
 // revive skips them and still releases the others and the spawner.
