@@ -93,7 +93,7 @@ TEST(BikeSpeedCap, WheelieRaisesTheCapByATenthUntilTheSpeedIsBackDown) {
 // and the speed falls through drag alone.
 TEST(BikeSpeedCap, ReleasedThrottleAndBrakeOnlySlowTheBikeThroughDrag) {
     RideWorld w;
-    w.addManager();
+    w.addManager(1000);  // no countdown coast-down within the test
     BikeController& bike = w.addBike(0);
     w.frame(kStep);
     bike.isThrottle = true;

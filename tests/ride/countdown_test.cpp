@@ -17,6 +17,9 @@ struct DriveTypeCase {
     int driveType;
     bool countdownRuns;
 };
+void PrintTo(const DriveTypeCase& c, std::ostream* os) {
+    *os << "drive type " << c.driveType;
+}
 
 class CountdownByDriveType : public ::testing::TestWithParam<DriveTypeCase> {};
 

@@ -9,6 +9,12 @@
 namespace ot::test {
 namespace {
 
+GameManager& managerWith(RideWorld& w, int driveType, int coins) {
+    writePref(PrefKey::SelectedDriveType, driveType);
+    writePref(PrefKey::Coins, coins);
+    return w.addManager();
+}
+
 // A bike body that carries a controller only for the speed the trigger reads; the controller
 // is switched off, so nothing but the test moves the body.
 struct Pass {
@@ -18,8 +24,8 @@ struct Pass {
     BikeController& bike;
     EventLog log;
 
-    Pass()
-        : manager(w.addManager()),
+    explicit Pass(int driveType = 0, int coins = 0)
+        : manager(managerWith(w, driveType, coins)),
           body(w.addBody("Bike", "Player", {0, 0.75f, 0}, {0.8f, 1.5f, 2.1f}, 6800)),
           bike(body.sceneObject().addComponent<BikeController>()) {
         bike.setEnabled(false);
@@ -53,14 +59,15 @@ struct OvertakeCase {
     float speed;
     bool counts;
 };
+void PrintTo(const OvertakeCase& c, std::ostream* os) {
+    *os << "drive type " << c.driveType << " at " << c.speed;
+}
 
 class Overtake : public ::testing::TestWithParam<OvertakeCase> {};
 
 TEST_P(Overtake, PaysOnceAtScoreSpeedOrAbove) {
     const OvertakeCase c = GetParam();
-    writePref(PrefKey::SelectedDriveType, c.driveType);
-    writePref(PrefKey::Coins, 100);
-    Pass p;
+    Pass p(c.driveType, 100);
     p.gate(20).addComponent<ScoreTrigger>();
     p.w.frame(0.02f);
     ASSERT_EQ(p.manager.totalScore, 100);
@@ -100,8 +107,7 @@ INSTANTIATE_TEST_SUITE_P(DriveTypesAndSpeeds, Overtake,
                                            OvertakeCase{2, 50, true}, OvertakeCase{3, 50, true}));
 
 TEST(CheckPoint, AddsItsSecondsAtEveryPassInEveryDriveType) {
-    writePref(PrefKey::SelectedDriveType, 1);
-    Pass p;
+    Pass p(1);
     p.gate(20).addComponent<CheckPoint>().chechpointTime = 7;
     // A collider of another tag passing the gate adds nothing.
     p.w.addBody("Stray", "Untagged", {1.5f, 0.75f, 0}, {1, 1, 1}, 100).setVelocity({0, 0, 40});

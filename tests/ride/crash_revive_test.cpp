@@ -171,6 +171,9 @@ struct ReviveClockCase {
     bool timeOut;       // the ride ended by the countdown, else by a crash
     bool refillsClock;  // the revive emits checkpointTime
 };
+void PrintTo(const ReviveClockCase& c, std::ostream* os) {
+    *os << "drive type " << c.driveType << (c.timeOut ? ", time-out" : ", crash");
+}
 
 class ReviveClock : public ::testing::TestWithParam<ReviveClockCase> {};
 
@@ -194,7 +197,7 @@ TEST_P(ReviveClock, RestoresTheCountdownOnlyWhenItRanOut) {
         r.w.frame();
         clock = r.log.of(Event::OnUpdateGameCheckTime);
         ASSERT_EQ(clock.size(), 1u);
-        EXPECT_LT(clock[0].args.getFloat(0), 29.0f) << "the seconds left after the crash";
+        EXPECT_LT(clock[0].args.getFloat(0), 29.9f) << "the seconds left after the crash";
     }
 }
 

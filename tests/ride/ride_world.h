@@ -77,6 +77,10 @@ class RideWorld {
     RideWorld() {
         resetPrefsInMemory();
         setAssetsDir(OT_SOURCE_DIR "/assets");
+        // The audio system joins the frame by itself; physics and input are added here, as
+        // the app does.
+        engine.addSystem(&physics);
+        engine.addSystem(&input);
         content::registerBikeTemplates(engine);
         engine.registerScene("Empty", [](Engine&) {});
     }

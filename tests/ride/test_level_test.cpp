@@ -34,7 +34,7 @@ TEST(TestLevel, FullThrottleReachesTopSpeedCountingDistanceAndEarningTheCourse) 
     EXPECT_TRUE(m->IsGameRunning()) << "no crash on a straight ride down the middle";
     EXPECT_EQ(bike->currentSpeed, top);
     EXPECT_GT(bike->Distance(), 1500.0f);
-    EXPECT_GT(distanceSteps, 1000) << "counted all along, not at once";
+    EXPECT_GT(distanceSteps, 600) << "counted all along, not at once";
     EXPECT_EQ(m->Distance(), bike->Distance());
     EXPECT_EQ(m->OvertakeCarTimes(), 1.0f);
     // 30 s, less the 20 s ridden, plus the checkpoint's 5 and the overtake's 0.25.

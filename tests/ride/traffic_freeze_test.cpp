@@ -15,6 +15,9 @@ struct FreezeCase {
     float z;         // the car's place along the road
     bool cleared;
 };
+void PrintTo(const FreezeCase& c, std::ostream* os) {
+    *os << "car at z " << c.z << " after " << c.distance << " m";
+}
 
 class TrafficFreeze : public ::testing::TestWithParam<FreezeCase> {};
 
@@ -45,7 +48,9 @@ TEST_P(TrafficFreeze, ClearsCarsBehindTheMarkAndStopsTheRest) {
 
     m.Reivie();
     EXPECT_TRUE(spawner.isActive);
-    if (!c.cleared) EXPECT_TRUE(traffic.isActive);
+    if (!c.cleared) {
+        EXPECT_TRUE(traffic.isActive);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Marks, TrafficFreeze,
