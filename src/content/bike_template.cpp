@@ -9,6 +9,8 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/camera.h"
+#include "platform/render/mesh_builder.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/render/text_mesh.h"
 #include "platform/scene/engine.h"
 #include "ride/collision_controller.h"
@@ -72,6 +74,49 @@ AnimationClipPtr ridingClip() {
     return clip;
 }
 
+// Tank colours, one per bike of the shop, so each bike is told apart from the seat.
+constexpr uint32_t kTankColors[kBikeCount] = {0x2f6fb5, 0xc8102e, 0x1f8a4c, 0xd9822b,
+                                              0x5b2a86, 0x111111, 0xb0b7bf, 0xe0b000};
+
+void addMesh(SceneObject& o, MeshPtr mesh) {
+    o.addComponent<MeshRenderer>().mesh = std::move(mesh);
+}
+
+// The tank and the top of the fork as the rider sees them below the handlebar.
+MeshPtr tankMesh(int bikeIndex) {
+    const Vec4 paint = colorFromHex(kTankColors[bikeIndex % kBikeCount]);
+    const Vec4 black = colorFromHex(0x17181a);
+    MeshBuilder b;
+    b.taperedBox({0, 0, 0}, {0.34f, 0.62f}, {0.24f, 0.46f}, 0.2f, 0.03f,
+                 BoxColors(paint, paint, black));
+    b.box({0, 0.11f, -0.05f}, {0.1f, 0.03f, 0.12f}, colorFromHex(0x9aa0a6));  // filler cap
+    b.box({0, -0.02f, -0.42f}, {0.3f, 0.1f, 0.3f}, black);                    // seat nose
+    return b.build("tank");
+}
+
+// A gloved hand around the grip: the palm, four fingers over the bar, the thumb below it.
+MeshPtr gloveMesh(bool right) {
+    const Vec4 leather = colorFromHex(0x1c1c1f);
+    const Vec4 knuckle = colorFromHex(0x3a3d42);
+    const float side = right ? 1.0f : -1.0f;
+    MeshBuilder b;
+    b.box({0, 0.035f, -0.03f}, {0.09f, 0.05f, 0.1f}, leather);
+    for (int i = 0; i < 4; ++i) {
+        const float x = side * (-0.03f + 0.02f * i);
+        b.capsule({x, 0.03f, 0.02f}, {x, -0.005f, 0.04f}, 0.011f, 6, knuckle);
+    }
+    b.capsule({side * -0.04f, -0.01f, -0.01f}, {side * -0.03f, -0.02f, 0.03f}, 0.012f, 6, leather);
+    b.box({0, 0.02f, -0.12f}, {0.08f, 0.05f, 0.1f}, colorFromHex(0x24262b));  // cuff
+    return b.build(right ? "right glove" : "left glove");
+}
+
+// The dark panel behind the speed text.
+MeshPtr dashboardMesh() {
+    MeshBuilder b;
+    b.box({0, -0.01f, 0}, {0.16f, 0.015f, 0.08f}, colorFromHex(0x0b0d10));
+    return b.build("dashboard");
+}
+
 SceneObject& child(Engine& e, SceneObject& parent, const char* name, Vec3 localPosition) {
     SceneObject& o = e.createObject(name, &parent.transform());
     o.transform().setLocalPosition(localPosition);
@@ -118,11 +163,19 @@ SceneObject& buildBike(Engine& e, int bikeIndex) {
     fall.states.push_back({"Riding", ridingClip(), 1.0f, true, {{"Fall", "Dead", true}}});
     fall.states.push_back({"Fall", fallClip(), 1.0f, false, {{"Riding", "Dead", false}}});
 
+    SceneObject& tank = child(e, crash, "Tank", {0, 0.36f, 0.1f});
+    static MeshPtr tanks[kBikeCount];  // built once per bike, shared by every ride
+    MeshPtr& tankShape = tanks[bikeIndex % kBikeCount];
+    if (!tankShape) tankShape = tankMesh(bikeIndex);
+    addMesh(tank, tankShape);
+
     SceneObject& cockpit = child(e, crash, "Cockpit", {0, 0.55f, 0.35f});
     parts.cockpit = &cockpit;
     SceneObject& dashboard = child(e, cockpit, "Dashboard", {0, 0.1f, 0.05f});
     dashboard.transform().setLocalEulerAngles({-35, 0, 0});  // tilted up toward the rider
     parts.dashboard = &dashboard;
+    static const MeshPtr panel = dashboardMesh();
+    addMesh(dashboard, panel);
     SceneObject& speed = child(e, dashboard, "SpeedText", {0, 0.02f, 0});
     auto& speedText = speed.addComponent<TextMesh>();
     speedText.text = "0 KM ";
@@ -132,6 +185,9 @@ SceneObject& buildBike(Engine& e, int bikeIndex) {
     parts.hands = &hands;
     SceneObject& leftHand = child(e, hands, "LeftHand", {-0.32f, 0, 0});
     SceneObject& rightHand = child(e, hands, "RightHand", {0.32f, 0, 0});
+    static const MeshPtr leftGlove = gloveMesh(false), rightGlove = gloveMesh(true);
+    addMesh(leftHand, leftGlove);
+    addMesh(rightHand, rightGlove);
     auto& handAnim = hands.addComponent<Animation>();
     handAnim.addClip(throttleClip());
 
