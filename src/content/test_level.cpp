@@ -45,15 +45,16 @@ MeshPtr roadMesh(float length, float halfWidth) {
     const Vec4 asphalt = colorFromHex(0x3b3f45);
     const Vec4 paint = colorFromHex(0xe9e6da);
     MeshBuilder b;
-    b.box({0, -0.5f, length / 2}, {2 * halfWidth + 2, 1, length}, BoxColors(asphalt));
+    b.box({0, -0.5f, length / 2}, Vec3{2 * halfWidth + 2, 1, length}, BoxColors(asphalt));
     constexpr float kDash = 4, kGap = 8, kLine = 0.15f, kLift = 0.01f;
     for (float x : {-4.0f, 0.0f, 4.0f})
         for (float z = 0; z + kDash <= length; z += kDash + kGap)
-            b.quad({x - kLine, kLift, z}, {x + kLine, kLift, z}, {x + kLine, kLift, z + kDash},
-                   {x - kLine, kLift, z + kDash}, vec3::up, paint);
+            b.quad(Vec3{x - kLine, kLift, z}, Vec3{x + kLine, kLift, z},
+                   Vec3{x + kLine, kLift, z + kDash}, Vec3{x - kLine, kLift, z + kDash}, vec3::up,
+                   paint);
     for (float x : {-halfWidth + 0.3f, halfWidth - 0.3f})
-        b.quad({x - kLine, kLift, 0}, {x + kLine, kLift, 0}, {x + kLine, kLift, length},
-               {x - kLine, kLift, length}, vec3::up, paint);
+        b.quad(Vec3{x - kLine, kLift, 0}, Vec3{x + kLine, kLift, 0}, Vec3{x + kLine, kLift, length},
+               Vec3{x - kLine, kLift, length}, vec3::up, paint);
     return b.build("test road");
 }
 
