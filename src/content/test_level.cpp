@@ -46,15 +46,12 @@ MeshPtr roadMesh(float length, float halfWidth) {
     const Vec4 paint = colorFromHex(0xe9e6da);
     MeshBuilder b;
     b.box({0, -0.5f, length / 2}, Vec3{2 * halfWidth + 2, 1, length}, BoxColors(asphalt));
-    constexpr float kDash = 4, kGap = 8, kLine = 0.15f, kLift = 0.01f;
+    constexpr float kDash = 4, kGap = 8, kLine = 0.3f, kPaint = 0.02f;
     for (float x : {-4.0f, 0.0f, 4.0f})
         for (float z = 0; z + kDash <= length; z += kDash + kGap)
-            b.quad(Vec3{x - kLine, kLift, z}, Vec3{x + kLine, kLift, z},
-                   Vec3{x + kLine, kLift, z + kDash}, Vec3{x - kLine, kLift, z + kDash}, vec3::up,
-                   paint);
+            b.box({x, kPaint / 2, z + kDash / 2}, {kLine, kPaint, kDash}, BoxColors(paint));
     for (float x : {-halfWidth + 0.3f, halfWidth - 0.3f})
-        b.quad(Vec3{x - kLine, kLift, 0}, Vec3{x + kLine, kLift, 0}, Vec3{x + kLine, kLift, length},
-               Vec3{x - kLine, kLift, length}, vec3::up, paint);
+        b.box({x, kPaint / 2, length / 2}, {kLine, kPaint, length}, BoxColors(paint));
     return b.build("test road");
 }
 
