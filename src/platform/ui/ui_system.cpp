@@ -52,7 +52,7 @@ bool hasRaycastTarget(const SceneObject& o) {
     return false;
 }
 
-constexpr Vec4 kListBack{0.10f, 0.11f, 0.14f, 0.97f};
+constexpr Vec4 kListBack{0.10f, 0.11f, 0.14f, 1.0f};  // opaque: nothing shows through a list
 constexpr Key kArrowKeys[4] = {Key::LeftArrow, Key::RightArrow, Key::UpArrow, Key::DownArrow};
 constexpr GamepadButton kDpad[4] = {GamepadButton::DpadLeft, GamepadButton::DpadRight,
                                     GamepadButton::DpadUp, GamepadButton::DpadDown};
