@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "bike/input_system.h"
 #include "content/bike_template.h"
 #include "content/sounds/sound_bank.h"
 #include "core/pref_keys.h"
@@ -153,6 +154,12 @@ void buildTestLevel(Engine& e) {
     rules.timeDownSound = sound("countdown_warning");
     rules.windSound = sound("award");
     rules.deadSound = sound("crash");
+
+    // The rider controls without their on-screen groups: the keyboard (saved "UseKeyboard"
+    // 1), the tilt or the automatic throttle drive the bike. Steering by buttons until the
+    // saved mode is loaded, so the bike leans with the keys.
+    SceneObject& controls = e.createObject("RiderControls");
+    controls.addComponent<InputSystem>().steerMode = SteerMode::Buttons;
 
     SceneObject& checkpoint = e.createObject("CheckPoint");
     checkpoint.transform().setPosition({0, 1.5f, kTestCheckpointZ});

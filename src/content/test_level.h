@@ -1,6 +1,7 @@
 // "TestLevel": a straight stretch of road for trying the ride's rules headless. Edges tagged
-// "Road", the chosen bike at the start, a game manager, a checkpoint and a few parked cars
-// tagged "Traffic Car" (one carries an overtake trigger).
+// "Road", the chosen bike at the start, a game manager, the rider controls (keyboard, tilt or
+// automatic throttle; no on-screen groups), a checkpoint and a few parked cars tagged
+// "Traffic Car" (one carries an overtake trigger).
 //
 // Layout (world units; the road runs along +z from z = -100):
 //   lanes at x = -6, -2, 2, 6; edges at x = -8.25 and 8.25; the bike starts at (0, 0.43, 0)
