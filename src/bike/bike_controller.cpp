@@ -100,7 +100,7 @@ void BikeController::fixedUpdate() {
     Rigidbody* body = rigid.get();
     if (!body) return;
 
-    if (bAccelerometer) accelInput = Input::current().acceleration().x;
+    if (bAccelerometer && Input::exists()) accelInput = Input::current().acceleration().x;
 
     if (position.y != distanceFromRoad) t.setPosition({position.x, distanceFromRoad, position.z});
 
