@@ -1,0 +1,69 @@
+#include "platform/toast/toast.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/base/clock.h"
+#include "platform/base/log.h"
+#include "platform/scene/engine.h"
+
+namespace ot {
+namespace {
+Ref<ToastView> g_view;
+}
+
+void showToast(std::string_view text, ToastLength length) {
+    logInfo("Toast: " + std::string(text));
+    if (!Engine::exists()) return;
+    ToastView::ensure().enqueue(std::string(text), length == ToastLength::Long
+                                                       ? ToastView::kLongSeconds
+                                                       : ToastView::kShortSeconds);
+}
+
+ToastView& ToastView::ensure() {
+    if (ToastView* view = g_view.get()) return *view;
+    Engine& engine = Engine::current();
+    SceneObject& root = engine.createObject("_Toast");
+    engine.dontDestroyOnLoad(&root);
+    ToastView& view = root.addComponent<ToastView>();
+    g_view = &view;
+    return view;
+}
+
+void ToastView::awake() {
+    showView(false);
+}
+
+void ToastView::enqueue(std::string text, double seconds) {
+    queue_.push_back(Pending{std::move(text), seconds});
+    advance(wallClockMs());  // up at once when none is showing
+}
+
+void ToastView::update() {
+    advance(wallClockMs());
+}
+
+void ToastView::advance(double nowMs) {
+    if (showing_ && nowMs < untilMs_) return;
+    if (queue_.empty()) {
+        if (showing_) {
+            showing_ = false;
+            current_.clear();
+            showView(false);
+        }
+        return;
+    }
+    showing_ = true;
+    current_ = std::move(queue_.front().text);
+    untilMs_ = nowMs + queue_.front().seconds * 1000.0;
+    queue_.pop_front();
+    showView(true);
+}
+
+void ToastView::showView(bool) {}
+
+void ToastView::dumpFields(nlohmann::json& fields) const {
+    fields["text"] = current_;
+    fields["queued"] = queue_.size();
+}
+
+}  // namespace ot
