@@ -1,7 +1,13 @@
 #include "content/content.h"
 
+#include "platform/scene/engine.h"
+
 namespace ot::content {
 
-void registerAll() {}
+void registerAll() {
+    Engine& engine = Engine::current();
+    // The start scene; the splash and loading bar come with the garage.
+    engine.registerScene("Start", [](Engine& e) { e.createObject("Start"); });
+}
 
 }  // namespace ot::content

@@ -182,8 +182,8 @@ void Engine::resumeRoutines(bool endOfFramePhase) {
     const uint64_t frame = time_.frameCount;
     // Decide what is due before resuming anything, so a routine that waits again from
     // inside this pass waits for a later one.
-    std::vector<uint32_t> due;
-    due.reserve(routines_.size());
+    std::vector<uint32_t>& due = dueRoutines_;
+    due.clear();
     for (auto& e : routines_) {
         if (e->stopped) continue;
         const RoutineState& s = e->state;

@@ -207,6 +207,7 @@ private:
     std::map<std::string, TemplateBuilder, std::less<>> templates_;
     std::map<std::string, SceneBuilder, std::less<>> scenes_;
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
+    std::vector<uint32_t> dueRoutines_;  // reused by resumeRoutines: no allocation per frame
     uint32_t nextRoutineId_ = 1;
     int buildDepth_ = 0;
     std::vector<SceneObject*> builtRoots_;
