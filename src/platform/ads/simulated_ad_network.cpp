@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ads/ad_overlay.h"
+#include "platform/app/app.h"
 #include "platform/base/clock.h"
 #include "platform/base/log.h"
 
@@ -199,7 +200,9 @@ void SimulatedAdNetwork::setModeOverride(std::optional<AnswerMode> mode) {
 }
 
 AnswerMode SimulatedAdNetwork::mode() {
-    return modeOverride_ ? *modeOverride_ : settings().mode;
+    if (modeOverride_) return *modeOverride_;
+    if (auto fromCommandLine = parseAnswerMode(appOptions().ads)) return *fromCommandLine;
+    return settings().mode;
 }
 
 double SimulatedAdNetwork::now() const {

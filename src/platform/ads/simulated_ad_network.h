@@ -45,7 +45,8 @@ class SimulatedAdNetwork : public AdsSdk {
 
     // The settings in use (adSettings(): assets/ads.json, read on first use).
     const AdSettings& settings() const;
-    // The command line's --ads, which wins over the settings' mode (nullopt: the settings).
+    // The answer mode: this override (tests), else the command line's --ads, else the
+    // settings' mode.
     void setModeOverride(std::optional<AnswerMode> mode);
     AnswerMode mode();
 

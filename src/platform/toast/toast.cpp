@@ -1,10 +1,12 @@
 #include "platform/toast/toast.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "platform/base/clock.h"
 #include "platform/base/log.h"
 #include "platform/scene/engine.h"
+#include "platform/ui/ui_builder.h"
 
 namespace ot {
 namespace {
@@ -22,7 +24,7 @@ void showToast(std::string_view text, ToastLength length) {
 ToastView& ToastView::ensure() {
     if (ToastView* view = g_view.get()) return *view;
     Engine& engine = Engine::current();
-    SceneObject& root = engine.createObject("_Toast");
+    SceneObject& root = uiCanvas(engine, "_Toast", kSortOrder).sceneObject();
     engine.dontDestroyOnLoad(&root);
     ToastView& view = root.addComponent<ToastView>();
     g_view = &view;
@@ -59,7 +61,14 @@ void ToastView::advance(double nowMs) {
     showView(true);
 }
 
-void ToastView::showView(bool) {}
+void ToastView::showView(bool visible) {
+    if (Text* t = label_.get()) {
+        t->text = current_;
+        if (UiRect* r = bubbleRect_.get())
+            r->sizeDelta.x = std::min(measureText(current_, t->fontSize).x + 56, 1200.0f);
+    }
+    if (SceneObject* b = bubble_.get(); b && b->activeSelf() != visible) b->setActive(visible);
+}
 
 void ToastView::dumpFields(nlohmann::json& fields) const {
     fields["text"] = current_;

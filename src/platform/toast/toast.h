@@ -2,7 +2,11 @@
 // line ("Toast: <text>") for every one. Toasts asked for while one is up wait their turn,
 // as on a phone. Timed on the wall clock, so they run out while the game is frozen.
 //
-// The bubble lives on the object "_Toast", kept across scene loads, made on first use.
+// The bubble lives on the object "_Toast" (a canvas drawn over everything, adverts
+// included, that takes no presses), kept across scene loads, made on first use:
+//   _Toast        ToastView, UiCanvas
+//     Bubble      rounded dark panel, bottom centre, as wide as its text
+//       Text
 #pragma once
 
 #include <deque>
@@ -12,6 +16,9 @@
 #include "platform/scene/component.h"
 
 namespace ot {
+
+class Text;
+class UiRect;
 
 enum class ToastLength { Short, Long };  // 2 s and 3.5 s on the screen
 
@@ -24,6 +31,7 @@ class ToastView : public Component {
 
     static constexpr double kShortSeconds = 2.0;
     static constexpr double kLongSeconds = 3.5;
+    static constexpr int kSortOrder = 1100;
 
     // The view of the current engine, made when there is none.
     static ToastView& ensure();
@@ -44,6 +52,9 @@ class ToastView : public Component {
     void advance(double nowMs);
     void showView(bool visible);
 
+    Ref<SceneObject> bubble_;
+    Ref<UiRect> bubbleRect_;
+    Ref<Text> label_;
     std::deque<Pending> queue_;
     std::string current_;
     bool showing_ = false;
