@@ -180,3 +180,46 @@ TEST(AdSettings, TheShippedFileReadsCleanly) {
 
 }  // namespace
 }  // namespace ot::ads
+
+// The overlay on the screen: the advert of the shared network, pumped by the frames.
+#include "platform/ads/ad_overlay.h"
+#include "platform/scene/engine.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_script.h"
+
+namespace ot::ads {
+namespace {
+
+TEST(AdOverlay, ShowsTheCountdownAndItsSkipButtonClosesWithoutAReward) {
+    double nowMs = 2e12;
+    setWallClock([&] { return nowMs; });
+    setAdSettings(AdSettings{});
+    Engine engine;
+    std::vector<std::string> events;
+    auto ad = defaultSdk().createRewardedAd("pub/0000000001");
+    ad->onUserEarnedReward = [&](const Reward&) { events.push_back("reward"); };
+    ad->onAdClosed = [&] { events.push_back("closed"); };
+    ad->loadAd({});
+    auto frame = [&](double seconds) {
+        nowMs += seconds * 1000;
+        engine.step(1 / 60.0f);
+    };
+    frame(0);
+    frame(1);
+    ASSERT_TRUE(ad->isLoaded());
+    ad->show();
+    frame(0.5);
+    SceneObject* panel = engine.findByPath("_Ads/Rewarded");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->activeInHierarchy());
+    EXPECT_EQ(engine.findByPath("_Ads/Rewarded/Countdown")->getComponent<Text>()->text,
+              "Reward in 5");
+    EXPECT_EQ(uiClick(*engine.findByPath("_Ads/Rewarded/Skip")), "");
+    frame(0);
+    EXPECT_EQ(events, std::vector<std::string>{"closed"});
+    EXPECT_FALSE(panel->activeInHierarchy());
+    setWallClock(nullptr);
+}
+
+}  // namespace
+}  // namespace ot::ads
