@@ -433,8 +433,9 @@ struct PhysicsWorld::Impl {
     }
 
     // Brings Bullet's membership in line with the registrations and frees removed entries.
-    void prepareStructure() {
-        flipTriggers();
+    // Trigger flips are looked for at steps only (it walks every collider).
+    void prepareStructure(bool takeFlips) {
+        if (takeFlips) flipTriggers();
         if (!structureDirty && !anyDead) return;
         for (auto& c : colliders) {
             if (!c->live) continue;
@@ -529,7 +530,7 @@ struct PhysicsWorld::Impl {
 
     // Poses for queries between steps (rays).
     void syncForQueries() {
-        prepareStructure();
+        prepareStructure(false);
         if (queryEpoch == poseEpoch) return;
         queryEpoch = poseEpoch;
         for (auto& b : bodies)
@@ -546,7 +547,7 @@ struct PhysicsWorld::Impl {
     void step(float dt) {
         ++stepIndex;
         ++poseEpoch;
-        prepareStructure();
+        prepareStructure(true);
 
         // Transforms, velocities and forces to Bullet.
         for (auto& bp : bodies) {
