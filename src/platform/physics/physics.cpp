@@ -200,7 +200,7 @@ struct PhysicsWorld::Impl {
           owner(o),
           dispatcher(&config),
           world(&dispatcher, &broadphase, &solver, &config) {
-        world.setGravity(btVector3(0, 0, 0));  // per body, see syncBody
+        world.setGravity(btVector3(0, 0, 0));  // set per body before each step
         world.setForceUpdateAllAabbs(false);   // statics are updated when they move
         pairs.reserve(256);
         fresh.reserve(64);
@@ -834,7 +834,7 @@ struct PhysicsWorld::Impl {
         return c;
     }
 
-    // Delivers one side of event `index`; false when that side may not hear it.
+    // Delivers one side of event `index`, unless that side may not hear it.
     void deliverSide(size_t index, bool sideA) {
         Event e = events[index];  // a copy: callbacks may append events
         ColliderEntry& self = sideA ? *e.a : *e.b;
