@@ -198,7 +198,6 @@ SceneObject& buildBike(Engine& e, int bikeIndex) {
     parts.camera = &cam;
     auto& camera = cam.addComponent<Camera>();
     camera.fieldOfView = 60;
-    camera.nearClip = 0.05f;
     camera.isMain = true;
 
     auto& controller = root.addComponent<BikeController>();

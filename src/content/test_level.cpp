@@ -47,7 +47,7 @@ MeshPtr roadMesh(float length, float halfWidth) {
     const Vec4 paint = colorFromHex(0xe9e6da);
     MeshBuilder b;
     b.box({0, -0.5f, length / 2}, Vec3{2 * halfWidth + 2, 1, length}, BoxColors(asphalt));
-    constexpr float kDash = 4, kGap = 8, kLine = 0.3f, kPaint = 0.02f;
+    constexpr float kDash = 4, kGap = 8, kLine = 0.3f, kPaint = 0.03f;
     for (float x : {-4.0f, 0.0f, 4.0f})
         for (float z = 0; z + kDash <= length; z += kDash + kGap)
             b.box({x, kPaint / 2, z + kDash / 2}, {kLine, kPaint, kDash}, BoxColors(paint));
