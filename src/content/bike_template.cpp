@@ -94,26 +94,24 @@ MeshPtr tankMesh(int bikeIndex) {
     return b.build("tank");
 }
 
-// A gloved hand around the grip: the palm, four fingers over the bar, the thumb below it.
+// A gloved fist around the grip and the forearm reaching back and down to the elbow, so the
+// rider's arms come in from the lower corners of the view.
 MeshPtr gloveMesh(bool right) {
     const Vec4 leather = colorFromHex(0x1c1c1f);
     const Vec4 knuckle = colorFromHex(0x3a3d42);
+    const Vec4 sleeve = colorFromHex(0x2b3a55);
     const float side = right ? 1.0f : -1.0f;
     MeshBuilder b;
-    b.box({0, 0.035f, -0.03f}, {0.09f, 0.05f, 0.1f}, leather);
-    for (int i = 0; i < 4; ++i) {
-        const float x = side * (-0.03f + 0.02f * i);
-        b.capsule({x, 0.03f, 0.02f}, {x, -0.005f, 0.04f}, 0.011f, 6, knuckle);
-    }
-    b.capsule({side * -0.04f, -0.01f, -0.01f}, {side * -0.03f, -0.02f, 0.03f}, 0.012f, 6, leather);
-    b.box({0, 0.02f, -0.12f}, {0.08f, 0.05f, 0.1f}, colorFromHex(0x24262b));  // cuff
-    return b.build(right ? "right glove" : "left glove");
+    b.capsule({-0.035f, 0.005f, 0}, {0.035f, 0.005f, 0}, 0.032f, 8, leather);
+    b.box({0, 0.03f, 0.012f}, {0.07f, 0.016f, 0.03f}, BoxColors(knuckle));
+    b.capsule({0, 0, -0.04f}, {side * 0.09f, -0.13f, -0.36f}, 0.04f, 8, sleeve);
+    return b.build(right ? "right arm" : "left arm");
 }
 
 // The dark panel behind the speed text.
 MeshPtr dashboardMesh() {
     MeshBuilder b;
-    b.box({0, -0.01f, 0}, {0.16f, 0.015f, 0.08f}, colorFromHex(0x0b0d10));
+    b.box({0, -0.008f, 0}, {0.13f, 0.012f, 0.06f}, colorFromHex(0x0b0d10));
     return b.build("dashboard");
 }
 
@@ -179,7 +177,7 @@ SceneObject& buildBike(Engine& e, int bikeIndex) {
     SceneObject& speed = child(e, dashboard, "SpeedText", {0, 0.02f, 0});
     auto& speedText = speed.addComponent<TextMesh>();
     speedText.text = "0 KM ";
-    speedText.characterSize = 0.035f;
+    speedText.characterSize = 0.026f;
 
     SceneObject& hands = child(e, cockpit, "Hands", {0, 0.12f, 0.15f});
     parts.hands = &hands;
