@@ -1,5 +1,11 @@
 #include "content/content.h"
 
+#include "content/bike_template.h"
+#include "content/levels.h"
+#include "content/road_pieces.h"
+#include "content/test_level.h"
+#include "content/traffic_cars.h"
+#include "content/ui_test_scene.h"
 #include "platform/scene/engine.h"
 
 namespace ot::content {
@@ -8,6 +14,12 @@ void registerAll() {
     Engine& engine = Engine::current();
     // The start scene; the splash and loading bar come with the garage.
     engine.registerScene("Start", [](Engine& e) { e.createObject("Start"); });
+    engine.registerScene("UiTest", buildUiTestScene);
+    registerBikeTemplates(engine);
+    registerTestLevel(engine);
+    registerTrafficCars(engine);
+    registerRoadPieces(engine);
+    registerLevels(engine);
 }
 
 }  // namespace ot::content

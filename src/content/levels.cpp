@@ -24,7 +24,9 @@ constexpr float kFirstPieceZ = -200;   // the bike starts 200 into the first pie
 constexpr float kTwinZ = -5000;        // the hidden lighting twins, far behind the start
 constexpr float kSpawnerStartZ = 500;  // the spawner keeps this far ahead of the bike
 
-Vec3 lin(uint32_t rgb) { return Vec3(colorFromHex(rgb)); }
+Vec3 lin(uint32_t rgb) {
+    return Vec3(colorFromHex(rgb));
+}
 
 struct Sky {
     RenderSettings settings;
@@ -124,7 +126,8 @@ void addSpawner(Engine& e, const RoadStyle& style) {
     for (size_t i = 0; i < lanes.size(); ++i) {
         SceneObject& point = e.createObject("Lane" + std::to_string(i), &o.transform());
         point.transform().setLocalPosition({lanes[i], 0, 0});
-        if (static_cast<int>(i) < style.oncomingLanes) point.transform().setLocalEulerAngles({0, 180, 0});
+        if (static_cast<int>(i) < style.oncomingLanes)
+            point.transform().setLocalEulerAngles({0, 180, 0});
         spawner.Lines.emplace_back(&point);
     }
 }
@@ -133,10 +136,14 @@ void addSpawner(Engine& e, const RoadStyle& style) {
 
 Landscape levelLandscape(int number) {
     switch (number) {
-        case 2: return Landscape::Desert;
-        case 3: return Landscape::City;
-        case 4: return Landscape::Forest;
-        default: return Landscape::Highway;
+        case 2:
+            return Landscape::Desert;
+        case 3:
+            return Landscape::City;
+        case 4:
+            return Landscape::Forest;
+        default:
+            return Landscape::Highway;
     }
 }
 

@@ -18,7 +18,7 @@ namespace ot::content {
 
 namespace {
 
-constexpr float kSlab = 100;           // length of one carriageway slab
+constexpr float kSlab = 100;  // length of one carriageway slab
 constexpr float kEdgeThickness = 0.5f;
 constexpr float kEdgeHeight = 1.2f;
 constexpr float kTriggerDepth = 2;
@@ -32,13 +32,17 @@ const RoadStyle kStyles[] = {
 
 }  // namespace
 
-const RoadStyle& roadStyle(Landscape landscape) { return kStyles[static_cast<int>(landscape)]; }
+const RoadStyle& roadStyle(Landscape landscape) {
+    return kStyles[static_cast<int>(landscape)];
+}
 
 float halfCarriageway(const RoadStyle& style) {
     return static_cast<float>(style.lanes) * kLaneWidth / 2;
 }
 
-float edgeX(const RoadStyle& style) { return halfCarriageway(style) + style.shoulder; }
+float edgeX(const RoadStyle& style) {
+    return halfCarriageway(style) + style.shoulder;
+}
 
 std::vector<float> laneCentres(const RoadStyle& style) {
     std::vector<float> x;
@@ -71,8 +75,9 @@ SceneObject& buildRoadPiece(Engine& e, const RoadStyle& style, int variant, bool
     const std::string name = pieceName(style, variant);
     SceneObject& root = e.createObject(twin ? name + "Twin" : name);
     // Each piece kind draws its scenery from its own sequence.
-    PieceContext piece{e, root, style, variant, twin,
-                       Random(static_cast<uint64_t>(style.lightmapBase + variant) * 7919u)};
+    PieceContext piece{e,     root,
+                       style, variant,
+                       twin,  Random(static_cast<uint64_t>(style.lightmapBase + variant) * 7919u)};
 
     static std::map<std::string, MeshPtr> grounds;
     MeshPtr& ground = grounds[name];
@@ -87,10 +92,9 @@ SceneObject& buildRoadPiece(Engine& e, const RoadStyle& style, int variant, bool
 
     const float edge = edgeX(style);
     for (float side : {-1.0f, 1.0f}) {
-        MeshRenderer& barrier =
-            piece.addMesh(side < 0 ? "EdgeLeft" : "EdgeRight", std::string(style.prefix) + "/barrier",
-                          [&] { return barrierMesh(style); },
-                          {side * (edge + kEdgeThickness / 2), 0, 0});
+        MeshRenderer& barrier = piece.addMesh(
+            side < 0 ? "EdgeLeft" : "EdgeRight", std::string(style.prefix) + "/barrier",
+            [&] { return barrierMesh(style); }, {side * (edge + kEdgeThickness / 2), 0, 0});
         if (twin) continue;
         SceneObject& o = barrier.sceneObject();
         o.setTag("Road");
@@ -99,9 +103,9 @@ SceneObject& buildRoadPiece(Engine& e, const RoadStyle& style, int variant, bool
         wall.size = {kEdgeThickness, kEdgeHeight, kPieceLength};
     }
 
-    MeshRenderer& gantry = piece.addMesh("CheckPoint", std::string(style.prefix) + "/gantry",
-                                         [&] { return gantryMesh(style); },
-                                         {0, 0, kPieceLength / 2});
+    MeshRenderer& gantry =
+        piece.addMesh("CheckPoint", std::string(style.prefix) + "/gantry",
+                      [&] { return gantryMesh(style); }, {0, 0, kPieceLength / 2});
     if (!twin) {
         SceneObject& gate = gantry.sceneObject();
         auto& volume = gate.addComponent<BoxCollider>();
@@ -115,7 +119,8 @@ SceneObject& buildRoadPiece(Engine& e, const RoadStyle& style, int variant, bool
 
     if (twin) {
         // Hidden: it only carries the lighting for the pieces created later.
-        for (MeshRenderer* r : root.getComponentsInChildren<MeshRenderer>(true)) r->setEnabled(false);
+        for (MeshRenderer* r : root.getComponentsInChildren<MeshRenderer>(true))
+            r->setEnabled(false);
         bakeLighting(root, style, variant);
         root.addComponent<LightmapBase>().lightmapId = style.lightmapBase + variant;
         return root;

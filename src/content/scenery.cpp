@@ -15,9 +15,13 @@ namespace ot::content {
 
 namespace {
 
-Vec4 hex(uint32_t rgb) { return colorFromHex(rgb); }
+Vec4 hex(uint32_t rgb) {
+    return colorFromHex(rgb);
+}
 // A colour a little lighter or darker, for variety between patches and parts.
-Vec4 shade(Vec4 c, float f) { return {c.x * f, c.y * f, c.z * f, c.w}; }
+Vec4 shade(Vec4 c, float f) {
+    return {c.x * f, c.y * f, c.z * f, c.w};
+}
 
 constexpr float kLineHeight = 0.03f;
 constexpr float kGroundY = -0.05f;
@@ -38,8 +42,12 @@ const Palette& palette(Landscape l) {
     return p[static_cast<int>(l)];
 }
 
-float rnd(Random& r, float lo, float hi) { return r.range(lo, hi); }
-bool chance(Random& r, float p) { return r.value() < p; }
+float rnd(Random& r, float lo, float hi) {
+    return r.range(lo, hi);
+}
+bool chance(Random& r, float p) {
+    return r.value() < p;
+}
 
 // --- parts ---------------------------------------------------------------------------------
 
@@ -120,7 +128,9 @@ void mountain(MeshBuilder& b, Vec3 p, float radius, float height) {
 }
 
 // Both sides' x for a distance `d` out from the barrier.
-float sideX(const RoadStyle& style, float side, float d) { return side * (edgeX(style) + d); }
+float sideX(const RoadStyle& style, float side, float d) {
+    return side * (edgeX(style) + d);
+}
 
 }  // namespace
 
@@ -131,8 +141,8 @@ MeshPtr groundMesh(const RoadStyle& style, int variant) {
     Random r(static_cast<uint64_t>(style.lightmapBase + variant) * 104729u + 11);
     MeshBuilder b;
     // Patches: narrow near the road where they are seen up close, wide far out.
-    const float xs[] = {-kGroundReach, -420, -240, -140, -70, -30, 0, 30, 70, 140, 240, 420,
-                        kGroundReach};
+    const float xs[] = {-kGroundReach, -420, -240, -140,        -70, -30, 0, 30, 70,
+                        140,           240,  420,  kGroundReach};
     for (size_t i = 0; i + 1 < std::size(xs); ++i)
         for (float z = 0; z < kPieceLength; z += 125) {
             const Vec4 c = shade(hex(pal.ground[r.range(0, 4)]), rnd(r, 0.95f, 1.04f));
@@ -191,7 +201,8 @@ MeshPtr barrierMesh(const RoadStyle& style) {
     switch (style.landscape) {
         case Landscape::Highway: {
             const Vec4 steel = hex(0xc3c9d0), post = hex(0x6f757c);
-            for (float z = 2; z < L; z += 5) b.box({0, 0.42f, z}, {0.14f, 0.84f, 0.14f}, BoxColors(post));
+            for (float z = 2; z < L; z += 5)
+                b.box({0, 0.42f, z}, {0.14f, 0.84f, 0.14f}, BoxColors(post));
             b.box({0, 0.64f, mid}, {0.12f, 0.32f, L}, BoxColors(steel, hex(0xe2e6ea), steel));
             b.box({0, 0.3f, mid}, {0.1f, 0.08f, L}, BoxColors(steel));
             break;
@@ -208,15 +219,16 @@ MeshPtr barrierMesh(const RoadStyle& style) {
         case Landscape::City: {
             const Vec4 kerb = hex(0x8b8e94), rail = hex(0x2e6b4f);
             b.box({0, 0.1f, mid}, {0.5f, 0.2f, L}, BoxColors(kerb, hex(0x9a9da3), kerb));
-            for (float z = 2; z < L; z += 4) b.box({0, 0.6f, z}, {0.06f, 1.0f, 0.06f}, BoxColors(rail));
+            for (float z = 2; z < L; z += 4)
+                b.box({0, 0.6f, z}, {0.06f, 1.0f, 0.06f}, BoxColors(rail));
             b.box({0, 1.08f, mid}, {0.07f, 0.07f, L}, BoxColors(rail));
             b.box({0, 0.62f, mid}, {0.05f, 0.05f, L}, BoxColors(rail));
             break;
         }
         case Landscape::Forest: {
             const Vec4 snow = hex(0xf4f7fb), pole = hex(0x1c1d20), tip = hex(0xff6b1a);
-            const Vec2 bank[] = {{-0.3f, 0},  {-0.25f, 0.7f}, {0.2f, 1.15f}, {0.9f, 1.25f},
-                                 {1.7f, 0.9f}, {2.4f, 0.35f}, {2.9f, 0}};
+            const Vec2 bank[] = {{-0.3f, 0},   {-0.25f, 0.7f}, {0.2f, 1.15f}, {0.9f, 1.25f},
+                                 {1.7f, 0.9f}, {2.4f, 0.35f},  {2.9f, 0}};
             b.extrude(bank, ExtrudeAxis::Z, 0, L, snow, snow);
             for (float z = 5; z < L; z += 25) {
                 b.box({-0.3f, 0.9f, z}, {0.07f, 1.8f, 0.07f}, BoxColors(pole));
@@ -232,10 +244,17 @@ MeshPtr gantryMesh(const RoadStyle& style) {
     const float reach = edgeX(style) + 1.6f;
     Vec4 frame = hex(0x8d949c), board = hex(0x0a6b3a), border = hex(0xf0f0ea);
     switch (style.landscape) {
-        case Landscape::Highway: break;
-        case Landscape::Desert: frame = hex(0x7a3e1d), board = hex(0xe36414); break;
-        case Landscape::City: frame = hex(0x2b2f36), board = hex(0x1f4e99); break;
-        case Landscape::Forest: frame = hex(0x5b3a21), board = hex(0x23492f); break;
+        case Landscape::Highway:
+            break;
+        case Landscape::Desert:
+            frame = hex(0x7a3e1d), board = hex(0xe36414);
+            break;
+        case Landscape::City:
+            frame = hex(0x2b2f36), board = hex(0x1f4e99);
+            break;
+        case Landscape::Forest:
+            frame = hex(0x5b3a21), board = hex(0x23492f);
+            break;
     }
     MeshBuilder b;
     for (float side : {-1.0f, 1.0f}) {
@@ -306,15 +325,17 @@ void highway(PieceContext& p) {
                 b.box({x, 0.55f, kPieceLength / 2}, {0.08f, 0.12f, kPieceLength}, BoxColors(wood));
             }
             const float fx = edgeX(s) + 45;
-            b.box({fx, 4, 380}, {16, 8, 12}, BoxColors(hex(0xefe6d2), hex(0x8c3b2e), hex(0xefe6d2)));
+            b.box({fx, 4, 380}, {16, 8, 12},
+                  BoxColors(hex(0xefe6d2), hex(0x8c3b2e), hex(0xefe6d2)));
             b.push(trs({fx, 8, 380}, {0, 90, 0}));
             b.extrude(std::vector<Vec2>{{-6.5f, 0}, {6.5f, 0}, {0, 4}}, ExtrudeAxis::Z, -8.5f, 8.5f,
                       hex(0x8c3b2e), hex(0xefe6d2));
             b.pop();
-            b.box({fx + 30, 5, 420}, {14, 10, 22}, BoxColors(hex(0xb23a2c), hex(0x5b5f66), hex(0xb23a2c)));
+            b.box({fx + 30, 5, 420}, {14, 10, 22},
+                  BoxColors(hex(0xb23a2c), hex(0x5b5f66), hex(0xb23a2c)));
             for (int i = 0; i < 14; ++i)
-                b.cylinder({fx + rnd(r, -20, 60), 0.8f, rnd(r, 250, 700)}, vec3::right, 0.8f, 1.3f, 8,
-                           hex(0xd9b44a), hex(0xe8c860));
+                b.cylinder({fx + rnd(r, -20, 60), 0.8f, rnd(r, 250, 700)}, vec3::right, 0.8f, 1.3f,
+                           8, hex(0xd9b44a), hex(0xe8c860));
         }
         if (p.variant == 2) {
             // An overpass crossing the road, its piers clear of the barriers.
@@ -352,8 +373,8 @@ void desert(PieceContext& p) {
         // Scrub.
         for (int i = 0; i < 80; ++i) {
             const float side = chance(r, 0.5f) ? 1.0f : -1.0f;
-            b.sphere({sideX(s, side, rnd(r, 3, 90)), 0.2f, rnd(r, 0, kPieceLength)}, rnd(r, 0.4f, 0.9f), 5, 3,
-                     shade(hex(0x8c8a45), rnd(r, 0.85f, 1.1f)));
+            b.sphere({sideX(s, side, rnd(r, 3, 90)), 0.2f, rnd(r, 0, kPieceLength)},
+                     rnd(r, 0.4f, 0.9f), 5, 3, shade(hex(0x8c8a45), rnd(r, 0.85f, 1.1f)));
         }
         return b.build(p.key("cacti"));
     });
@@ -383,7 +404,8 @@ void desert(PieceContext& p) {
         if (p.variant == 1) {
             // A roadside diner with a tall sign.
             const float dx = edgeX(s) + 24;
-            b.box({dx, 2.5f, 420}, {14, 5, 22}, BoxColors(hex(0xe8d8c0), hex(0x3a6ea5), hex(0xe8d8c0)));
+            b.box({dx, 2.5f, 420}, {14, 5, 22},
+                  BoxColors(hex(0xe8d8c0), hex(0x3a6ea5), hex(0xe8d8c0)));
             b.box({dx - 7.1f, 2.2f, 420}, {0.1f, 1.6f, 16}, BoxColors(hex(0x22313f)));
             b.box({dx - 9, 4.6f, 420}, {5, 0.3f, 26}, BoxColors(hex(0xd62828)));
             b.box({dx - 12, 7, 380}, {0.4f, 14, 0.4f}, BoxColors(hex(0x6d737a)));
@@ -407,8 +429,8 @@ void city(PieceContext& p) {
         Vec4 colour;
     };
     std::vector<Block> blocks;
-    const Vec4 facades[] = {hex(0x3c4350), hex(0x4a403b), hex(0x2f3945), hex(0x57524b),
-                            hex(0x3a4452), hex(0x463a45)};
+    const Vec4 facades[] = {hex(0x3c4350), hex(0x4a403b), hex(0x2f3945),
+                            hex(0x57524b), hex(0x3a4452), hex(0x463a45)};
     const float tall = p.variant == 2 ? 1.6f : 1.0f;  // the third piece is downtown
     for (float side : {-1.0f, 1.0f})
         for (int row = 0; row < 2; ++row) {
@@ -430,7 +452,8 @@ void city(PieceContext& p) {
         MeshBuilder b;
         for (float side : {-1.0f, 1.0f})
             b.box({side * (edge + 0.5f + kWalk / 2), 0.09f, kPieceLength / 2},
-                  {kWalk, 0.18f, kPieceLength}, BoxColors(hex(0x6c6e73), hex(0x7b7d82), hex(0x6c6e73)));
+                  {kWalk, 0.18f, kPieceLength},
+                  BoxColors(hex(0x6c6e73), hex(0x7b7d82), hex(0x6c6e73)));
         return b.build(p.key("sidewalks"));
     });
     p.addMesh("Buildings", p.key("buildings"), [&] {
@@ -445,23 +468,24 @@ void city(PieceContext& p) {
     });
     // Windows facing the road; some warm, some cool, most dark (dark ones are the facade).
     for (int warm = 1; warm >= 0; --warm) {
-        MeshRenderer& windows = p.addMesh(warm ? "WindowsWarm" : "WindowsCool",
-                                          p.key(warm ? "windows-warm" : "windows-cool"), [&] {
-            Random r(static_cast<uint64_t>(p.variant) * 31 + 5);
-            MeshBuilder b;
-            const Vec4 glow = warm ? hex(0xffd98e) : hex(0xbfe1ff);
-            for (const Block& k : blocks) {
-                const float face = k.centre.x - k.side * (k.size.x / 2 + 0.03f);
-                for (float y = 3; y < k.size.y - 2; y += 3.6f)
-                    for (float z = k.centre.z - k.size.z / 2 + 2; z < k.centre.z + k.size.z / 2 - 1.5f;
-                         z += 3.2f) {
-                        const float roll = r.value();
-                        if (warm ? roll > 0.34f : (roll <= 0.34f || roll > 0.5f)) continue;
-                        b.box({face, y, z + 0.8f}, {0.05f, 1.8f, 1.6f}, BoxColors(glow));
-                    }
-            }
-            return b.build(p.key(warm ? "windows-warm" : "windows-cool"));
-        });
+        MeshRenderer& windows = p.addMesh(
+            warm ? "WindowsWarm" : "WindowsCool", p.key(warm ? "windows-warm" : "windows-cool"),
+            [&] {
+                Random r(static_cast<uint64_t>(p.variant) * 31 + 5);
+                MeshBuilder b;
+                const Vec4 glow = warm ? hex(0xffd98e) : hex(0xbfe1ff);
+                for (const Block& k : blocks) {
+                    const float face = k.centre.x - k.side * (k.size.x / 2 + 0.03f);
+                    for (float y = 3; y < k.size.y - 2; y += 3.6f)
+                        for (float z = k.centre.z - k.size.z / 2 + 2;
+                             z < k.centre.z + k.size.z / 2 - 1.5f; z += 3.2f) {
+                            const float roll = r.value();
+                            if (warm ? roll > 0.34f : (roll <= 0.34f || roll > 0.5f)) continue;
+                            b.box({face, y, z + 0.8f}, {0.05f, 1.8f, 1.6f}, BoxColors(glow));
+                        }
+                }
+                return b.build(p.key(warm ? "windows-warm" : "windows-cool"));
+            });
         windows.emissive = warm ? Vec4{0.85f, 0.62f, 0.3f, 1} : Vec4{0.35f, 0.5f, 0.7f, 1};
     }
 
@@ -484,7 +508,8 @@ void city(PieceContext& p) {
     });
     MeshRenderer& lampHeads = p.addMesh("LampHeads", p.key("lamp-heads"), [&] {
         MeshBuilder b;
-        for (Vec3 h : heads) b.box(h + Vec3(0, 0.35f, 0), {1.1f, 0.22f, 0.55f}, BoxColors(hex(0xffc46b)));
+        for (Vec3 h : heads)
+            b.box(h + Vec3(0, 0.35f, 0), {1.1f, 0.22f, 0.55f}, BoxColors(hex(0xffc46b)));
         return b.build(p.key("lamp-heads"));
     });
     lampHeads.emissive = {1.0f, 0.7f, 0.35f, 1};
@@ -512,10 +537,11 @@ void city(PieceContext& p) {
             b.box({worksX, 0.02f, z}, {0.6f, 0.04f, 0.6f}, BoxColors(hex(0x1c1c1c)));
         }
         for (float z : {worksStart - 4, worksStart + kWorksLength + 4}) {
-            for (float dx : {-0.9f, 0.9f}) b.box({worksX + dx, 0.6f, z}, {0.12f, 1.2f, 0.12f}, BoxColors(white));
+            for (float dx : {-0.9f, 0.9f})
+                b.box({worksX + dx, 0.6f, z}, {0.12f, 1.2f, 0.12f}, BoxColors(white));
             for (int i = 0; i < 4; ++i)
-                b.box({worksX - 0.9f + 0.45f * static_cast<float>(i) + 0.225f, 1.0f, z}, {0.45f, 0.4f, 0.08f},
-                      BoxColors(i % 2 ? white : red));
+                b.box({worksX - 0.9f + 0.45f * static_cast<float>(i) + 0.225f, 1.0f, z},
+                      {0.45f, 0.4f, 0.08f}, BoxColors(i % 2 ? white : red));
         }
         // A parked digger in the closed-off lane.
         b.box({worksX, 1.2f, worksStart + 45}, {2.2f, 1.6f, 4}, BoxColors(hex(0xf4b400)));
@@ -530,14 +556,14 @@ void city(PieceContext& p) {
         Light* lights[2] = {nullptr, nullptr};
         for (int j = 0; j < 2; ++j) {
             const Vec3 at{worksX + (j ? 0.7f : -0.7f), 1.45f, barriers[k]};
-            MeshRenderer& lamp = p.addMesh("WorksLamp" + std::to_string(2 * k + j),
-                                           std::string(s.prefix) + "/works-lamp", [] {
-                                               MeshBuilder b;
-                                               b.cylinder({0, 0, 0}, vec3::up, 0.17f, 0.22f, 8,
-                                                          hex(0xffb000));
-                                               return b.build("works lamp");
-                                           },
-                                           at);
+            MeshRenderer& lamp = p.addMesh(
+                "WorksLamp" + std::to_string(2 * k + j), std::string(s.prefix) + "/works-lamp",
+                [] {
+                    MeshBuilder b;
+                    b.cylinder({0, 0, 0}, vec3::up, 0.17f, 0.22f, 8, hex(0xffb000));
+                    return b.build("works lamp");
+                },
+                at);
             lampObjects[j] = &lamp.sceneObject();
             if (p.twin) continue;
             auto& light = lamp.sceneObject().addComponent<Light>();
@@ -550,7 +576,8 @@ void city(PieceContext& p) {
             glow.glow = {1.0f, 0.6f, 0.05f, 1};
         }
         if (p.twin) continue;
-        SceneObject& flasher = p.engine.createObject("Flasher" + std::to_string(k), &p.root.transform());
+        SceneObject& flasher =
+            p.engine.createObject("Flasher" + std::to_string(k), &p.root.transform());
         auto& f = flasher.addComponent<LightFlasher>();
         f.t1 = 0.35f;
         f.t2 = 0.35f;
@@ -592,14 +619,15 @@ void forest(PieceContext& p) {
         MeshBuilder b;
         for (int i = 0; i < 40; ++i) {
             const float side = chance(r, 0.5f) ? 1.0f : -1.0f;
-            rock(b, r, {sideX(s, side, rnd(r, 3, 60)), 0, rnd(r, 0, kPieceLength)}, rnd(r, 0.6f, 2.0f),
-                 shade(hex(0x6d737b), rnd(r, 0.85f, 1.1f)));
+            rock(b, r, {sideX(s, side, rnd(r, 3, 60)), 0, rnd(r, 0, kPieceLength)},
+                 rnd(r, 0.6f, 2.0f), shade(hex(0x6d737b), rnd(r, 0.85f, 1.1f)));
         }
         if (p.variant == 1) {
             // A frozen lake on the left and a log cabin by it.
             const float x = -edgeX(s) - 60;
             b.box({x, -0.02f, 500}, {90, 0.06f, 460}, BoxColors(hex(0xbcd7e8)));
-            b.box({x + 38, 2.2f, 300}, {9, 4.4f, 7}, BoxColors(hex(0x6b4426), hex(0x4a2f1b), hex(0x6b4426)));
+            b.box({x + 38, 2.2f, 300}, {9, 4.4f, 7},
+                  BoxColors(hex(0x6b4426), hex(0x4a2f1b), hex(0x6b4426)));
             b.push(trs({x + 38, 4.4f, 300}, {0, 0, 0}));
             b.extrude(std::vector<Vec2>{{-5.2f, 0}, {5.2f, 0}, {0, 3}}, ExtrudeAxis::Z, -4.2f, 4.2f,
                       hex(0xf4f8fc), hex(0x4a2f1b));
@@ -610,17 +638,21 @@ void forest(PieceContext& p) {
             for (float side : {-1.0f, 1.0f})
                 for (float z = 300; z < 520; z += 22)
                     b.box({sideX(s, side, 8 + rnd(r, 0, 3)), rnd(r, 4, 7), z},
-                          {rnd(r, 8, 12), rnd(r, 9, 15), 23}, BoxColors(shade(hex(0x767d86), rnd(r, 0.85f, 1.1f)),
-                                                                        hex(0xf0f4f8), hex(0x5e646c)));
+                          {rnd(r, 8, 12), rnd(r, 9, 15), 23},
+                          BoxColors(shade(hex(0x767d86), rnd(r, 0.85f, 1.1f)), hex(0xf0f4f8),
+                                    hex(0x5e646c)));
         }
         return b.build(p.key("roadside"));
     });
     if (p.variant == 1) {
-        MeshRenderer& window = p.addMesh("CabinWindow", p.key("cabin-window"), [] {
-            MeshBuilder b;
-            b.box({0, 0, 0}, {0.06f, 1.2f, 1.6f}, BoxColors(hex(0xffc870)));
-            return b.build("cabin window");
-        }, {-edgeX(s) - 60 + 38 + 4.53f, 2.2f, 300});
+        MeshRenderer& window =
+            p.addMesh("CabinWindow", p.key("cabin-window"),
+                      [] {
+                          MeshBuilder b;
+                          b.box({0, 0, 0}, {0.06f, 1.2f, 1.6f}, BoxColors(hex(0xffc870)));
+                          return b.build("cabin window");
+                      },
+                      {-edgeX(s) - 60 + 38 + 4.53f, 2.2f, 300});
         window.emissive = {0.9f, 0.6f, 0.25f, 1};
     }
 }
@@ -629,10 +661,18 @@ void forest(PieceContext& p) {
 
 void buildScenery(PieceContext& p) {
     switch (p.style.landscape) {
-        case Landscape::Highway: highway(p); break;
-        case Landscape::Desert: desert(p); break;
-        case Landscape::City: city(p); break;
-        case Landscape::Forest: forest(p); break;
+        case Landscape::Highway:
+            highway(p);
+            break;
+        case Landscape::Desert:
+            desert(p);
+            break;
+        case Landscape::City:
+            city(p);
+            break;
+        case Landscape::Forest:
+            forest(p);
+            break;
     }
 }
 

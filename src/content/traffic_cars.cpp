@@ -21,7 +21,9 @@ namespace {
 
 constexpr float kGroundGap = 0.1f;  // the collider's bottom above the road
 
-Vec4 hex(uint32_t rgb) { return colorFromHex(rgb); }
+Vec4 hex(uint32_t rgb) {
+    return colorFromHex(rgb);
+}
 
 const Vec4 kGlass = hex(0x1b2a3a);
 const Vec4 kTrim = hex(0x24272c);
@@ -105,7 +107,8 @@ void pickup(CarMeshes& m, const CarKind& k) {
     m.body.taperedBox({0, 1.5f, 0.75f}, {1.9f, 1.9f}, {1.7f, 1.35f}, 0.7f, -0.15f,
                       BoxColors(kGlass, paint, paint));
     m.body.box({0, 1.17f, -1.3f}, {1.8f, 0.02f, 2.5f}, BoxColors(bed));  // the bed's floor
-    for (float x : {-0.95f, 0.95f}) m.body.box({x, 1.36f, -1.3f}, {0.1f, 0.4f, 2.6f}, BoxColors(paint));
+    for (float x : {-0.95f, 0.95f})
+        m.body.box({x, 1.36f, -1.3f}, {0.1f, 0.4f, 2.6f}, BoxColors(paint));
     m.body.box({0, 1.36f, -2.55f}, {2.0f, 0.4f, 0.1f}, BoxColors(paint));
     m.body.box({0, 1.95f, 0.75f}, {1.2f, 0.12f, 0.25f}, BoxColors(kTrim));  // roof lamp bar
     for (float z : {half, -half}) m.body.box({0, 0.46f, z}, {2.06f, 0.3f, 0.16f}, BoxColors(kTrim));
@@ -121,8 +124,8 @@ void van(CarMeshes& m, const CarKind& k) {
     const float half = k.size.z / 2;
     const float w = 2.05f;
     // Side profile (z, y): tall box with a short bonnet and a raked windscreen.
-    const Vec2 profile[] = {{-half, 0.35f}, {-half, 2.45f}, {1.35f, 2.45f}, {2.1f, 1.4f},
-                            {half, 1.2f},   {half, 0.35f}};
+    const Vec2 profile[] = {{-half, 0.35f}, {-half, 2.45f}, {1.35f, 2.45f},
+                            {2.1f, 1.4f},   {half, 1.2f},   {half, 0.35f}};
     m.body.extrude(profile, ExtrudeAxis::X, -w / 2, w / 2, paint, paint);
     m.body.box({0, 1.15f, -0.1f}, {w + 0.02f, 0.28f, k.size.z - 0.3f}, BoxColors(stripe));
     // Windscreen along the rake (from the bonnet at z 2.1 up to the roof at z 1.35), and the
@@ -135,7 +138,8 @@ void van(CarMeshes& m, const CarKind& k) {
     for (float x : {-w / 2 - 0.01f, w / 2 + 0.01f})
         m.body.box({x, 1.9f, 1.05f}, {0.02f, 0.62f, 0.95f}, BoxColors(kGlass));
     m.body.box({0, 2.0f, -half - 0.01f}, {1.6f, 0.5f, 0.02f}, BoxColors(kGlass));
-    for (float z : {half, -half}) m.body.box({0, 0.45f, z}, {w + 0.04f, 0.26f, 0.14f}, BoxColors(kTrim));
+    for (float z : {half, -half})
+        m.body.box({0, 0.45f, z}, {w + 0.04f, 0.26f, 0.14f}, BoxColors(kTrim));
     wheels(m.body, 0.9f, {1.75f, -1.65f}, 0.38f, 0.3f);
     lampPair(m.head, 0.7f, 1.0f, half + 0.01f, {0.36f, 0.2f, 0.04f}, kHeadLamp);
     lampPair(m.tail, 0.9f, 0.95f, -half - 0.01f, {0.16f, 0.5f, 0.04f}, kTailLamp);
@@ -150,10 +154,12 @@ void lorry(CarMeshes& m, const CarKind& k) {
     m.body.box({0, 0.62f, 0}, {2.2f, 0.4f, k.size.z - 0.2f}, BoxColors(kTrim));  // chassis
     m.body.box({0, 1.6f, half - 1.1f}, {2.4f, 2.5f, 2.2f}, BoxColors(cab));
     m.body.box({0, 2.35f, half + 0.01f}, {2.1f, 0.9f, 0.02f}, BoxColors(kGlass));
-    for (float x : {-1.21f, 1.21f}) m.body.box({x, 2.3f, half - 0.6f}, {0.02f, 0.7f, 0.8f}, BoxColors(kGlass));
+    for (float x : {-1.21f, 1.21f})
+        m.body.box({x, 2.3f, half - 0.6f}, {0.02f, 0.7f, 0.8f}, BoxColors(kGlass));
     m.body.box({0, 2.95f, half - 1.3f}, {2.2f, 0.2f, 1.6f}, BoxColors(cab));  // roof spoiler
     m.body.box({0, 2.15f, -1.2f}, {2.5f, 3.0f, 7.0f}, BoxColors(box, box, hex(0x9aa0a6)));
-    for (float x : {-1.26f, 1.26f}) m.body.box({x, 1.2f, -1.2f}, {0.02f, 0.35f, 7.0f}, BoxColors(band));
+    for (float x : {-1.26f, 1.26f})
+        m.body.box({x, 1.2f, -1.2f}, {0.02f, 0.35f, 7.0f}, BoxColors(band));
     m.body.box({0, 0.5f, half}, {2.44f, 0.3f, 0.16f}, BoxColors(kTrim));
     wheels(m.body, 1.05f, {half - 1.3f, -2.9f, -4.0f}, 0.52f, 0.4f);
     lampPair(m.head, 0.85f, 0.85f, half + 0.01f, {0.4f, 0.22f, 0.04f}, kHeadLamp);
@@ -171,10 +177,12 @@ void bus(CarMeshes& m, const CarKind& k) {
         m.body.box({x, 2.3f, -0.4f}, {0.02f, 0.95f, k.size.z - 2.2f}, BoxColors(kGlass));
     m.body.box({0, 2.2f, half + 0.01f}, {2.3f, 1.3f, 0.02f}, BoxColors(kGlass));
     m.body.box({0, 2.6f, -half - 0.01f}, {2.0f, 0.7f, 0.02f}, BoxColors(kGlass));
-    m.body.box({0, 3.0f, half + 0.02f}, {1.6f, 0.3f, 0.02f}, BoxColors(hex(0x111317)));  // route sign
+    m.body.box({0, 3.0f, half + 0.02f}, {1.6f, 0.3f, 0.02f},
+               BoxColors(hex(0x111317)));  // route sign
     for (float x : {-w / 2 - 0.01f, w / 2 + 0.01f})
         m.body.box({x, 1.2f, 0}, {0.02f, 0.2f, k.size.z - 0.4f}, BoxColors(hex(0xc1121f)));
-    for (float z : {half, -half}) m.body.box({0, 0.55f, z}, {w + 0.04f, 0.3f, 0.16f}, BoxColors(kTrim));
+    for (float z : {half, -half})
+        m.body.box({0, 0.55f, z}, {w + 0.04f, 0.3f, 0.16f}, BoxColors(kTrim));
     wheels(m.body, 1.1f, {half - 2.2f, -half + 2.6f}, 0.52f, 0.4f);
     lampPair(m.head, 0.9f, 0.85f, half + 0.02f, {0.36f, 0.2f, 0.04f}, kHeadLamp);
     lampPair(m.tail, 1.05f, 0.95f, -half - 0.02f, {0.22f, 0.36f, 0.04f}, kTailLamp);

@@ -21,15 +21,15 @@ namespace ot {
 
 namespace {
 
-constexpr float kRayHeight = 0.8f;          // through every car's body
+constexpr float kRayHeight = 0.8f;                 // through every car's body
 constexpr float kRayOffsets[] = {-0.9f, 0, 0.9f};  // across the lane, a bike's width and more
 constexpr float kBikeHalfLength = 1.1f;
-constexpr float kClearTime = 9;             // seconds of free lane that count as wide open
-constexpr float kSpring = 2.6f;             // sideways pull toward the lane centre, 1/s^2
-constexpr float kDamping = 3.2f;            // against the sideways speed, 1/s
-constexpr float kTiltAcceleration = 30;     // sideways acceleration of a full tilt, about
-constexpr float kTiltDeadZone = 0.2f;       // the controls ignore a smaller tilt
-constexpr int kCountEvery = 25;             // frames between two counts of pieces and cars
+constexpr float kClearTime = 9;          // seconds of free lane that count as wide open
+constexpr float kSpring = 2.6f;          // sideways pull toward the lane centre, 1/s^2
+constexpr float kDamping = 3.2f;         // against the sideways speed, 1/s
+constexpr float kTiltAcceleration = 30;  // sideways acceleration of a full tilt, about
+constexpr float kTiltDeadZone = 0.2f;    // the controls ignore a smaller tilt
+constexpr int kCountEvery = 25;          // frames between two counts of pieces and cars
 
 Ref<Autopilot>& currentAutopilot() {
     static Ref<Autopilot> ref;

@@ -26,7 +26,7 @@ namespace ot {
 class Engine;
 
 class Autopilot : public Component {
-public:
+  public:
     OT_COMPONENT(Autopilot)
 
     static constexpr float kLookAhead = 320;  // how far down each lane it looks
@@ -39,14 +39,14 @@ public:
     // The figures of the ride so far.
     struct Figures {
         long frames = 0;
-        double gameTime = 0;     // seconds
-        float distance = 0;      // metres ridden (the game manager's Distance)
-        float overtakes = 0;     // rewarded overtakes (the game manager's count)
-        int deaths = 0;          // rides that ended in a crash or a time-out
+        double gameTime = 0;  // seconds
+        float distance = 0;   // metres ridden (the game manager's Distance)
+        float overtakes = 0;  // rewarded overtakes (the game manager's count)
+        int deaths = 0;       // rides that ended in a crash or a time-out
         int laneChanges = 0;
-        int livePieces = 0;      // road pieces alive now
-        int liveCars = 0;        // traffic cars alive now
-        int maxPieces = 0;       // the most seen at once
+        int livePieces = 0;  // road pieces alive now
+        int liveCars = 0;    // traffic cars alive now
+        int maxPieces = 0;   // the most seen at once
         int maxCars = 0;
     };
     const Figures& figures() const { return figures_; }
@@ -54,12 +54,12 @@ public:
     void onDestroy() override;
     void dumpFields(nlohmann::json& fields) const override;
 
-private:
+  private:
     struct Lane {
         float x = 0;
         bool oncoming = false;
-        float gap = 0;          // free road ahead of the bike's nose
-        float timeToCar = 0;    // seconds before the bike would reach the first car
+        float gap = 0;        // free road ahead of the bike's nose
+        float timeToCar = 0;  // seconds before the bike would reach the first car
     };
 
     void ride();
@@ -69,9 +69,9 @@ private:
 
     Figures figures_;
     std::vector<Lane> lanes_;
-    int target_ = -1;           // the lane being ridden to
-    bool wasRunning_ = false;   // the ride was live last frame
-    float steer_ = 0;           // the last steering command, -1 .. 1
+    int target_ = -1;          // the lane being ridden to
+    bool wasRunning_ = false;  // the ride was live last frame
+    float steer_ = 0;          // the last steering command, -1 .. 1
     bool brake_ = false;
 };
 

@@ -10,11 +10,11 @@ namespace ot {
 class Light;
 
 class LampGlow : public Component {
-public:
+  public:
     OT_COMPONENT(LampGlow)
 
-    Ref<Light> light;                 // the light whose intensity the glow follows
-    Vec4 glow{1.0f, 0.6f, 0.1f, 1};   // emissive at intensity 1
+    Ref<Light> light;                // the light whose intensity the glow follows
+    Vec4 glow{1.0f, 0.6f, 0.1f, 1};  // emissive at intensity 1
 
     void lateUpdate() override;
     void dumpFields(nlohmann::json& fields) const override;
