@@ -152,6 +152,11 @@ void buildLevel(Engine& e, int number) {
     const Sky sky = skyOf(style.landscape);
     renderSettings() = sky.settings;
 
+    // First, so the bike exists by the time the road pieces start looking for it.
+    auto& root = e.createObject("LevelRoot").addComponent<LevelRoot>();
+    root.gameRootUI = "RaceInterface";
+    root.spawnPoint = "SpawnPoint";
+
     SceneObject& sun = e.createObject("Sun");
     sun.transform().setEulerAngles(sky.sunEuler);
     auto& light = sun.addComponent<Light>();
@@ -185,10 +190,6 @@ void buildLevel(Engine& e, int number) {
     }
 
     addSpawner(e, style);
-
-    auto& root = e.createObject("LevelRoot").addComponent<LevelRoot>();
-    root.gameRootUI = "RaceInterface";
-    root.spawnPoint = "SpawnPoint";
 }
 
 void registerLevels(Engine& engine) {

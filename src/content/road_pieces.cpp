@@ -25,7 +25,7 @@ constexpr float kTriggerDepth = 2;
 
 const RoadStyle kStyles[] = {
     {Landscape::Highway, "Highway", 4, 0, 2.0f, 10, 10},
-    {Landscape::Desert, "Desert", 4, 2, 1.5f, 10, 20},
+    {Landscape::Desert, "Desert", 5, 2, 1.5f, 10, 20},
     {Landscape::City, "City", 4, 0, 2.5f, 10, 30},
     {Landscape::Forest, "Forest", 3, 0, 1.5f, 10, 40},
 };
