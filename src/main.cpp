@@ -1,5 +1,6 @@
 // Entry point of the overtake binary: the app with the game's content.
 #include "content/content.h"
+#include "content/sounds/sound_bank.h"
 #include "core/cfg_mgr.h"
 #include "platform/app/app.h"
 
@@ -10,7 +11,12 @@ int main(int argc, char** argv) {
         // game here with a message naming the file and the row.
         ot::CfgMgr::getInstance().GetTable(ot::CfgMgr::MOTO_BIKE_JSON);
         ot::CfgMgr::getInstance().GetObstacleCarData();
+        // The music takes a moment to synthesise; make it while the first scenes load. A
+        // headless run builds each clip when it is first played instead.
+        if (!ot::appOptions().headless) ot::content::SoundBank::instance().prepareInBackground();
         ot::content::registerAll();
     };
-    return ot::runApp(argc, argv, config);
+    int code = ot::runApp(argc, argv, config);
+    ot::content::SoundBank::instance().finishBackground();
+    return code;
 }

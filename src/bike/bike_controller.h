@@ -35,7 +35,7 @@ class TextMesh;
 class VehicleAudio;
 
 class BikeController : public Component {
-public:
+  public:
     OT_COMPONENT(BikeController)
 
     static constexpr float DeltaTimeFactor = 10000;  // scale of every force and throttle rate
@@ -46,23 +46,23 @@ public:
     float speedFactor = 0;           // throttle term of the forward force; grows with throttle
     Ref<SceneObject> COM;            // its local position becomes the body's centre of mass
     std::vector<Ref<SceneObject>> handObjects;  // the rider's hands, shown and hidden together
-    float steerInput = 0;            // steering command, -1 left .. 1 right; set by the controls
-    bool Boost = false;              // boost force and field of view; only a scene sets it
-    float currentSpeed = 0;          // forward speed (world z velocity), refreshed each step
-    float moveSpeed = 30;            // acceleration; the bike table's "acceleration" at start
-    float maxSpeed = 130;            // top speed; the table's "maxSpeed", +10% in a wheelie
-    bool isWheelie = false;          // a wheelie is held; set by the wheelie
-    Ref<SceneObject> carBody;        // the visible body that leans
-    float leanValue = 0.43f;         // lean added per fixed step while steering, degrees
-    float leanSpeed = 4.3f;          // rate of the body's return to upright, per second
-    Ref<TextMesh> speedText;         // dashboard speed text
-    Ref<Animation> handANim;         // clip player of the hands, holding the clip "Throttle"
-    float animDelay = 1;             // seconds the grip rolls back at a gear change
-    float animSpeed = 1;             // normal playback speed of the clip "Throttle"
-    bool isThrottle = false;         // throttle held; set by the controls
-    bool isBrake = false;            // brake held; set by the controls
-    Ref<SceneObject> parentCar;      // its rotation counts as upright for the lean's return
-    Ref<Animator> deadAnimation;     // crash animation, with the bool parameter "Dead"
+    float steerInput = 0;         // steering command, -1 left .. 1 right; set by the controls
+    bool Boost = false;           // boost force and field of view; only a scene sets it
+    float currentSpeed = 0;       // forward speed (world z velocity), refreshed each step
+    float moveSpeed = 30;         // acceleration; the bike table's "acceleration" at start
+    float maxSpeed = 130;         // top speed; the table's "maxSpeed", +10% in a wheelie
+    bool isWheelie = false;       // a wheelie is held; set by the wheelie
+    Ref<SceneObject> carBody;     // the visible body that leans
+    float leanValue = 0.43f;      // lean added per fixed step while steering, degrees
+    float leanSpeed = 4.3f;       // rate of the body's return to upright, per second
+    Ref<TextMesh> speedText;      // dashboard speed text
+    Ref<Animation> handANim;      // clip player of the hands, holding the clip "Throttle"
+    float animDelay = 1;          // seconds the grip rolls back at a gear change
+    float animSpeed = 1;          // normal playback speed of the clip "Throttle"
+    bool isThrottle = false;      // throttle held; set by the controls
+    bool isBrake = false;         // brake held; set by the controls
+    Ref<SceneObject> parentCar;   // its rotation counts as upright for the lean's return
+    Ref<Animator> deadAnimation;  // crash animation, with the bool parameter "Dead"
 
     // Whole metres of path ridden this ride (sideways movement counts too).
     float Distance() const { return distance_; }
@@ -93,27 +93,27 @@ public:
     void update() override;
     void dumpFields(nlohmann::json& fields) const override;
 
-private:
-    AudioSource* engineSource() const;  // the engine sound's looping source, or null
-    bool steersByAccelerometer() const; // the scene's controls steer by tilt
-    void showSpeed(float speed);        // dashboard text: integer part followed by " KM "
+  private:
+    AudioSource* engineSource() const;   // the engine sound's looping source, or null
+    bool steersByAccelerometer() const;  // the scene's controls steer by tilt
+    void showSpeed(float speed);         // dashboard text: integer part followed by " KM "
 
-    Ref<Rigidbody> rigid;                // the bike's rigid body
-    Ref<Camera> mainCamera;              // the scene's main camera
-    float sideAcc = 430;                 // side acceleration; the table's "sideAcc" at start
-    float moveSpeedTemp = 0;             // acceleration at start (boost force, coasting floor)
-    float backUpMaxSpeed = 0;            // the table's top speed, restored after a wheelie
-    Quat rotationTemp{1, 0, 0, 0};       // the body's rotation at start
-    float accelInput = 0;                // lean scale: tilt x in tilt steering, else 1
-    Ref<GameManager> manager;            // the scene's game manager
-    float distance_ = 0;                 // Distance
-    bool diedByTimeNotEnough_ = false;   // DiedByTimeNotEnough
-    bool bAccelerometer = false;         // the lean follows the accelerometer
-    float distanceTravelled = 0;         // accumulated path length
-    Vec3 lastPosition{0, 0, 0};          // position at the previous fixed step
-    Ref<VehicleAudio> vehicleAudio;      // the engine sound on this object
-    float diedTimeCount = 0;             // coast-down progress, 0 to 1
-    RoutineHandle changeAnimRoutine;     // the running ChangeAnim, if any
+    Ref<Rigidbody> rigid;               // the bike's rigid body
+    Ref<Camera> mainCamera;             // the scene's main camera
+    float sideAcc = 430;                // side acceleration; the table's "sideAcc" at start
+    float moveSpeedTemp = 0;            // acceleration at start (boost force, coasting floor)
+    float backUpMaxSpeed = 0;           // the table's top speed, restored after a wheelie
+    Quat rotationTemp{1, 0, 0, 0};      // the body's rotation at start
+    float accelInput = 0;               // lean scale: tilt x in tilt steering, else 1
+    Ref<GameManager> manager;           // the scene's game manager
+    float distance_ = 0;                // Distance
+    bool diedByTimeNotEnough_ = false;  // DiedByTimeNotEnough
+    bool bAccelerometer = false;        // the lean follows the accelerometer
+    float distanceTravelled = 0;        // accumulated path length
+    Vec3 lastPosition{0, 0, 0};         // position at the previous fixed step
+    Ref<VehicleAudio> vehicleAudio;     // the engine sound on this object
+    float diedTimeCount = 0;            // coast-down progress, 0 to 1
+    RoutineHandle changeAnimRoutine;    // the running ChangeAnim, if any
 };
 
 }  // namespace ot

@@ -6,7 +6,9 @@
 
 namespace ot {
 
-void CameraFollow::start() { startRoutine(findPlayer()); }
+void CameraFollow::start() {
+    startRoutine(findPlayer());
+}
 
 // The player's bike is created during the first frame; it is certainly there by its end.
 Routine CameraFollow::findPlayer() {

@@ -7,7 +7,7 @@
 namespace ot {
 
 class CameraFollow : public Component {
-public:
+  public:
     OT_COMPONENT(CameraFollow)
 
     Ref<SceneObject> target;  // the player, found at the end of the first frame
@@ -18,7 +18,7 @@ public:
     void update() override;
     void dumpFields(nlohmann::json& fields) const override;
 
-private:
+  private:
     Routine findPlayer();
 
     bool started = false;  // the target has been found

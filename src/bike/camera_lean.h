@@ -9,7 +9,7 @@ namespace ot {
 class BikeController;
 
 class CameraLean : public Component {
-public:
+  public:
     OT_COMPONENT(CameraLean)
 
     float leanValue = 0.3f;   // degrees added per frame while steering
@@ -20,7 +20,7 @@ public:
     void update() override;
     void dumpFields(nlohmann::json& fields) const override;
 
-private:
+  private:
     float steerInput = 0;       // copy of the bike's steering
     Ref<BikeController> racer;  // among this object's ancestors
     float accelInput = 1;       // tilt scale

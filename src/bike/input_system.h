@@ -14,17 +14,17 @@ namespace ot {
 
 class AudioSource;
 class BikeController;
-class Button;
+class Selectable;
 class Wheelie;
 
 enum class SteerMode { Accelerometer = 0, Buttons = 1, SteeringWheel = 2 };
 enum class ThrottleMode { Auto = 0, Manual = 1 };
 
 class InputSystem : public Component {
-public:
+  public:
     OT_COMPONENT(InputSystem)
 
-    Ref<Button> btnWheelie;                          // pressable only while a wheelie is possible
+    Ref<Selectable> btnWheelie;                      // pressable only while a wheelie is possible
     ThrottleMode throttleMode = ThrottleMode::Auto;  // current throttle mode
     SteerMode steerMode = SteerMode::Accelerometer;  // the scene's value until the first load
     bool useKeyboard = false;                        // keyboard instead of the touch controls
@@ -57,7 +57,7 @@ public:
     void update() override;
     void dumpFields(nlohmann::json& fields) const override;
 
-private:
+  private:
     Routine startRoutineBody();
 
     Ref<BikeController> bikeRider;  // found by the start routine

@@ -9,13 +9,13 @@ namespace ot {
 class BikeController;
 
 class Needle : public Component {
-public:
+  public:
     OT_COMPONENT(Needle)
 
-    float maxAngle = 100;            // needle turn at maxVel, degrees
-    float maxVel = 200;              // speed that gives maxAngle
-    float xAxisDegree = 21;          // fixed tilt of the needle about x, degrees
-    Vec3 rotationAxis{0, 0, 0};      // only z counts: sign and scale of the turn
+    float maxAngle = 100;        // needle turn at maxVel, degrees
+    float maxVel = 200;          // speed that gives maxAngle
+    float xAxisDegree = 21;      // fixed tilt of the needle about x, degrees
+    Vec3 rotationAxis{0, 0, 0};  // only z counts: sign and scale of the turn
 
     // Sets the needle for the speed `vel`.
     void SetNeedle(float vel);
@@ -24,7 +24,7 @@ public:
     void update() override;
     void dumpFields(nlohmann::json& fields) const override;
 
-private:
+  private:
     Ref<BikeController> bike;
     float speed = 0;  // smoothed speed
 };

@@ -9,7 +9,7 @@ namespace ot {
 class BikeController;
 
 class SteeringWheelLean : public Component {
-public:
+  public:
     OT_COMPONENT(SteeringWheelLean)
 
     float leanValue = 0.14f;  // degrees of turn added per frame while steering
@@ -19,10 +19,10 @@ public:
     void update() override;
     void dumpFields(nlohmann::json& fields) const override;
 
-private:
-    float leanSpeed = 0;        // rate of the return: the bike's steerSpeed / 5
+  private:
+    float leanSpeed = 0;  // rate of the return: the bike's steerSpeed / 5
     float steerInput = 0;
-    Ref<BikeController> racer;  // among this object's ancestors
+    Ref<BikeController> racer;         // among this object's ancestors
     Quat orginalRotation{1, 0, 0, 0};  // the target's local rotation at start
     float accelInput = 1;
     bool isAccel = false;

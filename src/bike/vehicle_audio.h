@@ -16,22 +16,22 @@ class AudioSource;
 class BikeController;
 
 class VehicleAudio : public Component {
-public:
+  public:
     OT_COMPONENT(VehicleAudio)
 
-    AudioClipPtr EngineSound;          // the engine loop
-    Ref<AudioSource> gearSource;       // plays the gear shift; created at start
-    Ref<AudioSource> engineSource;     // loops the engine; created at start; the bike mutes,
-                                       // pauses and resumes it
-    AudioClipPtr gearShiftClip;        // may be absent
-    AudioClipPtr horn;                 // played by the rider controls' horn source
-    float gearVolume = 1;              // volume of the gear-shift source
-    float pitchMultiplier = 1;         // factor on the final pitch
-    float PitchMin = 0.7f;             // pitch at zero revs
-    float PitchMax = 1.7f;             // pitch at full revs (before the multiplier)
-    int totalGears = 7;                // gears 0 .. totalGears - 1
-    float GearShiftDelay = 0.3f;       // seconds from the start of an upshift to the new gear
-    float nextGearSpeed = 300;         // speed at the top of the last gear
+    AudioClipPtr EngineSound;       // the engine loop
+    Ref<AudioSource> gearSource;    // plays the gear shift; created at start
+    Ref<AudioSource> engineSource;  // loops the engine; created at start; the bike mutes,
+                                    // pauses and resumes it
+    AudioClipPtr gearShiftClip;     // may be absent
+    AudioClipPtr horn;              // played by the rider controls' horn source
+    float gearVolume = 1;           // volume of the gear-shift source
+    float pitchMultiplier = 1;      // factor on the final pitch
+    float PitchMin = 0.7f;          // pitch at zero revs
+    float PitchMax = 1.7f;          // pitch at full revs (before the multiplier)
+    int totalGears = 7;             // gears 0 .. totalGears - 1
+    float GearShiftDelay = 0.3f;    // seconds from the start of an upshift to the new gear
+    float nextGearSpeed = 300;      // speed at the top of the last gear
 
     static float CurveFactor(float factor) { return 1 - (1 - factor) * (1 - factor); }
     static float ULerp(float from, float to, float value) {
@@ -50,7 +50,7 @@ public:
     void update() override;
     void dumpFields(nlohmann::json& fields) const override;
 
-private:
+  private:
     float speedFraction() const;  // |bike speed / nextGearSpeed|
 
     Ref<BikeController> m_CarController;  // the bike on the same object

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/scene/engine.h"
+
 namespace ot {
 
 void WheelRotator::update() {

@@ -9,7 +9,7 @@
 namespace ot {
 
 class WheelRotator : public Component {
-public:
+  public:
     OT_COMPONENT(WheelRotator)
 
     std::vector<Ref<SceneObject>> wheels;

@@ -18,14 +18,14 @@ class BikeController;
 class GameManager;
 
 class Wheelie : public Component {
-public:
+  public:
     OT_COMPONENT(Wheelie)
 
-    static constexpr float WheelieStayTime = 0.1f;    // hold after release, seconds
-    static constexpr float WheelieStartTime = 0.8f;   // lift phase, seconds
-    static constexpr float WheelieBeginAngle = 35.0f; // lift rate, degrees per second of lift
-    static constexpr float WheelieAwardAngle = 20.0f; // start of the award band, degrees
-    static constexpr float DiedAngle = 50.0f;         // tipping over backwards, degrees
+    static constexpr float WheelieStayTime = 0.1f;     // hold after release, seconds
+    static constexpr float WheelieStartTime = 0.8f;    // lift phase, seconds
+    static constexpr float WheelieBeginAngle = 35.0f;  // lift rate, degrees per second of lift
+    static constexpr float WheelieAwardAngle = 20.0f;  // start of the award band, degrees
+    static constexpr float DiedAngle = 50.0f;          // tipping over backwards, degrees
 
     Ref<SceneObject> carBody;       // the body that tilts (its transform)
     Ref<SceneObject> cameraParent;  // the camera's parent, slid back along its local z
@@ -41,22 +41,22 @@ public:
     // Waits for the start animation, then lifts.
     Routine test();
 
-    // The body's tilt away from level, in degrees (0 to 180).
+    // The body's tilt away from level, in degrees (0 to 180), to a ten-thousandth of a degree.
     static float tiltAngle(Quat worldRotation);
 
     void start() override;
     void update() override;
     void dumpFields(nlohmann::json& fields) const override;
 
-private:
-    Ref<BikeController> controller;  // found among this object's ancestors
-    Ref<GameManager> manager;        // the scene's game manager
-    Ref<Animator> animator;          // the state machine beside this component
-    bool state = false;              // the wheelie is up (lifting or held)
-    float WheelieStayTimeTmp = 0;    // hold time left after a release
-    float WheelieStartTimeTmp = 0;   // lift time left
-    bool wheelieTouchEnded = false;  // released during this wheelie
-    bool wheelieRollBack = false;    // coming down after a release; a press resumes
+  private:
+    Ref<BikeController> controller;     // found among this object's ancestors
+    Ref<GameManager> manager;           // the scene's game manager
+    Ref<Animator> animator;             // the state machine beside this component
+    bool state = false;                 // the wheelie is up (lifting or held)
+    float WheelieStayTimeTmp = 0;       // hold time left after a release
+    float WheelieStartTimeTmp = 0;      // lift time left
+    bool wheelieTouchEnded = false;     // released during this wheelie
+    bool wheelieRollBack = false;       // coming down after a release; a press resumes
     bool wheelieAwardRollBack = false;  // settling below the award band; presses ignored
     bool canWheelie = false;
     float curRoundWheelieSec = 0;    // seconds in the award band this wheelie

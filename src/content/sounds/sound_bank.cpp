@@ -55,9 +55,13 @@ SoundBank& SoundBank::instance() {
 SoundBank::SoundBank() : entries_(new Entry[kRecipes.size()]) {}
 
 SoundBank::~SoundBank() {
+    finishBackground();
+    delete[] entries_;
+}
+
+void SoundBank::finishBackground() {
     for (std::thread& worker : workers_)
         if (worker.joinable()) worker.join();
-    delete[] entries_;
 }
 
 AudioClipPtr SoundBank::get(std::string_view name) {

@@ -26,6 +26,9 @@ class SoundBank {
     // Starts building every clip not yet built on two worker threads (one per music piece,
     // the effects after the shorter one) and returns at once. Further calls do nothing.
     void prepareInBackground();
+    // Waits for the background builders. Call before the program exits: they read data with
+    // static lifetime that is gone once static destruction begins.
+    void finishBackground();
 
     // Every name the bank knows, effects first, then music.
     static std::span<const std::string_view> names();

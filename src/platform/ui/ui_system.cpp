@@ -52,7 +52,11 @@ bool hasRaycastTarget(const SceneObject& o) {
     return false;
 }
 
-constexpr Vec4 kListBack{0.10f, 0.11f, 0.14f, 0.97f};
+constexpr Vec4 kListBack{0.10f, 0.11f, 0.14f, 1.0f};  // opaque: nothing shows through a list
+constexpr Key kArrowKeys[4] = {Key::LeftArrow, Key::RightArrow, Key::UpArrow, Key::DownArrow};
+constexpr GamepadButton kDpad[4] = {GamepadButton::DpadLeft, GamepadButton::DpadRight,
+                                    GamepadButton::DpadUp, GamepadButton::DpadDown};
+constexpr NavDir kDirs[4] = {NavDir::Left, NavDir::Right, NavDir::Up, NavDir::Down};
 constexpr double kRepeatDelay = 0.45, kRepeatInterval = 0.12;  // held arrow keys, seconds
 
 }  // namespace
@@ -515,6 +519,59 @@ void UiSystem::drawList(Canvas2D& canvas) {
 
 // --- input ---------------------------------------------------------------------------------
 
-void UiSystem::readInput() {}
+void UiSystem::readInput() {
+    if (!Input::exists()) return;
+    const Input& in = Input::current();
+    pointer(in.pointerPosition(), in.pointerHeld());
+
+    // Keys: releases first, then presses, which go to bound controls and the text field
+    // before they mean anything to the menus.
+    const bool shift = in.getKey(Key::LeftShift) || in.getKey(Key::RightShift);
+    for (size_t i = 1; i < static_cast<size_t>(Key::Count); ++i)
+        if (in.getKeyUp(static_cast<Key>(i))) key(static_cast<Key>(i), false);
+    bool arrowUsed[4] = {}, returnUsed = false;
+    for (size_t i = 1; i < static_cast<size_t>(Key::Count); ++i) {
+        const Key k = static_cast<Key>(i);
+        if (!in.getKeyDown(k) || !key(k, true, shift)) continue;
+        returnUsed |= k == Key::Return;
+        for (int d = 0; d < 4; ++d)
+            if (k == kArrowKeys[d]) arrowUsed[d] = true;
+    }
+    if (in.getKeyDown(Key::Return) && !returnUsed) submit();
+    if (in.getKeyDown(Key::Escape)) cancel();
+    if (in.getButtonDown(GamepadButton::South)) submit();
+    if (in.getButtonDown(GamepadButton::East)) cancel();
+
+    // Directions from the arrows, the d-pad and the left stick; holding one repeats it after
+    // a short delay, as menus usually do.
+    const float sx = in.gamepadAxis(GamepadAxis::LeftX), sy = in.gamepadAxis(GamepadAxis::LeftY);
+    const bool stick[4] = {sx<-0.5f, sx> 0.5f, sy > 0.5f, sy < -0.5f};
+    int fresh = -1, held = -1;
+    for (int d = 0; d < 4; ++d) {
+        const Key k = kArrowKeys[d];
+        const bool keyFree =
+            !arrowUsed[d] && std::none_of(keyHolds_.begin(), keyHolds_.end(),
+                                          [k](const KeyHold& h) { return h.key == k; });
+        const bool down = (keyFree && in.getKeyDown(k)) || in.getButtonDown(kDpad[d]) ||
+                          (stick[d] && !stickPrev_[d]);
+        const bool hold = (keyFree && in.getKey(k)) || in.getButton(kDpad[d]) || stick[d];
+        if (down && fresh < 0) fresh = d;
+        if (hold && held < 0) held = d;
+        stickPrev_[d] = stick[d];
+    }
+    const double now = engine_.time().unscaledTime;
+    if (fresh >= 0) {
+        navigate(kDirs[fresh]);
+        repeatDir_ = fresh;
+        repeatAt_ = now + kRepeatDelay;
+    } else if (held >= 0 && held == repeatDir_) {
+        if (now >= repeatAt_) {
+            navigate(kDirs[held]);
+            repeatAt_ = now + kRepeatInterval;
+        }
+    } else {
+        repeatDir_ = -1;
+    }
+}
 
 }  // namespace ot

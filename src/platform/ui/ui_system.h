@@ -146,8 +146,9 @@ class UiSystem : public EngineSystem {
     bool textEvents_ = false;
 
     // Held-key repeat for navigation.
-    int repeatDir_ = -1;
+    int repeatDir_ = -1;  // index into left, right, up, down
     double repeatAt_ = 0;
+    bool stickPrev_[4] = {};
 };
 
 }  // namespace ot
