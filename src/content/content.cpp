@@ -1,5 +1,7 @@
 #include "content/content.h"
 
+#include "content/garage/garage_scene.h"
+#include "content/garage/start_scene.h"
 #include "content/ui_test_scene.h"
 #include "platform/scene/engine.h"
 
@@ -7,8 +9,8 @@ namespace ot::content {
 
 void registerAll() {
     Engine& engine = Engine::current();
-    // The start scene; the splash and loading bar come with the garage.
-    engine.registerScene("Start", [](Engine& e) { e.createObject("Start"); });
+    registerStartScene(engine);
+    registerGarageScene(engine);
     engine.registerScene("UiTest", buildUiTestScene);
 }
 
