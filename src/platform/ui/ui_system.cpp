@@ -476,7 +476,7 @@ void UiSystem::drawWalk(Canvas2D& canvas, SceneObject& o, const Rect& parent, fl
     if (Selectable* s = ownControl(o)) {
         ctx.tint = s->stateTint(now);
         if (!s->interactable && s->transition == Transition::ColorTint) ctx.alpha *= 0.6f;
-        if (s->showsPressed(now)) r = scaleRect(r, ui_style::kPressedScale);
+        if (s->shrinksWhenPressed() && s->showsPressed(now)) r = scaleRect(r, ui_style::kPressedScale);
         if (navShown_ && s == selected_.get() && s->canInteract()) {
             const float w = ui_style::kFocusRingWidth;
             canvas.rect(insetRect(r, -w - 2), ctx.fade(ui_style::kShadow),
