@@ -192,7 +192,6 @@ private:
     void destroyTree(SceneObject& o);
     void destroyComponentNow(Component& c);
     void awakeAndEnable(Component& c);
-    void runCreation(SceneObject& root);
 
     TimeState time_;
     std::vector<EngineSystem*> systems_;
@@ -211,7 +210,7 @@ private:
     std::vector<uint32_t> dueRoutines_;  // reused by resumeRoutines: no allocation per frame
     uint32_t nextRoutineId_ = 1;
     int buildDepth_ = 0;
-    std::vector<SceneObject*> builtRoots_;
+    std::vector<Component*> builtComponents_;  // attached during the current build
     std::string requestedScene_;
     std::shared_ptr<SceneLoad> asyncLoad_;
     bool componentsDirty_ = false;
