@@ -30,29 +30,29 @@ struct Look {
 
 const Look kLooks[kGarageBikeCount] = {
     // Tinker 150: a light commuter.
-    {0xD64541, 0xE8E8E8, 0x2B2B2B, 0.31f, 0.09f, 0.10f, 1.30f, 0.80f, 0.30f, 0.34f, Fairing::None,
-     Exhaust::Low, true, false},
+    {0xD64541, 0xE8E8E8, 0x2B2B2B, 0x9AA0A6, 0.31f, 0.09f, 0.10f, 1.30f, 0.80f, 0.30f, 0.34f,
+     Fairing::None, Exhaust::Low, true, false},
     // Roadwren 250: a small sport bike with a half fairing.
-    {0x2E86DE, 0xF2F2F2, 0x333333, 0.31f, 0.10f, 0.13f, 1.34f, 0.82f, 0.20f, 0.30f, Fairing::Half,
-     Exhaust::Low, false, false},
+    {0x2E86DE, 0xF2F2F2, 0x333333, 0x2B2B2B, 0.31f, 0.10f, 0.13f, 1.34f, 0.82f, 0.20f, 0.30f,
+     Fairing::Half, Exhaust::Low, false, false},
     // Gale Streak: a tall supermoto.
-    {0xF5B041, 0x1E1E1E, 0x1E1E1E, 0.33f, 0.09f, 0.12f, 1.42f, 0.92f, 0.26f, 0.38f, Fairing::None,
-     Exhaust::High, true, false},
+    {0xF5B041, 0x1E1E1E, 0x1E1E1E, 0x1E1E1E, 0.33f, 0.09f, 0.12f, 1.42f, 0.92f, 0.26f, 0.38f,
+     Fairing::None, Exhaust::High, true, false},
     // Copperline 400: a café racer with clip-ons.
-    {0x16A085, 0xC9A227, 0x222222, 0.33f, 0.10f, 0.13f, 1.38f, 0.80f, 0.10f, 0.27f, Fairing::None,
-     Exhaust::Twin, true, false},
+    {0x16A085, 0xC9A227, 0x222222, 0xC9A227, 0.33f, 0.10f, 0.13f, 1.38f, 0.80f, 0.10f, 0.27f,
+     Fairing::None, Exhaust::Twin, true, false},
     // Slatehawk 600: a street four.
-    {0x4A5A6A, 0xE74C3C, 0x151515, 0.32f, 0.12f, 0.17f, 1.40f, 0.83f, 0.22f, 0.34f, Fairing::Half,
-     Exhaust::Under, false, false},
+    {0x4A5A6A, 0xE74C3C, 0x151515, 0x2B2B2B, 0.32f, 0.12f, 0.17f, 1.40f, 0.83f, 0.22f, 0.34f,
+     Fairing::Half, Exhaust::Under, false, false},
     // Ember Twin 750: a low cruiser with a fat rear tyre.
-    {0xE67E22, 0xD0D0D0, 0x1A1A1A, 0.34f, 0.12f, 0.20f, 1.55f, 0.70f, 0.34f, 0.42f, Fairing::None,
-     Exhaust::Twin, true, false},
+    {0xE67E22, 0xD0D0D0, 0x1A1A1A, 0xB8BDC2, 0.34f, 0.12f, 0.20f, 1.55f, 0.70f, 0.34f, 0.42f,
+     Fairing::None, Exhaust::Twin, true, false},
     // Glasswing 900: a tourer with a screen and panniers.
-    {0xE9EEF2, 0x2C6FA8, 0x2A2A2A, 0.33f, 0.12f, 0.17f, 1.50f, 0.86f, 0.24f, 0.36f, Fairing::Tourer,
-     Exhaust::Low, false, true},
+    {0xE9EEF2, 0x2C6FA8, 0x2A2A2A, 0x6F7780, 0.33f, 0.12f, 0.17f, 1.50f, 0.86f, 0.24f, 0.36f,
+     Fairing::Tourer, Exhaust::Low, false, true},
     // Stormcrown 1000: a superbike.
-    {0x7D3C98, 0xF4D03F, 0x111111, 0.32f, 0.12f, 0.19f, 1.42f, 0.85f, 0.08f, 0.28f, Fairing::Full,
-     Exhaust::Under, false, false},
+    {0x7D3C98, 0xF4D03F, 0x111111, 0xF4D03F, 0.32f, 0.12f, 0.19f, 1.42f, 0.85f, 0.08f, 0.28f,
+     Fairing::Full, Exhaust::Under, false, false},
 };
 
 constexpr uint32_t kTyre = 0x1B1B1B;
@@ -79,8 +79,8 @@ MeshPtr buildMesh(int index) {
 
     const float front = k.wheelbase * 0.5f, rear = -k.wheelbase * 0.5f;
     const float r = k.wheelRadius;
-    wheel(b, front, r, k.frontTyre, accent);
-    wheel(b, rear, r, k.rearTyre, accent);
+    wheel(b, front, r, k.frontTyre, colorFromHex(k.rim));
+    wheel(b, rear, r, k.rearTyre, colorFromHex(k.rim));
 
     // Steering head and the fork down to the front axle.
     const Vec3 head{0, k.seatHeight + 0.12f, front - 0.24f};

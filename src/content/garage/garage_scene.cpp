@@ -23,13 +23,13 @@ constexpr float kStandHeight = 0.14f;
 
 MeshPtr roomMesh() {
     MeshBuilder b;
-    const Vec4 floor = colorFromHex(0x4A4E54);
+    const Vec4 floor = colorFromHex(0x3A3D42);
     const Vec4 wall = colorFromHex(0x39414D);
     const Vec4 wallLow = colorFromHex(0x2A3038);
     const Vec4 stripe = colorFromHex(0xE07A2E);
     // Floor, with a darker square of painted concrete around the stand.
     b.box({0, -0.05f, 0}, {kRoomHalf * 2, 0.1f, kRoomHalf * 2}, floor);
-    b.box({0, 0.002f, 0}, {6.4f, 0.004f, 6.4f}, colorFromHex(0x3B3F45));
+    b.box({0, 0.002f, 0}, {6.4f, 0.004f, 6.4f}, colorFromHex(0x2E3136));
     for (float s : {-1.0f, 1.0f}) {
         b.box({s * 3.2f, 0.004f, 0}, {0.08f, 0.006f, 6.4f}, colorFromHex(0xD9B23A));
         b.box({0, 0.004f, s * 3.2f}, {6.4f, 0.006f, 0.08f}, colorFromHex(0xD9B23A));
@@ -162,7 +162,7 @@ void buildGarageScene(Engine& e) {
     camera.farClip = 60;
     MouseOrbit& orbit = cam.addComponent<MouseOrbit>();
     orbit.target = &target;
-    orbit.distance = 5.0f;
+    orbit.distance = 5.6f;
     orbit.yMinLimit = 2;
     orbit.yMaxLimit = 40;
     // A slow turn: a full circle in about 24 s at 60 frames a second.

@@ -25,13 +25,12 @@ Button& iconLabelButton(SceneObject& parent, const std::string& name, const UiPl
     Button& b = uiButton(parent, name, place, label);
     b.color = color;
     const float side = std::min(place.size.y - 24, 40.0f);
-    Image& img = uiImage(b.sceneObject(), "Icon",
-                         UiPlace::at({0, 0.5f}, {20 + side * 0.5f, 0}, {side, side}),
+    Image& img = uiImage(b.sceneObject(), "Icon", UiPlace::at({0, 0.5f}, {20, 0}, {side, side}),
                          ui_style::kWhite, icon);
     img.raycastTarget = false;
     // The label moves right of the icon.
     b.sceneObject().transform().find("Label")->sceneObject().getComponent<UiRect>()->stretch(
-        side + 28, 0, 16, 0);
+        side + 30, 0, 16, 0);
     return b;
 }
 
@@ -46,7 +45,7 @@ Text& coinTag(SceneObject& parent, const std::string& name, const UiPlace& place
               const std::string& amount, float size) {
     SceneObject& tag = uiObject(parent, name, place);
     const float side = std::min(place.size.y, size + 8);
-    uiImage(tag, "Coin", UiPlace::at({0, 0.5f}, {side * 0.5f, 0}, {side, side}), kGold, Icon::Coin)
+    uiImage(tag, "Coin", UiPlace::at({0, 0.5f}, {0, 0}, {side, side}), kGold, Icon::Coin)
         .raycastTarget = false;
     Text& t = uiLabel(tag, "Amount", UiPlace::fill(side + 10, 0, 0, 0), amount, size, HAlign::Left);
     t.bold = true;
