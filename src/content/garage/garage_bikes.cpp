@@ -13,8 +13,9 @@ enum class Exhaust { Low, High, Twin, Under };
 // What makes one display bike differ from another.
 struct Look {
     uint32_t paint;     // main colour, sRGB
-    uint32_t accent;    // stripes, wheels' rims
+    uint32_t accent;    // stripes and trim
     uint32_t frame;     // frame and swingarm
+    uint32_t rim;       // wheel rims
     float wheelRadius;  // metres
     float frontTyre;    // tyre widths
     float rearTyre;
