@@ -334,8 +334,8 @@ SceneObject& buildCoinShop(Engine& engine, MainMenu& menu) {
     UiCanvas& canvas = uiCanvas(engine, "CoinShop", 40);
     SceneObject& root = canvas.sceneObject();
     uiImage(root, "Scrim", UiPlace::fill(), kScrim);  // blocks the menu below
-    Image& window =
-        headedPanel(root, "Window", UiPlace::at({0.5f, 0.5f}, {0, 0}, {600, 400}), "MORE COINS");
+    Image& window = headedPanel(root, "Window", UiPlace::at({0.5f, 0.5f}, {0, 0}, {600, 400}),
+                                "MORE COINS", kSolidPanel);
     SceneObject& w = window.sceneObject();
     uiImage(w, "Coin", UiPlace::at({0.5f, 0}, {0, 84}, {96, 96}), kGold, Icon::Coin).raycastTarget =
         false;
@@ -384,8 +384,9 @@ Text& rowCaption(SceneObject& panel, const std::string& name, float y, const std
 
 SceneObject& buildSettingsPanel(Built& b) {
     const GarageSettings& settings = GarageSettings::instance();
-    Image& panelImage = headedPanel(*b.root, "SettingsPanel",
-                                    UiPlace::at({0.5f, 0}, {0, 110}, {800, 580}), "SETTINGS");
+    Image& panelImage =
+        headedPanel(*b.root, "SettingsPanel", UiPlace::at({0.5f, 0}, {0, 110}, {800, 580}),
+                    "SETTINGS", kSolidPanel);
     SceneObject& panel = panelImage.sceneObject();
     Settings& screen = panel.addComponent<Settings>();
 
@@ -400,39 +401,39 @@ SceneObject& buildSettingsPanel(Built& b) {
                                      [&screen](bool) { screen.Set_CamVibrate(); });
     screen.camVibrate = &shake;
 
-    rowCaption(panel, "QualityCaption", 150, "Quality");
+    rowCaption(panel, "QualityCaption", 148, "Quality");
     std::vector<std::string> qualities(Screen::qualityNames().begin(),
                                        Screen::qualityNames().end());
     Dropdown& quality =
-        uiDropdown(panel, "Quality", UiPlace::at({0, 0}, {260, 150}, {300, 56}), qualities);
+        uiDropdown(panel, "Quality", UiPlace::at({0, 0}, {260, 148}, {300, 56}), qualities);
     quality.onValueChanged.addListener("Settings.SetQualityLevel",
                                        [&screen](int) { screen.SetQualityLevel(); });
     screen.qualityDrop = &quality;
 
-    rowCaption(panel, "MusicCaption", 220, "Music");
+    rowCaption(panel, "MusicCaption", 216, "Music");
     Slider& music =
-        uiSlider(panel, "Music", UiPlace::at({0, 0}, {260, 220}, {500, 56}), 0, 1, 0.7f);
+        uiSlider(panel, "Music", UiPlace::at({0, 0}, {260, 216}, {500, 56}), 0, 1, 0.7f);
     music.onValueChanged.addListener("Settings.Set_MusicVolume",
                                      [&screen](float) { screen.Set_MusicVolume(); });
     screen.musicVolume = &music;
 
-    rowCaption(panel, "EffectsVolumeCaption", 290, "Effects volume");
+    rowCaption(panel, "EffectsVolumeCaption", 284, "Effects volume");
     Slider& fx =
-        uiSlider(panel, "EffectsVolume", UiPlace::at({0, 0}, {260, 290}, {500, 56}), 0, 1, 0.7f);
+        uiSlider(panel, "EffectsVolume", UiPlace::at({0, 0}, {260, 284}, {500, 56}), 0, 1, 0.7f);
     fx.onValueChanged.addListener("Settings.Set_FXVolume",
                                   [&screen](float) { screen.Set_FXVolume(); });
     screen.fxVolume = &fx;
 
     // Options in the order of the stored values: tilt 0, buttons 1, wheel 2; auto 0, manual 1.
-    rowCaption(panel, "SteeringCaption", 360, "Steering");
-    Dropdown& steer = uiDropdown(panel, "Steering", UiPlace::at({0, 0}, {260, 360}, {300, 56}),
+    rowCaption(panel, "SteeringCaption", 352, "Steering");
+    Dropdown& steer = uiDropdown(panel, "Steering", UiPlace::at({0, 0}, {260, 352}, {300, 56}),
                                  {"Tilt", "Buttons", "Wheel"}, 1);
     steer.onValueChanged.addListener("Settings.SelectSteerMode",
                                      [&screen](int) { screen.SelectSteerMode(); });
     screen.steerMode = &steer;
 
-    rowCaption(panel, "ThrottleCaption", 430, "Throttle");
-    Dropdown& throttle = uiDropdown(panel, "Throttle", UiPlace::at({0, 0}, {260, 430}, {300, 56}),
+    rowCaption(panel, "ThrottleCaption", 420, "Throttle");
+    Dropdown& throttle = uiDropdown(panel, "Throttle", UiPlace::at({0, 0}, {260, 420}, {300, 56}),
                                     {"Automatic", "Manual"}, 0);
     throttle.onValueChanged.addListener("Settings.SelectThrottleMode",
                                         [&screen](int) { screen.SelectThrottleMode(); });
@@ -454,16 +455,16 @@ SceneObject& buildSettingsPanel(Built& b) {
     b.back->add(panel, close);
 
     MainMenu& menu = *b.menu;
-    Button& rate = iconLabelButton(panel, "Rate", UiPlace::at({0, 1}, {28, -24}, {230, 64}),
+    Button& rate = iconLabelButton(panel, "Rate", UiPlace::at({0, 1}, {28, -24}, {220, 64}),
                                    Icon::Star, "RATE US", ui_style::kPanelLight);
     const std::string appId = settings.appId;
     rate.onClick.addListener("MainMenu.OpenAPP", [&menu, appId] { menu.OpenAPP(appId); });
-    Button& ours = iconLabelButton(panel, "MoreGames", UiPlace::at({0, 1}, {274, -24}, {250, 64}),
+    Button& ours = iconLabelButton(panel, "MoreGames", UiPlace::at({0, 1}, {262, -24}, {280, 64}),
                                    Icon::Heart, "OUR GAMES", ui_style::kPanelLight);
     const std::string developerId = settings.developerId;
     ours.onClick.addListener("MainMenu.OpenDeveloper",
                              [&menu, developerId] { menu.OpenDeveloper(developerId); });
-    plainButton(panel, "More", UiPlace::at({1, 1}, {-28, -24}, {220, 64}), "MORE");
+    plainButton(panel, "More", UiPlace::at({1, 1}, {-28, -24}, {190, 64}), "MORE");
 
     panel.setActive(false);
     opens(*b.mainPanel->transform().find("Settings")->sceneObject().getComponent<Button>(), menu,
@@ -473,8 +474,9 @@ SceneObject& buildSettingsPanel(Built& b) {
 
 void buildMoreSettingsPanel(Built& b, SceneObject& settingsPanel) {
     const GarageSettings& settings = GarageSettings::instance();
-    Image& panelImage = headedPanel(*b.root, "MoreSettingsPanel",
-                                    UiPlace::at({0.5f, 0}, {0, 110}, {800, 580}), "MORE SETTINGS");
+    Image& panelImage =
+        headedPanel(*b.root, "MoreSettingsPanel", UiPlace::at({0.5f, 0}, {0, 110}, {800, 580}),
+                    "MORE SETTINGS", kSolidPanel);
     SceneObject& panel = panelImage.sceneObject();
     SettingsMenu& screen = panel.addComponent<SettingsMenu>();
     // The codes work here only on a developer's build.
@@ -487,9 +489,9 @@ void buildMoreSettingsPanel(Built& b, SceneObject& settingsPanel) {
                                          [&screen](float) { screen.SetEngineVolume(); });
     screen.engineVolume = &engineVol;
 
-    rowCaption(panel, "MusicCaption", 150, "Music");
+    rowCaption(panel, "MusicCaption", 148, "Music");
     Slider& music =
-        uiSlider(panel, "Music", UiPlace::at({0, 0}, {260, 150}, {500, 56}), 0, 1, 0.7f);
+        uiSlider(panel, "Music", UiPlace::at({0, 0}, {260, 148}, {500, 56}), 0, 1, 0.7f);
     music.onValueChanged.addListener("SettingsMenu.SetMusicVolume",
                                      [&screen](float) { screen.SetMusicVolume(); });
     screen.musicVolume = &music;

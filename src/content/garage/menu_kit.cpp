@@ -3,8 +3,8 @@
 namespace ot::content::menu {
 
 Image& headedPanel(SceneObject& parent, const std::string& name, const UiPlace& place,
-                   const std::string& heading) {
-    Image& panel = uiPanel(parent, name, place);
+                   const std::string& heading, Vec4 color) {
+    Image& panel = uiPanel(parent, name, place, color);
     Text& title = uiLabel(panel.sceneObject(), "Heading", UiPlace::at({0, 0}, {28, 14}, {640, 52}),
                           heading, ui_style::kHeadingSize, HAlign::Left);
     title.bold = true;
@@ -74,22 +74,25 @@ Card itemCard(SceneObject& parent, const std::string& name, const UiPlace& place
 
     const float w = place.size.x;
     Image& picture =
-        uiPanel(o, "Picture", UiPlace::at({0.5f, 0}, {0, 84}, {w - 28, 140}), pictureColor, 12);
+        uiPanel(o, "Picture", UiPlace::at({0.5f, 0}, {0, 16}, {w - 28, 132}), pictureColor, 12);
     picture.raycastTarget = false;
     uiImage(picture.sceneObject(), "Icon", UiPlace::fill(30, 24, 30, 24), Vec4(1, 1, 1, 0.9f), icon)
         .raycastTarget = false;
-    Text& t = uiLabel(o, "Title", UiPlace::at({0.5f, 0}, {0, 180}, {w - 20, 40}), title, 24);
+    // The title in one line: a smaller size for the long ones.
+    float titleSize = 26;
+    while (titleSize > 18 && measureText(title, titleSize, true).x > w - 24) titleSize -= 1;
+    Text& t = uiLabel(o, "Title", UiPlace::at({0.5f, 0}, {0, 160}, {w - 20, 40}), title, titleSize);
     t.bold = true;
-    Text& l1 = uiLabel(o, "Line1", UiPlace::at({0.5f, 0}, {0, 214}, {w - 20, 28}), line1,
+    Text& l1 = uiLabel(o, "Line1", UiPlace::at({0.5f, 0}, {0, 202}, {w - 20, 28}), line1,
                        ui_style::kSmallSize - 2);
     l1.color = ui_style::kTextDim;
-    Text& l2 = uiLabel(o, "Line2", UiPlace::at({0.5f, 0}, {0, 240}, {w - 20, 28}), line2,
+    Text& l2 = uiLabel(o, "Line2", UiPlace::at({0.5f, 0}, {0, 228}, {w - 20, 28}), line2,
                        ui_style::kSmallSize - 2);
     l2.color = ui_style::kTextDim;
-    card.price = &coinTag(o, "Price", UiPlace::at({0.5f, 0}, {0, 282}, {150, 36}), "0", 26);
+    card.price = &coinTag(o, "Price", UiPlace::at({0.5f, 0}, {0, 268}, {150, 40}), "0", 28);
 
     Image& lockBack =
-        uiPanel(o, "Lock", UiPlace::at({1, 0}, {-30, 30}, {48, 48}), Vec4(0, 0, 0, 0.6f), 24);
+        uiPanel(o, "Lock", UiPlace::at({1, 0}, {-22, 22}, {46, 46}), Vec4(0, 0, 0, 0.65f), 23);
     lockBack.raycastTarget = false;
     uiImage(lockBack.sceneObject(), "Icon", UiPlace::fill(10, 10, 10, 10), kGold, Icon::Lock)
         .raycastTarget = false;

@@ -9,15 +9,17 @@
 
 namespace ot::content::menu {
 
-inline constexpr Vec4 kGold{1.0f, 0.82f, 0.20f, 1.0f};    // coins
-inline constexpr Vec4 kCard{0.13f, 0.15f, 0.19f, 0.96f};  // item cards and tiles
-inline constexpr Vec4 kScrim{0.0f, 0.0f, 0.0f, 0.62f};    // behind a modal window
-inline constexpr float kMargin = 40;                      // from the screen's edges
-inline constexpr float kTopBarHeight = 88;                // the coin and distance bar
+inline constexpr Vec4 kGold{1.0f, 0.82f, 0.20f, 1.0f};          // coins
+inline constexpr Vec4 kCard{0.13f, 0.15f, 0.19f, 0.96f};        // item cards and tiles
+inline constexpr Vec4 kScrim{0.0f, 0.0f, 0.0f, 0.70f};          // behind a modal window
+inline constexpr Vec4 kSolidPanel{0.07f, 0.08f, 0.10f, 0.97f};  // screens the bike must not
+                                                                // show through
+inline constexpr float kMargin = 40;                            // from the screen's edges
+inline constexpr float kTopBarHeight = 88;                      // the coin and distance bar
 
 // A panel with a bold heading in its top-left corner.
 Image& headedPanel(SceneObject& parent, const std::string& name, const UiPlace& place,
-                   const std::string& heading);
+                   const std::string& heading, Vec4 color = ui_style::kPanel);
 // A dim caption at the left of a row.
 Text& caption(SceneObject& parent, const std::string& name, Vec2 position, float width,
               const std::string& text, float size = ui_style::kBodySize);
