@@ -21,11 +21,14 @@ struct EventCounter {
     std::vector<int> shown;
     EventCounter() {
         auto& hub = NotificationCenter::GetInstance();
-        hub.On(this, [this](const ArgArray&) { ++updateCoin; }, Constants::EventName::OnUpdateCoin);
-        hub.On(this, [this](const ArgArray&) { ++coinNotEnough; },
-               Constants::EventName::OnShowCoinNotEnough);
-        hub.On(this, [this](const ArgArray& a) { shown.push_back(a.getInt(0)); },
-               Constants::EventName::UpdateGarageBikeShow);
+        hub.On(
+            this, [this](const ArgArray&) { ++updateCoin; }, Constants::EventName::OnUpdateCoin);
+        hub.On(
+            this, [this](const ArgArray&) { ++coinNotEnough; },
+            Constants::EventName::OnShowCoinNotEnough);
+        hub.On(
+            this, [this](const ArgArray& a) { shown.push_back(a.getInt(0)); },
+            Constants::EventName::UpdateGarageBikeShow);
     }
     ~EventCounter() { NotificationCenter::GetInstance().UnRegisterAllObserver(this); }
 };
@@ -138,7 +141,8 @@ TEST_F(BikeShop, AStoredBikeOutOfRangeFallsBackToTheNearestOne) {
         BikeSelect& s = shop();
         EXPECT_EQ(s.currentIdForTests(), c.selected) << c.stored;
         EXPECT_TRUE(shown(s.selectionIcons[c.selected]));
-        EXPECT_EQ(log.find({"CurrentBike", std::to_string(c.stored)}) != "", c.stored != c.selected);
+        EXPECT_EQ(log.find({"CurrentBike", std::to_string(c.stored)}) != "",
+                  c.stored != c.selected);
     }
 }
 
@@ -182,7 +186,7 @@ TEST_F(Stand, ShowsTheStoredBikeAndExactlyOneModelAfterEverySwitch) {
     hub.Emit(Constants::EventName::UpdateGarageBikeShow, {0});
     EXPECT_EQ(models(), (std::vector<std::string>{"Show0"}));
     hub.Emit(Constants::EventName::UpdateGarageBikeShow, ArgArray{});  // nothing
-    hub.Emit(Constants::EventName::UpdateGarageBikeShow, {42});  // no such model: nothing
+    hub.Emit(Constants::EventName::UpdateGarageBikeShow, {42});        // no such model: nothing
     frames();
     EXPECT_EQ(models(), (std::vector<std::string>{"Show0"}));
 }

@@ -67,9 +67,7 @@ class GarageFixture : public ::testing::Test {
     void frames(int n = 1) {
         for (int i = 0; i < n; ++i) engine.step(1.0f / 60.0f);
     }
-    Text& label(const std::string& name) {
-        return engine.createObject(name).addComponent<Text>();
-    }
+    Text& label(const std::string& name) { return engine.createObject(name).addComponent<Text>(); }
     SceneObject& object(const std::string& name, bool active = true) {
         SceneObject& o = engine.createObject(name);
         o.setActive(active);

@@ -15,15 +15,15 @@
 namespace ot::test {
 namespace {
 
-struct Run {
+struct GameRun {
     int code = -1;
     std::string out;
 };
 
-Run game(const std::string& args) {
+GameRun game(const std::string& args) {
     // Every argument is a path under the test's own temporary folder or a fixed word.
     std::string cmd = std::string(OT_GAME_BINARY) + " " + args + " 2>&1";
-    Run r;
+    GameRun r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
     char buf[4096];
@@ -64,7 +64,7 @@ class GarageSession : public ::testing::Test {
 
 TEST_F(GarageSession, FirstRunThenBuyAndChooseThroughTheMenusAndStartTheRide) {
     // The first start: the start scene hands over to the garage, which writes the first run.
-    Run first = game(headless() + " --frames 20 --dump " + dir / "first.json");
+    GameRun first = game(headless() + " --frames 20 --dump " + dir / "first.json");
     ASSERT_EQ(first.code, 0) << first.out;
     nlohmann::json d = readJson(dir / "first.json");
     EXPECT_EQ(d["scene"], "Garage");
@@ -73,7 +73,7 @@ TEST_F(GarageSession, FirstRunThenBuyAndChooseThroughTheMenusAndStartTheRide) {
     EXPECT_EQ(fieldsOf(d, "GarageMenu/TopBar/Coins/Amount", "Text")["text"], "500");
     EXPECT_EQ(fieldsOf(d, "GarageMenu/TopBar/Best/Distance", "Text")["text"], "0M");
 
-    Run set = game(data() + " prefs set Coins int 3500");
+    GameRun set = game(data() + " prefs set Coins int 3500");
     ASSERT_EQ(set.code, 0) << set.out;
 
     // Bike 2 (1500 coins), the endless drive mode (2000), the first level, ride.
@@ -81,17 +81,20 @@ TEST_F(GarageSession, FirstRunThenBuyAndChooseThroughTheMenusAndStartTheRide) {
               "12 click GarageMenu/MainPanel/Bikes\n"
               "14 click GarageMenu/BikePanel/Tiles/BikeTile1\n"
               "16 click GarageMenu/BikePanel/Info/Buy\n"
-              "17 dump " + dir / "bought.json" + "\n"
-              "18 click GarageMenu/BikePanel/Back\n"
-              "20 click GarageMenu/MainPanel/Play\n"
-              "22 click GarageMenu/ModePanel/Cards/Mode1\n"
-              "24 click GarageMenu/ModePanel/Buy\n"
-              "26 click GarageMenu/ModePanel/Select\n"
-              "28 click GarageMenu/LevelPanel/Cards/Level0\n"
-              "30 click GarageMenu/LevelPanel/Start\n"
-              "31 dump " + dir / "starting.json" + "\n");
-    Run menus = game(headless() + " --frames 60 --input " + dir / "menus.txt" + " --dump " +
-                     dir / "ride.json");
+              "17 dump " +
+                  dir / "bought.json" +
+                  "\n"
+                  "18 click GarageMenu/BikePanel/Back\n"
+                  "20 click GarageMenu/MainPanel/Play\n"
+                  "22 click GarageMenu/ModePanel/Cards/Mode1\n"
+                  "24 click GarageMenu/ModePanel/Buy\n"
+                  "26 click GarageMenu/ModePanel/Select\n"
+                  "28 click GarageMenu/LevelPanel/Cards/Level0\n"
+                  "30 click GarageMenu/LevelPanel/Start\n"
+                  "31 dump " +
+                  dir / "starting.json" + "\n");
+    GameRun menus = game(headless() + " --frames 60 --input " + dir / "menus.txt" + " --dump " +
+                         dir / "ride.json");
     ASSERT_EQ(menus.code, 0) << menus.out;
 
     nlohmann::json bought = readJson(dir / "bought.json");

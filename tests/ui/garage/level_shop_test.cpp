@@ -22,7 +22,8 @@ class Shops : public GarageFixture {
         writeFlag(DriveTypeKey(0), true);
         writePref(PrefKey::FirstRun, 3);
         for (int i = 1; i <= 4; ++i)
-            engine.registerScene("Level" + std::to_string(i), [](Engine& e) { e.createObject("Road"); });
+            engine.registerScene("Level" + std::to_string(i),
+                                 [](Engine& e) { e.createObject("Road"); });
         // The main menu the shops talk to.
         engine.buildBatch([&] {
             menu = &engine.createObject("Menu").addComponent<MainMenu>();

@@ -48,11 +48,21 @@ TEST_F(MainMenuTest, FirstRunWritesItsKeysOnceAndASecondStartChangesNothing) {
     Screen::setDeviceSize(2400, 1080);
     garage(500);
     const std::map<std::string, PrefValue> expected = {
-        {"FirstRun", 3},     {"Aspect", 0},          {"sm_mu", 1},
-        {"SteerMode", 1},    {"Level0", 3},          {"DriveType0", 3},
-        {"ThrottleMode", 0}, {"Vibrate", 3},         {"MusicVolume", 0.7f},
-        {"FXVolume", 0.7f},  {"SteerSpeed", 14.0f},  {"Bike0", 3},
-        {"Coins", 500},      {"NativeWidth", 2400.0f}, {"NativeHeight", 1080.0f},
+        {"FirstRun", 3},
+        {"Aspect", 0},
+        {"sm_mu", 1},
+        {"SteerMode", 1},
+        {"Level0", 3},
+        {"DriveType0", 3},
+        {"ThrottleMode", 0},
+        {"Vibrate", 3},
+        {"MusicVolume", 0.7f},
+        {"FXVolume", 0.7f},
+        {"SteerSpeed", 14.0f},
+        {"Bike0", 3},
+        {"Coins", 500},
+        {"NativeWidth", 2400.0f},
+        {"NativeHeight", 1080.0f},
     };
     EXPECT_EQ(storeContents(), expected);
     EXPECT_EQ(coins->text, "500");
@@ -142,8 +152,9 @@ TEST_F(MainMenuTest, StorePagesOpenEncodedAddressesWithoutAShell) {
     ASSERT_EQ(opened.size(), 3u);
     EXPECT_EQ(opened[0], "https://store.example.org/store/apps/details?id=org.overtake.game");
     EXPECT_EQ(opened[1], "https://store.example.org/store/apps/developer?id=Overtake%20Garage");
-    EXPECT_EQ(opened[2],
-              "https://store.example.org/store/apps/details?id=x%22%3B%20rm%20-rf%20~%3B%20echo%20%22");
+    EXPECT_EQ(
+        opened[2],
+        "https://store.example.org/store/apps/details?id=x%22%3B%20rm%20-rf%20~%3B%20echo%20%22");
 }
 
 TEST_F(MainMenuTest, DeveloperKeysDoNothingUnlessTheDeveloperSettingIsOn) {

@@ -149,8 +149,8 @@ TEST_F(SettingsScreens, QualityAndResolutionLabelsFollowTheirTables) {
         int quality;
         const char* label;
     };
-    for (Case c : {Case{0, "Low"}, Case{3, "Medium"}, Case{5, "High"}, Case{2, "scene"},
-                   Case{4, "scene"}}) {
+    for (Case c :
+         {Case{0, "Low"}, Case{3, "Medium"}, Case{5, "High"}, Case{2, "scene"}, Case{4, "scene"}}) {
         resetPrefsInMemory();
         writePref(PrefKey::Quality, c.quality);
         SettingsMenu& s = settingsMenu();
