@@ -450,11 +450,13 @@ SceneObject& buildSettingsPanel(Built& b) {
     Button& close =
         uiIconButton(panel, "Close", UiPlace::at({1, 0}, {-16, 14}, {60, 56}), Icon::Close);
     close.color = ui_style::kPanelLight;
-    close.onClick.addListener("MainMenu.SetFalse", [&b, &panel] { b.menu->SetFalse(&panel); });
-    close.onClick.addListener("MainMenu.SetTrue", [&b] { b.menu->SetTrue(b.mainPanel); });
+    MainMenu& menu = *b.menu;
+    SceneObject& mainPanel = *b.mainPanel;
+    close.onClick.addListener("MainMenu.SetFalse", [&menu, &panel] { menu.SetFalse(&panel); });
+    close.onClick.addListener("MainMenu.SetTrue",
+                              [&menu, &mainPanel] { menu.SetTrue(&mainPanel); });
     b.back->add(panel, close);
 
-    MainMenu& menu = *b.menu;
     Button& rate = iconLabelButton(panel, "Rate", UiPlace::at({0, 1}, {28, -24}, {220, 64}),
                                    Icon::Star, "RATE US", ui_style::kPanelLight);
     const std::string appId = settings.appId;
