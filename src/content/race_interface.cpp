@@ -79,6 +79,7 @@ HudParts buildHud(SceneObject& hud) {
 
     Image& crash = uiImage(hud, "HealthImage", UiPlace::fill(), kCrash);
     crash.raycastTarget = false;
+    crash.sceneObject().setActive(false);  // up from a crash until the ride's end
     p.healthImage = &crash.sceneObject();
 
     // Top left: speed, and the distance under it.

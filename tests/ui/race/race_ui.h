@@ -13,6 +13,7 @@
 #include "content/race_interface.h"
 #include "core/notification_center.h"
 #include "platform/base/clock.h"
+#include "platform/input/input.h"
 #include "platform/prefs/pref_store.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/text.h"
@@ -44,6 +45,7 @@ class RaceUi : public ::testing::Test {
     void SetUp() override {
         resetPrefsInMemory();
         setWallClock([this] { return nowMs; });
+        engine.addSystem(&input);
         auto fake = std::make_unique<ScriptedAds>();
         ads = fake.get();
         AdsMgr::GetInstance().SetProtocol(std::move(fake));
@@ -88,6 +90,7 @@ class RaceUi : public ::testing::Test {
     LogCapture log;
     double nowMs = 1.7e12;
     Engine engine;
+    Input input{engine};
     GameManager* manager = nullptr;
     ScriptedAds* ads = nullptr;
 };
