@@ -11,6 +11,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "platform/app/benchmark.h"
 #include "platform/app/input_script.h"
 #include "platform/audio/audio_device.h"
 #include "platform/audio/audio_system.h"
@@ -153,6 +154,14 @@ int runApp(int argc, char** argv, const AppConfig& config) {
         return 2;
     }
     g_options = parsed.options;
+    if (g_options.benchmark) {
+        // A fixed, seeded autopilot ride that ends by itself.
+        g_options.autopilot = true;
+        if (!g_options.seed) g_options.seed = 1;
+        if (g_options.scene.empty()) g_options.scene = "Level1";
+        if (!g_options.seconds && !g_options.frames) g_options.seconds = 60;
+        if (g_options.benchmarkCsv.empty()) g_options.benchmarkCsv = "benchmark-frames.csv";
+    }
     const Options& o = g_options;
     if (o.help) {
         std::fputs(helpText().c_str(), stdout);
@@ -247,6 +256,8 @@ int runApp(int argc, char** argv, const AppConfig& config) {
         size_t next = 0;
         int exitCode = 0;
         double lastFrame = realSeconds();
+        BenchmarkRecorder bench;
+        const double benchStart = realSeconds();
         for (long frame = 1;; ++frame) {
             if (o.frames && frame > *o.frames) break;
             if (o.seconds && engine.time().unscaledTime + 1e-9 >= *o.seconds) break;
@@ -281,6 +292,8 @@ int runApp(int argc, char** argv, const AppConfig& config) {
                 dt = static_cast<float>(now - lastFrame);
                 lastFrame = now;
             }
+            const double frameStart = realSeconds();
+            const uint64_t allocsBefore = threadAllocations();
             engine.step(dt);
             for (size_t i = next; i < after; ++i) {
                 const ScriptEvent& e = script.events[i];
@@ -294,8 +307,15 @@ int runApp(int argc, char** argv, const AppConfig& config) {
             bool last = (o.frames && frame == *o.frames) || g_quit;
             if (last && !o.screenshotFile.empty() && renderer) renderer->screenshot(o.screenshotFile);
             if (window) window->swap();
+            if (o.benchmark)
+                bench.frame((realSeconds() - frameStart) * 1000.0, engine.profile(),
+                            threadAllocations() - allocsBefore);
             if (exitCode) break;
         }
+        if (o.benchmark &&
+            !bench.report(engine.activeSceneName(), engine.time().unscaledTime,
+                          realSeconds() - benchStart, o.headless, o.benchmarkCsv))
+            exitCode = 1;
         if (!o.screenshotFile.empty() && renderer && !std::filesystem::exists(o.screenshotFile))
             renderer->screenshot(o.screenshotFile);
         if (!o.dumpFile.empty() && !writeFile(o.dumpFile, dumpJson())) {
