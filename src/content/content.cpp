@@ -1,7 +1,10 @@
 #include "content/content.h"
 
+#include "content/bike_template.h"
 #include "content/garage/garage_scene.h"
 #include "content/garage/start_scene.h"
+#include "content/race_interface.h"
+#include "content/test_level.h"
 #include "content/ui_test_scene.h"
 #include "platform/scene/engine.h"
 
@@ -12,6 +15,9 @@ void registerAll() {
     registerStartScene(engine);
     registerGarageScene(engine);
     engine.registerScene("UiTest", buildUiTestScene);
+    registerBikeTemplates(engine);
+    registerTestLevel(engine);
+    registerRaceInterface(engine);
 }
 
 }  // namespace ot::content

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 
+#include "platform/base/clock.h"
 #include "platform/base/log.h"
 
 namespace ot {
@@ -68,6 +69,16 @@ void Engine::step(float realDt) {
     // 2. input
     for (EngineSystem* s : systems_) s->beginFrame();
 
+    FrameProfile& prof = profile_;
+    prof = FrameProfile{};
+    double mark = realSeconds();
+    auto lap = [&mark] {
+        double now = realSeconds();
+        double ms = (now - mark) * 1000.0;
+        mark = now;
+        return ms;
+    };
+
     // 3. fixed steps
     flushStarts();
     t.fixedAccumulator += t.deltaTime;
@@ -79,9 +90,13 @@ void Engine::step(float realDt) {
         t.inFixedStep = true;
         flushStarts();
         callPhase(&Component::fixedUpdate);
+        double physicsStart = realSeconds();
         for (EngineSystem* s : systems_) s->physicsStep(t.fixedDeltaTime);
+        prof.physicsMs += (realSeconds() - physicsStart) * 1000.0;
         t.inFixedStep = false;
     }
+    prof.fixedSteps = steps;
+    prof.fixedMs = lap();
     if (steps == kMaxFixedStepsPerFrame) t.fixedAccumulator = std::min(t.fixedAccumulator, 0.0);
 
     // 4. update
@@ -91,11 +106,15 @@ void Engine::step(float realDt) {
     // 5. routines
     resumeRoutines(false);
 
+    prof.updateMs = lap();
+
     // 6. late update
     callPhase(&Component::lateUpdate);
+    prof.lateMs = lap();
 
     // 7. render
     for (EngineSystem* s : systems_) s->render();
+    prof.renderMs = lap();
 
     // 8. end of frame
     resumeRoutines(true);
@@ -131,6 +150,7 @@ void Engine::step(float realDt) {
         performSceneLoad(name);
         reclaim();
     }
+    prof.endMs = lap();
 }
 
 void Engine::flushStarts() {

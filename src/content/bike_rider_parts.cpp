@@ -1,0 +1,7 @@
+#include "content/bike_rider_parts.h"
+
+namespace ot::content {
+
+void addRiderParts(BikeParts&) {}
+
+}  // namespace ot::content
