@@ -1,9 +1,11 @@
-// The in-race settings overlay's panel: steering speed, steering and throttle modes, keyboard
-// use and music, with a close button back to the pause overlay. The race screen builds it
-// into its own canvas (hidden) and shows it when the pause overlay asks.
+// The in-race settings overlay: steering speed, steering and throttle modes, keyboard use
+// and music, with a back button to the pause overlay. Built in the race overlays' look (a
+// dimmed layer over the ride with a card in the middle) into the race interface's overlay
+// canvas, hidden; the race screen shows it when the pause overlay asks.
 //
-// Object paths under the returned object "GamePauseSettings/Panel": SteerSpeed, SteerValue,
-// SteerMode, ThrottleMode, UseKeyboard, Music, Close.
+// Object paths under `parent`:
+//   PauseSettings            GamePauseSettings (the layer: shown and hidden as a whole)
+//     Card/{Title, SteerSpeed, SteerValue, SteerMode, ThrottleMode, UseKeyboard, Music, Back}
 #pragma once
 
 namespace ot {
@@ -13,8 +15,7 @@ class Transform;
 
 namespace ot::content {
 
-// Builds the overlay under `parent` (normally a canvas) and returns its component, on the
-// overlay's root object. The overlay starts hidden.
+// Builds the overlay under `parent` and returns its component. The overlay starts hidden.
 GamePauseSettings& buildGamePauseSettings(Transform& parent);
 
 }  // namespace ot::content

@@ -179,10 +179,10 @@ TEST(PauseSettingsPanel, BuiltHiddenAndWiredToTheOverlay) {
     GamePauseSettings& overlay = buildGamePauseSettings(canvas.transform());
     SceneObject& root = overlay.sceneObject();
     EXPECT_FALSE(root.activeSelf());
-    EXPECT_EQ(engine.pathOf(root), "Race/GamePauseSettings");
+    EXPECT_EQ(engine.pathOf(root), "Race/PauseSettings");
     auto labels = [&](const char* path) {
-        SceneObject* o = root.transform().find(std::string("Panel/") + path)
-                             ? &root.transform().find(std::string("Panel/") + path)->sceneObject()
+        SceneObject* o = root.transform().find(std::string("Card/") + path)
+                             ? &root.transform().find(std::string("Card/") + path)->sceneObject()
                              : nullptr;
         EXPECT_NE(o, nullptr) << path;
         if (auto* b = o ? o->getComponent<Button>() : nullptr) return b->onClick.labels();
@@ -197,7 +197,7 @@ TEST(PauseSettingsPanel, BuiltHiddenAndWiredToTheOverlay) {
               std::vector<std::string>{"GamePauseSettings.SelectThrottleMode"});
     EXPECT_EQ(labels("UseKeyboard"), std::vector<std::string>{"GamePauseSettings.SetUseKeyboard"});
     EXPECT_EQ(labels("Music"), std::vector<std::string>{"GamePauseSettings.ToggleMusic"});
-    EXPECT_EQ(labels("Close"), std::vector<std::string>{"GamePauseSettings.OnBtnClose"});
+    EXPECT_EQ(labels("Back"), std::vector<std::string>{"GamePauseSettings.OnBtnClose"});
 
     writePref(PrefKey::SteerSpeed, 14.0f);
     writePref(PrefKey::SteerMode, 2);
