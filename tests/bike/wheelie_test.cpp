@@ -150,5 +150,31 @@ TEST(Wheelie, SpeedDroppingUnder43EndsTheWheelieAtOnce) {
     EXPECT_TRUE(rig.manager->IsGameRunning());
 }
 
+TEST(Wheelie, SettlingBelowTheBandIgnoresPressesUntilNearlyLevel) {
+    RiderRig rig;
+    rig.bike->currentSpeed = 60;
+    rig.step();
+    rig.controls->StartWheelie();
+    rig.step();
+    rig.controls->EndWheelie();
+    // Up to 28 degrees, then down: wait for the front to come under the band.
+    ASSERT_GT(framesUntil(rig, 120, [&] { return rig.tilt() > 27.0f; }), 0);
+    ASSERT_GT(framesUntil(rig, 600, [&] { return rig.tilt() < 19.0f; }), 0);
+    rig.step();
+
+    // Settling: a press goes nowhere.
+    rig.controls->StartWheelie();
+    EXPECT_NE(rig.animator->currentStateName(), "Wheelie__Start");
+    rig.step(30);
+    EXPECT_FALSE(rig.bike->isWheelie);
+    EXPECT_TRUE(rig.fieldsOf(*rig.wheelie)["wheelieAwardRollBack"].get<bool>());
+
+    // Within a degree of level the settling is over and a press starts a new wheelie.
+    ASSERT_GT(framesUntil(rig, 600, [&] { return rig.tilt() <= 1.0f; }), 0);
+    rig.step();
+    rig.controls->StartWheelie();
+    EXPECT_EQ(rig.animator->currentStateName(), "Wheelie__Start");
+}
+
 }  // namespace
 }  // namespace ot::test
