@@ -1,5 +1,6 @@
 #include "content/content.h"
 
+#include "content/ui_test_scene.h"
 #include "platform/scene/engine.h"
 
 namespace ot::content {
@@ -8,6 +9,7 @@ void registerAll() {
     Engine& engine = Engine::current();
     // The start scene; the splash and loading bar come with the garage.
     engine.registerScene("Start", [](Engine& e) { e.createObject("Start"); });
+    engine.registerScene("UiTest", buildUiTestScene);
 }
 
 }  // namespace ot::content

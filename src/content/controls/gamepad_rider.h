@@ -2,7 +2,8 @@
 // on-screen controls would, so the rules stay those of the controls.
 //
 //   left stick / d-pad   steer (button and wheel steer modes; with the keyboard on, the
-//                        stick is part of the "Horizontal" axis already)
+//                        stick is part of the "Horizontal" axis already; in tilt steering
+//                        the right stick tilts the emulated accelerometer instead)
 //   right trigger, A     throttle          left trigger, X   brake
 //   Y, right shoulder    wheelie           left shoulder     horn
 //

@@ -14,9 +14,12 @@
 #include "platform/base/log.h"
 #include "platform/base/random.h"
 #include "platform/input/input.h"
+#include "platform/physics/physics.h"
 #include "platform/prefs/pref_store.h"
 #include "platform/prefs/prefs_command.h"
 #include "platform/scene/engine.h"
+#include "platform/ui/ui_script.h"
+#include "platform/ui/ui_system.h"
 
 namespace ot {
 namespace {
@@ -48,7 +51,16 @@ std::string applyInputEvent(Engine& engine, const ScriptEvent& e) {
     }
     SceneObject* target = engine.findByPath(e.name);
     if (!target) return "no object at path \"" + e.name + "\"";
-    return "UI verbs are not available in this build";
+    switch (e.verb) {
+        case ScriptVerb::Press: return uiPress(*target);
+        case ScriptVerb::Release: return uiRelease(*target);
+        case ScriptVerb::Click: return uiClick(*target);
+        case ScriptVerb::Slider: return uiSetSlider(*target, e.value.x);
+        case ScriptVerb::Toggle: return uiSetToggle(*target, e.value.x != 0);
+        case ScriptVerb::Dropdown: return uiSetDropdown(*target, static_cast<int>(e.value.x));
+        case ScriptVerb::Text: return uiSetText(*target, e.text);
+        default: return {};
+    }
 }
 
 }  // namespace
@@ -107,10 +119,16 @@ int runApp(int argc, char** argv, const AppConfig& config) {
         prefs().open(dataDir);
         globalRandom().setSeed(o.seed.value_or(static_cast<unsigned long>(wallClockMs())));
         Engine engine;
+        // Systems run in the order they join: input before the UI reads it, physics in the
+        // fixed step, the UI records its canvas before anything draws, saved data last.
         Input input(engine);
+        engine.addSystem(&input);
+        PhysicsWorld physics(engine);
+        engine.addSystem(&physics);
+        UiSystem ui(engine);
         AudioSystem audio(engine);
         PrefsCommit commit;
-        engine.addSystem(&input);
+        engine.addSystem(&ui);
         engine.addSystem(&audio);
         engine.addSystem(&commit);
 

@@ -1,173 +1,300 @@
 #include "platform/input/input.h"
 
-#include <algorithm>
 #include <cassert>
-#include <cmath>
+#include <cctype>
+
+#include "platform/base/log.h"
+#include "platform/input/tilt_emulator.h"
 
 namespace ot {
+
 namespace {
 
-Input* g_current = nullptr;
+Input* g_input = nullptr;
 
 constexpr std::string_view kKeyNames[] = {
-    "None", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q",
-    "R", "S", "T", "U", "V", "W", "X", "Y", "Z", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
-    "Space", "Escape", "Return", "Backspace", "Tab", "LeftShift", "RightShift", "LeftControl",
-    "RightControl", "LeftAlt", "RightAlt", "LeftArrow", "RightArrow", "UpArrow", "DownArrow",
-    "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12"};
-static_assert(std::size(kKeyNames) == static_cast<size_t>(Key::Count));
+    "None",        "A",
+    "B",           "C",
+    "D",           "E",
+    "F",           "G",
+    "H",           "I",
+    "J",           "K",
+    "L",           "M",
+    "N",           "O",
+    "P",           "Q",
+    "R",           "S",
+    "T",           "U",
+    "V",           "W",
+    "X",           "Y",
+    "Z",           "0",
+    "1",           "2",
+    "3",           "4",
+    "5",           "6",
+    "7",           "8",
+    "9",           "Space",
+    "Escape",      "Return",
+    "Backspace",   "Tab",
+    "LeftShift",   "RightShift",
+    "LeftControl", "RightControl",
+    "LeftAlt",     "RightAlt",
+    "LeftArrow",   "RightArrow",
+    "UpArrow",     "DownArrow",
+    "F1",          "F2",
+    "F3",          "F4",
+    "F5",          "F6",
+    "F7",          "F8",
+    "F9",          "F10",
+    "F11",         "F12",
+};
+static_assert(std::size(kKeyNames) == static_cast<size_t>(Key::Count), "a name for every key");
 
-// Keyboard axes move toward their target at this rate (units per second) and back to rest
-// at the same rate; reversing snaps through zero first.
-constexpr float kAxisSensitivity = 3.0f;
-constexpr float kStickDeadZone = 0.19f;
+// The virtual axes by index.
+constexpr std::string_view kAxisNames[] = {"Horizontal", "Vertical", "Mouse X", "Mouse Y"};
+constexpr int kHorizontal = 0, kVertical = 1, kMouseX = 2, kMouseY = 3;
 
-float easeAxis(float current, float target, float dt) {
-    if (target != 0 && current != 0 && (target > 0) != (current > 0)) current = 0;
-    return moveTowards(current, target, kAxisSensitivity * dt);
+int axisIndex(std::string_view name) {
+    for (int i = 0; i < 4; ++i)
+        if (kAxisNames[i] == name) return i;
+    return -1;
 }
 
-float stick(float v) { return std::fabs(v) < kStickDeadZone ? 0.0f : v; }
+bool equalsIgnoreCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// Keyboard easing: toward the target at `rate`, through 0 at once when the keys reverse.
+float ease(float current, float target, float rate, float dt) {
+    if (target != 0 && current != 0 && (target > 0) != (current > 0)) current = 0;
+    return moveTowards(current, target, rate * dt);
+}
 
 }  // namespace
 
 std::optional<Key> keyFromName(std::string_view name) {
+    // Exact names first, then any letter case ("space", "w"): scripts are typed by hand.
     for (size_t i = 1; i < std::size(kKeyNames); ++i)
         if (kKeyNames[i] == name) return static_cast<Key>(i);
+    for (size_t i = 1; i < std::size(kKeyNames); ++i)
+        if (equalsIgnoreCase(kKeyNames[i], name)) return static_cast<Key>(i);
     return std::nullopt;
 }
 
 std::string_view keyName(Key key) {
     size_t i = static_cast<size_t>(key);
-    return i < std::size(kKeyNames) ? kKeyNames[i] : "None";
+    return i < std::size(kKeyNames) ? kKeyNames[i] : std::string_view("None");
 }
 
-Input::Input(Engine& engine) : engine_(engine) { g_current = this; }
+Input::Input(Engine& engine) : engine_(engine) {
+    g_input = this;
+}
+
 Input::~Input() {
-    if (g_current == this) g_current = nullptr;
+    if (g_input == this) g_input = nullptr;
 }
 
 Input& Input::current() {
-    assert(g_current && "no input");
-    return *g_current;
+    assert(g_input && "no input");
+    return *g_input;
 }
-bool Input::exists() { return g_current != nullptr; }
+
+bool Input::exists() {
+    return g_input != nullptr;
+}
 
 void Input::beginFrame() {
+    const float dt = engine_.time().unscaledDeltaTime;
+
+    // Edges: this frame's state is what is held now, plus whatever went down since the last
+    // frame (so a tap between two frames shows as down for one frame, then up).
     keysPrev_ = keys_;
-    for (size_t i = 0; i < kKeys; ++i) {
-        // A key pressed and released since the last frame is down for this one frame.
-        keys_[i] = keysFed_[i] || pressedDuringFrame_[i];
-        pressedDuringFrame_[i] = false;
-    }
+    for (size_t k = 0; k < kKeys; ++k) keys_[k] = keysFed_[k] || pressedDuringFrame_[k];
+    pressedDuringFrame_ = {};
     buttonsPrev_ = buttons_;
-    buttons_ = buttonsFed_;
+    for (size_t b = 0; b < kButtons; ++b) buttons_[b] = buttonsFed_[b] || fed_.buttonsPressed[b];
+    fed_.buttonsPressed = {};
     pointerHeldPrev_ = pointerHeld_;
-    pointerHeld_ = pointerHeldFed_;
+    pointerHeld_ = pointerHeldFed_ || fed_.pointerPressed;
+    fed_.pointerPressed = false;
+
     pointerDelta_ = pointerDeltaFed_;
     pointerDeltaFed_ = {0, 0};
+    padAxes_ = fed_.padAxes;
+    gamepadConnected_ = fed_.gamepadConnected;
 
-    float dt = engine_.time().unscaledDeltaTime;
-    auto target = [&](Key neg1, Key neg2, Key pos1, Key pos2) {
-        float t = 0;
-        if (keys_[size_t(neg1)] || keys_[size_t(neg2)]) t -= 1;
-        if (keys_[size_t(pos1)] || keys_[size_t(pos2)]) t += 1;
-        return t;
-    };
-    horizontal_ = easeAxis(horizontal_, target(Key::A, Key::LeftArrow, Key::D, Key::RightArrow), dt);
-    vertical_ = easeAxis(vertical_, target(Key::S, Key::DownArrow, Key::W, Key::UpArrow), dt);
+    // The keys ease on underneath an override, which only masks them.
+    horizontal_ = ease(horizontal_, keyAxis(Key::A, Key::LeftArrow, Key::D, Key::RightArrow),
+                       kKeyAxisRate, dt);
+    vertical_ =
+        ease(vertical_, keyAxis(Key::S, Key::DownArrow, Key::W, Key::UpArrow), kKeyAxisRate, dt);
+
+    if (tilt_) {
+        std::optional<Vec3> sensor;
+        if (fed_.accelerationSeen) sensor = fed_.acceleration;
+        acceleration_ = tilt_->update(*this, sensor, dt);
+    } else {
+        acceleration_ = fed_.acceleration;
+    }
 }
 
-bool Input::getKey(Key k) const { return keys_[size_t(k)]; }
-bool Input::getKeyDown(Key k) const { return keys_[size_t(k)] && !keysPrev_[size_t(k)]; }
-bool Input::getKeyUp(Key k) const { return !keys_[size_t(k)] && keysPrev_[size_t(k)]; }
+float Input::keyAxis(Key negative1, Key negative2, Key positive1, Key positive2) const {
+    float v = 0;
+    if (getKey(positive1) || getKey(positive2)) v += 1;
+    if (getKey(negative1) || getKey(negative2)) v -= 1;
+    return v;
+}
+
+float Input::stickAxis(GamepadAxis a) const {
+    if (!gamepadConnected_) return 0;
+    float v = padAxes_[static_cast<size_t>(a)];
+    return std::fabs(v) < kStickDeadZone ? 0.0f : v;
+}
+
+bool Input::getKey(Key k) const {
+    return keys_[static_cast<size_t>(k)];
+}
+bool Input::getKeyDown(Key k) const {
+    size_t i = static_cast<size_t>(k);
+    return keys_[i] && !keysPrev_[i];
+}
+bool Input::getKeyUp(Key k) const {
+    size_t i = static_cast<size_t>(k);
+    return !keys_[i] && keysPrev_[i];
+}
 
 float Input::getAxis(std::string_view name) const {
-    if (name == "Horizontal") {
-        if (overrideHorizontal_) return *overrideHorizontal_;
-        float s = stick(gamepadAxis(GamepadAxis::LeftX));
-        return s != 0 ? s : horizontal_;
+    switch (axisIndex(name)) {
+        case kHorizontal: {
+            if (overrideHorizontal_) return *overrideHorizontal_;
+            float stick = stickAxis(GamepadAxis::LeftX);
+            return std::fabs(stick) > std::fabs(horizontal_) ? stick : horizontal_;
+        }
+        case kVertical: {
+            if (overrideVertical_) return *overrideVertical_;
+            float stick = stickAxis(GamepadAxis::LeftY);
+            return std::fabs(stick) > std::fabs(vertical_) ? stick : vertical_;
+        }
+        case kMouseX:
+            return overrideMouseX_ ? *overrideMouseX_ : pointerDelta_.x / 10.0f;
+        case kMouseY:
+            return overrideMouseY_ ? *overrideMouseY_ : -pointerDelta_.y / 10.0f;
+        default:
+            return 0;
     }
-    if (name == "Vertical") {
-        if (overrideVertical_) return *overrideVertical_;
-        float s = stick(gamepadAxis(GamepadAxis::LeftY));
-        return s != 0 ? s : vertical_;
-    }
-    if (name == "Mouse X") return overrideMouseX_ ? *overrideMouseX_ : pointerDelta_.x / 10.0f;
-    if (name == "Mouse Y") return overrideMouseY_ ? *overrideMouseY_ : -pointerDelta_.y / 10.0f;
-    return 0;
 }
 
 float Input::getAxisRaw(std::string_view name) const {
-    auto raw = [&](Key n1, Key n2, Key p1, Key p2, GamepadAxis a) {
-        float s = stick(gamepadAxis(a));
-        if (s != 0) return s;
-        float t = 0;
-        if (getKey(n1) || getKey(n2)) t -= 1;
-        if (getKey(p1) || getKey(p2)) t += 1;
-        return t;
-    };
-    if (name == "Horizontal")
-        return overrideHorizontal_ ? *overrideHorizontal_
-                                   : raw(Key::A, Key::LeftArrow, Key::D, Key::RightArrow,
-                                         GamepadAxis::LeftX);
-    if (name == "Vertical")
-        return overrideVertical_ ? *overrideVertical_
-                                 : raw(Key::S, Key::DownArrow, Key::W, Key::UpArrow,
-                                       GamepadAxis::LeftY);
-    return getAxis(name);
+    switch (axisIndex(name)) {
+        case kHorizontal: {
+            if (overrideHorizontal_) return *overrideHorizontal_;
+            float keys = keyAxis(Key::A, Key::LeftArrow, Key::D, Key::RightArrow);
+            return keys != 0 ? keys : stickAxis(GamepadAxis::LeftX);
+        }
+        case kVertical: {
+            if (overrideVertical_) return *overrideVertical_;
+            float keys = keyAxis(Key::S, Key::DownArrow, Key::W, Key::UpArrow);
+            return keys != 0 ? keys : stickAxis(GamepadAxis::LeftY);
+        }
+        default:
+            return getAxis(name);  // the mouse has no easing
+    }
 }
 
-bool Input::getButton(GamepadButton b) const { return buttons_[size_t(b)]; }
+bool Input::getButton(GamepadButton b) const {
+    return buttons_[static_cast<size_t>(b)];
+}
 bool Input::getButtonDown(GamepadButton b) const {
-    return buttons_[size_t(b)] && !buttonsPrev_[size_t(b)];
+    size_t i = static_cast<size_t>(b);
+    return buttons_[i] && !buttonsPrev_[i];
 }
 bool Input::getButtonUp(GamepadButton b) const {
-    return !buttons_[size_t(b)] && buttonsPrev_[size_t(b)];
+    size_t i = static_cast<size_t>(b);
+    return !buttons_[i] && buttonsPrev_[i];
 }
+
 float Input::gamepadAxis(GamepadAxis a) const {
-    return gamepadConnected_ ? padAxes_[size_t(a)] : 0.0f;
+    return gamepadConnected_ ? padAxes_[static_cast<size_t>(a)] : 0.0f;
 }
 
 void Input::feedKey(Key k, bool down) {
-    if (k == Key::None || k == Key::Count) return;
-    if (down && !keysFed_[size_t(k)]) pressedDuringFrame_[size_t(k)] = true;
-    keysFed_[size_t(k)] = down;
+    size_t i = static_cast<size_t>(k);
+    if (i == 0 || i >= kKeys) return;
+    keysFed_[i] = down;
+    if (down) pressedDuringFrame_[i] = true;
 }
 
 void Input::feedAxisOverride(std::string_view name, std::optional<float> value) {
     if (value) *value = clamp(*value, -1.0f, 1.0f);
-    if (name == "Horizontal") overrideHorizontal_ = value;
-    else if (name == "Vertical") overrideVertical_ = value;
-    else if (name == "Mouse X") overrideMouseX_ = value;
-    else if (name == "Mouse Y") overrideMouseY_ = value;
-}
-
-void Input::feedAcceleration(Vec3 g) { acceleration_ = g; }
-
-void Input::feedPointer(Vec2 pos, std::optional<bool> held) {
-    pointerPos_ = pos;
-    if (held) pointerHeldFed_ = *held;
-}
-
-void Input::feedPointerMotion(Vec2 delta) { pointerDeltaFed_ += delta; }
-
-void Input::feedGamepadConnected(bool connected) {
-    gamepadConnected_ = connected;
-    if (!connected) {
-        buttonsFed_.fill(false);
-        padAxes_.fill(0);
+    switch (axisIndex(name)) {
+        case kHorizontal:
+            overrideHorizontal_ = value;
+            break;
+        case kVertical:
+            overrideVertical_ = value;
+            break;
+        case kMouseX:
+            overrideMouseX_ = value;
+            break;
+        case kMouseY:
+            overrideMouseY_ = value;
+            break;
+        default:
+            logWarning("input: no virtual axis named \"" + std::string(name) + "\"");
     }
 }
 
-void Input::feedGamepadButton(GamepadButton b, bool down) { buttonsFed_[size_t(b)] = down; }
-void Input::feedGamepadAxis(GamepadAxis a, float value) { padAxes_[size_t(a)] = value; }
+void Input::feedAcceleration(Vec3 g) {
+    fed_.acceleration = g;
+    fed_.accelerationSeen = true;
+    if (!tilt_) acceleration_ = g;
+}
+
+void Input::feedPointer(Vec2 pos, std::optional<bool> held) {
+    pointerPos_ = pos;
+    if (held) {
+        pointerHeldFed_ = *held;
+        if (*held) fed_.pointerPressed = true;
+    }
+}
+
+void Input::feedPointerMotion(Vec2 delta) {
+    pointerDeltaFed_ += delta;
+}
+
+void Input::feedGamepadConnected(bool connected) {
+    fed_.gamepadConnected = connected;
+    if (!connected) {
+        buttonsFed_ = {};
+        fed_.padAxes = {};
+    }
+}
+
+void Input::feedGamepadButton(GamepadButton b, bool down) {
+    size_t i = static_cast<size_t>(b);
+    if (i >= kButtons) return;
+    buttonsFed_[i] = down;
+    if (down) fed_.buttonsPressed[i] = true;
+}
+
+void Input::feedGamepadAxis(GamepadAxis a, float value) {
+    size_t i = static_cast<size_t>(a);
+    if (i >= kPadAxes) return;
+    bool trigger = a == GamepadAxis::LeftTrigger || a == GamepadAxis::RightTrigger;
+    fed_.padAxes[i] = clamp(value, trigger ? 0.0f : -1.0f, 1.0f);
+}
 
 void Input::releaseAll() {
-    keysFed_.fill(false);
-    pressedDuringFrame_.fill(false);
-    buttonsFed_.fill(false);
+    keysFed_ = {};
+    pressedDuringFrame_ = {};
+    buttonsFed_ = {};
+    fed_.buttonsPressed = {};
+    fed_.padAxes = {};
     pointerHeldFed_ = false;
+    fed_.pointerPressed = false;
     pointerDeltaFed_ = {0, 0};
 }
 

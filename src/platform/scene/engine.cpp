@@ -44,6 +44,11 @@ Engine& Engine::current() {
 
 bool Engine::exists() { return g_current != nullptr; }
 
+void Engine::addSystem(EngineSystem* system) {
+    if (std::find(systems_.begin(), systems_.end(), system) == systems_.end())
+        systems_.push_back(system);
+}
+
 void Engine::removeSystem(EngineSystem* system) {
     systems_.erase(std::remove(systems_.begin(), systems_.end(), system), systems_.end());
 }

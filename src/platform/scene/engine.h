@@ -88,7 +88,8 @@ public:
     void step(float realDt);
     TimeState& time() { return time_; }
     const TimeState& time() const { return time_; }
-    void addSystem(EngineSystem* system) { systems_.push_back(system); }
+    // Adds a system at the end of the order; adding one that is already there does nothing.
+    void addSystem(EngineSystem* system);
     void removeSystem(EngineSystem* system);
     const std::vector<EngineSystem*>& systems() const { return systems_; }
 

@@ -31,6 +31,7 @@ class Scrollbar : public Selectable {
     Rect handleRect(const Rect& r) const;
     bool move(NavDir dir) override;  // arrow keys step the value by a tenth
     void submit() override {}
+    bool shrinksWhenPressed() const override { return false; }
     void draw(UiDrawContext& ctx, const Rect& rect) override;
     void dumpFields(nlohmann::json& fields) const override;
 

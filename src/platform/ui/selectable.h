@@ -70,8 +70,10 @@ class Selectable : public UiElement {
 
     // The tint of the object's graphics for its current state.
     Vec4 stateTint(double now) const;
-    // Whether it is drawn pressed (shrunk) now.
+    // Whether it is drawn pressed (tinted, and shrunk if it shrinks) now.
     bool showsPressed(double now) const;
+    // Buttons shrink a little while pressed; a slider's track stays put under the finger.
+    virtual bool shrinksWhenPressed() const { return true; }
     // Corner radius of the keyboard selection ring drawn around it.
     virtual float focusRadius() const { return 12; }
 

@@ -35,6 +35,7 @@ class Slider : public Selectable {
     // Arrow keys step the value: 1 for whole numbers, else a tenth of the range.
     bool move(NavDir dir) override;
     void submit() override {}  // Return does nothing on a slider
+    bool shrinksWhenPressed() const override { return false; }
     float focusRadius() const override { return 16; }
     void draw(UiDrawContext& ctx, const Rect& rect) override;
     void dumpFields(nlohmann::json& fields) const override;

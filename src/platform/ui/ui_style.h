@@ -12,11 +12,11 @@
 namespace ot::ui_style {
 
 // Colours (straight alpha).
-inline constexpr Vec4 kAccent{1.00f, 0.45f, 0.12f, 1.0f};       // buttons, fills, checks
-inline constexpr Vec4 kAccentDark{0.78f, 0.30f, 0.06f, 1.0f};   // pressed accent
-inline constexpr Vec4 kPanel{0.06f, 0.07f, 0.09f, 0.82f};       // overlay panels
-inline constexpr Vec4 kPanelLight{0.16f, 0.18f, 0.22f, 0.92f};  // fields, rows, tracks
-inline constexpr Vec4 kTrack{1.0f, 1.0f, 1.0f, 0.16f};          // empty part of bars
+inline constexpr Vec4 kAccent{1.00f, 0.45f, 0.12f, 1.0f};      // buttons, fills, checks
+inline constexpr Vec4 kAccentDark{0.78f, 0.30f, 0.06f, 1.0f};  // pressed accent
+inline constexpr Vec4 kPanel{0.06f, 0.07f, 0.09f, 0.82f};      // overlay panels
+inline constexpr Vec4 kPanelLight{0.16f, 0.18f, 0.22f, 1.0f};  // fields, rows, switches
+inline constexpr Vec4 kTrack{1.0f, 1.0f, 1.0f, 0.16f};         // empty part of bars
 inline constexpr Vec4 kText{0.96f, 0.97f, 1.0f, 1.0f};
 inline constexpr Vec4 kTextDim{0.70f, 0.73f, 0.78f, 1.0f};
 inline constexpr Vec4 kShadow{0.0f, 0.0f, 0.0f, 0.55f};  // text drop shadow

@@ -52,7 +52,7 @@ bool hasRaycastTarget(const SceneObject& o) {
     return false;
 }
 
-constexpr Vec4 kListBack{0.10f, 0.11f, 0.14f, 0.97f};
+constexpr Vec4 kListBack{0.10f, 0.11f, 0.14f, 1.0f};  // opaque: nothing shows through a list
 constexpr Key kArrowKeys[4] = {Key::LeftArrow, Key::RightArrow, Key::UpArrow, Key::DownArrow};
 constexpr GamepadButton kDpad[4] = {GamepadButton::DpadLeft, GamepadButton::DpadRight,
                                     GamepadButton::DpadUp, GamepadButton::DpadDown};
@@ -476,7 +476,7 @@ void UiSystem::drawWalk(Canvas2D& canvas, SceneObject& o, const Rect& parent, fl
     if (Selectable* s = ownControl(o)) {
         ctx.tint = s->stateTint(now);
         if (!s->interactable && s->transition == Transition::ColorTint) ctx.alpha *= 0.6f;
-        if (s->showsPressed(now)) r = scaleRect(r, ui_style::kPressedScale);
+        if (s->shrinksWhenPressed() && s->showsPressed(now)) r = scaleRect(r, ui_style::kPressedScale);
         if (navShown_ && s == selected_.get() && s->canInteract()) {
             const float w = ui_style::kFocusRingWidth;
             canvas.rect(insetRect(r, -w - 2), ctx.fade(ui_style::kShadow),

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/alloc_counter.h"
 #include "ui_fixture.h"
 
 namespace ot::test {
@@ -66,6 +67,30 @@ TEST_F(UiDraw, ImageFillShowsPartOfABar) {
     Canvas2D empty;
     ui.record(empty);
     EXPECT_TRUE(empty.commands().empty());
+}
+
+TEST_F(UiDraw, SteadyFramesAllocateNothing) {
+    // A riding display: labels, a bar, a meter, hold buttons, a pause button.
+    uiLabel(root, "Speed", UiPlace::at({0.5f, 1}, {0, -20}, {300, 60}), "42.5 KMH").bold = true;
+    Image& bar = uiImage(root, "Bar", UiPlace::at({0, 0}, {20, 20}, {300, 20}), ui_style::kAccent);
+    bar.fillMethod = FillMethod::Horizontal;
+    uiScrollbar(root, "Band", UiPlace::at({0, 0}, {20, 60}, {300, 20}), 0, 0.3f).interactable = false;
+    uiHoldButton(root, "Left", UiPlace::at({0, 1}, {20, -20}, {150, 150}), Icon::ArrowLeft, Key::LeftArrow);
+    uiHoldButton(root, "Gas", UiPlace::at({1, 1}, {-20, -20}, {150, 150}), Icon::ArrowUp);
+    uiIconButton(root, "Pause", UiPlace::at({1, 0}, {-20, 20}, {80, 80}), Icon::Pause);
+    Canvas2D canvas;
+    auto frame = [&](int i) {
+        ui.beginFrame();
+        ui.pointer({1200, 640}, i % 20 < 10);  // the throttle pressed and released
+        ui.key(Key::LeftArrow, i % 14 < 7);
+        bar.fillAmount = static_cast<float>(i % 100) / 100;
+        canvas.clear();
+        ui.record(canvas);
+    };
+    for (int i = 0; i < 40; ++i) frame(i);  // warm up: every buffer at its size
+    AllocationCounter allocs;
+    for (int i = 40; i < 240; ++i) frame(i);
+    EXPECT_EQ(allocs.count(), 0);
 }
 
 }  // namespace
