@@ -65,9 +65,10 @@ void BM_RiderFrame(benchmark::State& state) {
         auto& wheelie = pivot.addComponent<Wheelie>();
         wheelie.carBody = &body;
         wheelie.cameraParent = &head;
-        pivot.addComponent<Animator>().states = {{"Wheelie__Off", clip("Off", 0.3f), 1, false, {}},
-                                                 {"Wheelie__Start", clip("Start", 0.3f), 1, false, {}},
-                                                 {"Wheelie__On", clip("On", 1), 1, true, {}}};
+        pivot.addComponent<Animator>().states = {
+            {"Wheelie__Off", clip("Off", 0.3f), 1, false, {}},
+            {"Wheelie__Start", clip("Start", 0.3f), 1, false, {}},
+            {"Wheelie__On", clip("On", 1), 1, true, {}}};
         SceneObject& lean = engine.createObject("Lean", &head.transform());
         lean.addComponent<CameraLean>().target = &lean;
         engine.createObject("Camera", &lean.transform()).addComponent<CameraShake>();

@@ -30,18 +30,15 @@ constexpr float kWheelieStartLength = 0.3f;
 constexpr float kWheelieHeadBack = -5.0f;  // degrees the head tips back during a wheelie
 constexpr float kWheelieHeadReturn = 0.35f;
 
-// The rider looks a little down: the road ahead, the dial and the bar's ends all in view.
-constexpr float kViewPitch = 11.0f;
-
 // The engine clip is recorded at a mid-range speed; this spreads the revs over idle to near
 // the limiter (0.7 x 1.25 = 0.875 up to 1.7 x 1.25 = 2.1).
 constexpr float kEnginePitchMultiplier = 1.25f;
 
 // Speedometer: 0 at the lower left, clockwise over the top, 260 at the lower right.
-constexpr float kDialTop = 260.0f;     // needle's full sweep at this speed
-constexpr float kDialSweep = 270.0f;   // degrees of that sweep
-constexpr float kDialRadius = 0.07f;   // metres
-constexpr int kDialTicks = 14;         // every 20 km/h
+constexpr float kDialTop = 260.0f;    // needle's full sweep at this speed
+constexpr float kDialSweep = 270.0f;  // degrees of that sweep
+constexpr float kDialRadius = 0.07f;  // metres
+constexpr int kDialTicks = 14;        // every 20 km/h
 
 // The front wheel spins a fixed step a frame (it is seen only at its top, blurred by speed).
 constexpr float kWheelStep = 14.0f;  // degrees per frame
@@ -76,13 +73,13 @@ void addMesh(SceneObject& o, MeshPtr mesh, Vec4 emissive = {0, 0, 0, 0}) {
 MeshPtr handlebarMesh() {
     static const MeshPtr mesh = [] {
         MeshBuilder b;
-        b.cylinder({0, 0, 0}, vec3::right, 0.018f, 0.62f, 10, kBarMetal);     // the bar
-        b.box({0, -0.03f, 0.0f}, {0.09f, 0.05f, 0.05f}, kBlack);             // clamp
+        b.cylinder({0, 0, 0}, vec3::right, 0.018f, 0.62f, 10, kBarMetal);  // the bar
+        b.box({0, -0.03f, 0.0f}, {0.09f, 0.05f, 0.05f}, kBlack);           // clamp
         for (float side : {-1.0f, 1.0f}) {
-            b.cylinder({side * 0.3f, 0, 0}, vec3::right, 0.027f, 0.13f, 10, kRubber);  // grip
-            b.cylinder({side * 0.37f, 0, 0}, vec3::right, 0.03f, 0.015f, 10, kChrome); // bar end
+            b.cylinder({side * 0.3f, 0, 0}, vec3::right, 0.027f, 0.13f, 10, kRubber);   // grip
+            b.cylinder({side * 0.37f, 0, 0}, vec3::right, 0.03f, 0.015f, 10, kChrome);  // bar end
             b.box({side * 0.2f, 0.012f, 0.05f}, {0.11f, 0.012f, 0.025f}, kChrome);      // lever
-            b.box({side * 0.2f, 0.04f, -0.02f}, {0.05f, 0.03f, 0.04f}, kBlack);          // switch
+            b.box({side * 0.2f, 0.04f, -0.02f}, {0.05f, 0.03f, 0.04f}, kBlack);         // switch
         }
         return b.build("handlebar");
     }();
@@ -97,8 +94,7 @@ MeshPtr forkMesh(Vec3 top) {
     }
     b.box({0, top.y, top.z}, {0.24f, 0.04f, 0.08f}, kBlack);  // yoke under the clamp
     // Mudguard over the wheel's top.
-    b.taperedBox({0, kWheelRadius + 0.04f, 0.02f}, {0.14f, 0.5f}, {0.12f, 0.38f}, 0.05f, 0,
-                 kBlack);
+    b.taperedBox({0, kWheelRadius + 0.04f, 0.02f}, {0.14f, 0.5f}, {0.12f, 0.38f}, 0.05f, 0, kBlack);
     return b.build("fork");
 }
 
@@ -106,7 +102,7 @@ MeshPtr wheelMesh() {
     static const MeshPtr mesh = [] {
         MeshBuilder b;
         b.cylinder({0, 0, 0}, vec3::right, kWheelRadius, 0.11f, 24, kRubber, kRubber);  // tyre
-        b.cylinder({0, 0, 0}, vec3::right, kWheelRadius * 0.74f, 0.115f, 24, kChrome); // rim
+        b.cylinder({0, 0, 0}, vec3::right, kWheelRadius * 0.74f, 0.115f, 24, kChrome);  // rim
         b.cylinder({0, 0, 0}, vec3::right, 0.05f, 0.14f, 10, kBarMetal);                // hub
         // Spokes, so the spin shows.
         for (int i = 0; i < 3; ++i) {
@@ -185,7 +181,7 @@ void addRiderParts(BikeParts& parts) {
     //     HeadSlide   slides back during a wheelie (Wheelie.cameraParent)
     //       HeadTilt  tips back with the wheelie animation
     //         HeadLean  CameraLean: tilts into turns
-    //           MainCamera  CameraShake, looking a little down
+    //           MainCamera  CameraShake
     SceneObject& pivot = *parts.cameraPivot;
     SceneObject& slide = child(pivot, "HeadSlide");
     SceneObject& tilt = child(slide, "HeadTilt");
@@ -193,9 +189,8 @@ void addRiderParts(BikeParts& parts) {
     auto& cameraLean = lean.addComponent<CameraLean>();
     cameraLean.target = &lean;
     SceneObject& camera = *parts.camera;
-    camera.transform().setParent(&lean.transform(), false);
+    camera.transform().setParent(&lean.transform(), false);  // keeps its downward look
     camera.transform().setLocalPosition(vec3::zero);
-    camera.transform().setLocalEulerAngles({kViewPitch, 0, 0});
     camera.addComponent<CameraShake>();
 
     // The wheelie tilts the same body the steering leans: a wheelie holds the lean off, and
@@ -205,15 +200,21 @@ void addRiderParts(BikeParts& parts) {
     wheelie.cameraParent = &slide;
     auto& states = pivot.addComponent<Animator>();
     states.states = {
-        {"Wheelie__Off", headClip("WheelieOff", kWheelieHeadReturn, kWheelieHeadBack, 0,
-                                  WrapMode::ClampForever),
-         1, false, {}},
-        {"Wheelie__Start", headClip("WheelieStart", kWheelieStartLength, 0, kWheelieHeadBack,
-                                    WrapMode::ClampForever),
-         1, false, {}},
-        {"Wheelie__On", headClip("WheelieOn", 1, kWheelieHeadBack, kWheelieHeadBack,
-                                 WrapMode::Loop),
-         1, true, {}},
+        {"Wheelie__Off",
+         headClip("WheelieOff", kWheelieHeadReturn, kWheelieHeadBack, 0, WrapMode::ClampForever),
+         1,
+         false,
+         {}},
+        {"Wheelie__Start",
+         headClip("WheelieStart", kWheelieStartLength, 0, kWheelieHeadBack, WrapMode::ClampForever),
+         1,
+         false,
+         {}},
+        {"Wheelie__On",
+         headClip("WheelieOn", 1, kWheelieHeadBack, kWheelieHeadBack, WrapMode::Loop),
+         1,
+         true,
+         {}},
     };
 
     // Handlebar: turns with the steering and carries the hands with it.

@@ -1,5 +1,7 @@
 #include "content/content.h"
 
+#include "content/bike_template.h"
+#include "content/test_level.h"
 #include "content/ui_test_scene.h"
 #include "platform/scene/engine.h"
 
@@ -10,6 +12,8 @@ void registerAll() {
     // The start scene; the splash and loading bar come with the garage.
     engine.registerScene("Start", [](Engine& e) { e.createObject("Start"); });
     engine.registerScene("UiTest", buildUiTestScene);
+    registerBikeTemplates(engine);
+    registerTestLevel(engine);
 }
 
 }  // namespace ot::content

@@ -12,11 +12,11 @@ namespace ot::content {
 namespace {
 
 // Layout on the 1280 x 720 canvas, thumbs at the lower corners of a phone held sideways.
-constexpr float kMargin = 36;         // from the screen's edges
-constexpr float kSteerSize = 150;     // steering buttons
-constexpr float kPedalSize = 140;     // throttle and brake
-constexpr float kSmallSize = 112;     // wheelie and horn
-constexpr float kWheelSize = 270;     // the steering wheel
+constexpr float kMargin = 36;      // from the screen's edges
+constexpr float kSteerSize = 150;  // steering buttons
+constexpr float kPedalSize = 140;  // throttle and brake
+constexpr float kSmallSize = 112;  // wheelie and horn
+constexpr float kWheelSize = 270;  // the steering wheel
 constexpr float kKnobSize = 44;
 
 // Press on down, let go on up: the shape of the throttle, brake and horn handlers.
@@ -39,8 +39,8 @@ void bindSteerUp(PointerHandler& h, Ref<InputSystem> controls) {
 
 PointerHandler& steerButton(SceneObject& group, const char* name, Vec2 anchor, Vec2 position,
                             Icon icon, Key key, float value, InputSystem& controls) {
-    PointerHandler& h =
-        uiHoldButton(group, name, UiPlace::at(anchor, position, {kSteerSize, kSteerSize}), icon, key);
+    PointerHandler& h = uiHoldButton(
+        group, name, UiPlace::at(anchor, position, {kSteerSize, kSteerSize}), icon, key);
     auto& hold = h.sceneObject().addComponent<SteerHold>();
     hold.controls = &controls;
     hold.value = value;
@@ -48,15 +48,16 @@ PointerHandler& steerButton(SceneObject& group, const char* name, Vec2 anchor, V
     return h;
 }
 
-void pedals(SceneObject& group, Vec2 brakeAnchor, Vec2 brakePosition, Key brakeKey,
-            Key throttleKey, InputSystem& controls) {
+void pedals(SceneObject& group, Vec2 brakeAnchor, Vec2 brakePosition, Key brakeKey, Key throttleKey,
+            InputSystem& controls) {
     PointerHandler& brake = uiHoldButton(
         group, "Brake", UiPlace::at(brakeAnchor, brakePosition, {kPedalSize, kPedalSize}),
         Icon::ArrowDown, brakeKey);
     bindHold(brake, &controls, "Brake", &InputSystem::Brake);
-    PointerHandler& throttle = uiHoldButton(
-        group, "Throttle", UiPlace::at({1, 1}, {-kMargin, -kMargin}, {kPedalSize, kPedalSize * 1.3f}),
-        Icon::ArrowUp, throttleKey);
+    PointerHandler& throttle =
+        uiHoldButton(group, "Throttle",
+                     UiPlace::at({1, 1}, {-kMargin, -kMargin}, {kPedalSize, kPedalSize * 1.3f}),
+                     Icon::ArrowUp, throttleKey);
     bindHold(throttle, &controls, "Throttle", &InputSystem::Throttle);
 }
 
@@ -87,9 +88,9 @@ InputSystem& buildRiderControls(Transform& parent) {
     PointerHandler& wheel = uiHoldButton(
         wheelGroup, "Wheel", UiPlace::at({0, 1}, {kMargin, -kMargin}, {kWheelSize, kWheelSize}),
         Icon::Wheel);
-    Image& knob = uiImage(wheel.sceneObject(), "Knob",
-                          UiPlace::at({0.5f, 0.5f}, {0, 0}, {kKnobSize, kKnobSize}),
-                          ui_style::kAccent);
+    Image& knob =
+        uiImage(wheel.sceneObject(), "Knob",
+                UiPlace::at({0.5f, 0.5f}, {0, 0}, {kKnobSize, kKnobSize}), ui_style::kAccent);
     knob.cornerRadius = kKnobSize / 2;
     knob.raycastTarget = false;
     auto& turn = wheel.sceneObject().addComponent<SteeringWheelControl>();
@@ -110,14 +111,15 @@ InputSystem& buildRiderControls(Transform& parent) {
     controls.throttleSide = &side;
 
     // Wheelie above the throttle, horn beside it.
-    PointerHandler& wheelie = uiHoldButton(
-        all, "Wheelie",
-        UiPlace::at({1, 1}, {-kMargin - 14, -kMargin - kPedalSize * 1.3f - 30},
-                    {kSmallSize, kSmallSize}),
-        Icon::Bike);
-    wheelie.onPointerDown.addListener("InputSystem.StartWheelie", [ref = Ref<InputSystem>(&controls)] {
-        if (InputSystem* c = ref.get()) c->StartWheelie();
-    });
+    PointerHandler& wheelie =
+        uiHoldButton(all, "Wheelie",
+                     UiPlace::at({1, 1}, {-kMargin - 14, -kMargin - kPedalSize * 1.3f - 30},
+                                 {kSmallSize, kSmallSize}),
+                     Icon::Bike);
+    wheelie.onPointerDown.addListener("InputSystem.StartWheelie",
+                                      [ref = Ref<InputSystem>(&controls)] {
+                                          if (InputSystem* c = ref.get()) c->StartWheelie();
+                                      });
     wheelie.onPointerUp.addListener("InputSystem.EndWheelie", [ref = Ref<InputSystem>(&controls)] {
         if (InputSystem* c = ref.get()) c->EndWheelie();
     });

@@ -32,7 +32,7 @@ class InputSystem;
 class VehicleSpawner;
 
 class GameManager : public Component {
-public:
+  public:
     OT_COMPONENT(GameManager)
 
     // The live game manager of the ride; the overlays reach it here.
@@ -93,7 +93,7 @@ public:
     void onDestroy() override;
     void dumpFields(nlohmann::json& fields) const override;
 
-private:
+  private:
     Routine startRoutineBody();
     Routine endRoutineBody();
     void loadSavedProgress();  // totalScore and MaxDistance from the saved data
@@ -115,8 +115,8 @@ private:
     Ref<InputSystem> inputSystem;
     Ref<VehicleSpawner> vehicleSpawner;
     bool bGameRunning = false;
-    RoutineHandle endRoutine;       // the waiting end routine of a crash
-    bool endRoutineWaiting = false; // true from EndGame until the routine ends or is cancelled
+    RoutineHandle endRoutine;        // the waiting end routine of a crash
+    bool endRoutineWaiting = false;  // true from EndGame until the routine ends or is cancelled
 };
 
 }  // namespace ot

@@ -4,6 +4,8 @@
 
 namespace ot {
 
-void TrafficCar::dumpFields(nlohmann::json& fields) const { fields["isActive"] = isActive; }
+void TrafficCar::dumpFields(nlohmann::json& fields) const {
+    fields["isActive"] = isActive;
+}
 
 }  // namespace ot

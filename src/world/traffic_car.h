@@ -7,7 +7,7 @@
 namespace ot {
 
 class TrafficCar : public Component {
-public:
+  public:
     OT_COMPONENT(TrafficCar)
 
     bool isActive = true;  // the car drives; cleared at a traffic freeze, set at a revive

@@ -10,7 +10,7 @@
 namespace ot {
 
 class VehicleSpawnDataMgr {
-public:
+  public:
     // One row of the traffic rule table.
     struct VehicleSpawnData {
         int distance = 0;                  // "kilometer": ride kilometres from which it applies
@@ -39,7 +39,7 @@ public:
     int vehicleSpawnDataIdx = 0;                        // the row in force
     int nextDistance = 0;                               // kilometre mark of the next row
 
-private:
+  private:
     VehicleSpawnDataMgr() = default;
 
     float carSpawnDis_ = 0;

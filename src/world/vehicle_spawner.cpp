@@ -4,6 +4,8 @@
 
 namespace ot {
 
-void VehicleSpawner::dumpFields(nlohmann::json& fields) const { fields["isActive"] = isActive; }
+void VehicleSpawner::dumpFields(nlohmann::json& fields) const {
+    fields["isActive"] = isActive;
+}
 
 }  // namespace ot

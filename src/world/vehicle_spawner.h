@@ -8,7 +8,7 @@
 namespace ot {
 
 class VehicleSpawner : public Component {
-public:
+  public:
     OT_COMPONENT(VehicleSpawner)
 
     bool isActive = true;  // spawning allowed; cleared at a traffic freeze, set at a revive

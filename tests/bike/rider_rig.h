@@ -41,8 +41,9 @@ struct HubRecorder {
     int healthShown = 0;
     HubRecorder() {
         auto& hub = NotificationCenter::GetInstance();
-        hub.On(this, [this](const ArgArray& a) { wheelieViews.push_back(a); },
-               Constants::EventName::OnUpdateWheelieView);
+        hub.On(
+            this, [this](const ArgArray& a) { wheelieViews.push_back(a); },
+            Constants::EventName::OnUpdateWheelieView);
         hub.On(
             this,
             [this](const ArgArray& a) {

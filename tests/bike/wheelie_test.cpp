@@ -76,8 +76,8 @@ TEST(Wheelie, AwardBandCountsFromExactly20AndStopsBefore50) {
         float degrees;
         bool counts;
     };
-    const Case cases[] = {{19.99f, false}, {20.0f, true}, {35.0f, true}, {49.99f, true},
-                          {50.0f, false}};
+    const Case cases[] = {
+        {19.99f, false}, {20.0f, true}, {35.0f, true}, {49.99f, true}, {50.0f, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.degrees);
         rig.body->transform().setRotation(angleAxis(-c.degrees, vec3::right));

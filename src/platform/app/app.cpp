@@ -1,6 +1,9 @@
 #include "platform/app/app.h"
 
+#include <SDL.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <exception>
 #include <fstream>
@@ -8,15 +11,21 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "platform/app/benchmark.h"
 #include "platform/app/input_script.h"
+#include "platform/audio/audio_device.h"
 #include "platform/audio/audio_system.h"
 #include "platform/base/clock.h"
 #include "platform/base/log.h"
 #include "platform/base/random.h"
 #include "platform/input/input.h"
+#include "platform/input/sdl_input.h"
+#include "platform/input/tilt_emulator.h"
 #include "platform/physics/physics.h"
 #include "platform/prefs/pref_store.h"
 #include "platform/prefs/prefs_command.h"
+#include "platform/render/renderer.h"
+#include "platform/render/window.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/ui_script.h"
 #include "platform/ui/ui_system.h"
@@ -63,6 +72,54 @@ std::string applyInputEvent(Engine& engine, const ScriptEvent& e) {
     }
 }
 
+// The player's window mode (full screen or windowed) lives beside the saved data, not in
+// the game's preference store, whose keys are the game's own.
+bool loadDisplayMode(const std::string& dataDir) {
+    std::ifstream in(dataDir + "/display.json");
+    if (!in) return true;
+    try {
+        return nlohmann::json::parse(in).value("fullscreen", true);
+    } catch (const std::exception&) {
+        logWarning(dataDir + "/display.json is not valid JSON; playing full screen");
+        return true;
+    }
+}
+
+void saveDisplayMode(const std::string& dataDir, bool fullscreen) {
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    if (!writeFile(dataDir + "/display.json", nlohmann::json{{"fullscreen", fullscreen}}.dump()))
+        logWarning("cannot save the window mode to " + dataDir + "/display.json");
+}
+
+// Writes live keyboard and UI input as script lines, so a session replays with --input.
+class Recorder {
+public:
+    explicit Recorder(const std::string& path) {
+        if (!path.empty()) out_.open(path, std::ios::trunc);
+        active_ = !path.empty();
+    }
+    bool ok() const { return !active_ || bool(out_); }
+    void sdlEvent(long frame, const SDL_Event& ev) {
+        if (!active_) return;
+        if ((ev.type == SDL_KEYDOWN || ev.type == SDL_KEYUP) && !ev.key.repeat) {
+            Key k = keyFromScancode(ev.key.keysym.scancode);
+            if (k == Key::None) return;
+            ScriptEvent e;
+            e.frame = frame;
+            e.verb = ScriptVerb::Key;
+            e.down = ev.type == SDL_KEYDOWN;
+            e.name = std::string(keyName(k));
+            out_ << formatScriptEvent(e) << "\n";
+            out_.flush();
+        }
+    }
+
+private:
+    std::ofstream out_;
+    bool active_ = false;
+};
+
 }  // namespace
 
 const Options& appOptions() { return g_options; }
@@ -97,6 +154,14 @@ int runApp(int argc, char** argv, const AppConfig& config) {
         return 2;
     }
     g_options = parsed.options;
+    if (g_options.benchmark) {
+        // A fixed, seeded autopilot ride that ends by itself.
+        g_options.autopilot = true;
+        if (!g_options.seed) g_options.seed = 1;
+        if (g_options.scene.empty()) g_options.scene = "Level1";
+        if (!g_options.seconds && !g_options.frames) g_options.seconds = 60;
+        if (g_options.benchmarkCsv.empty()) g_options.benchmarkCsv = "benchmark-frames.csv";
+    }
     const Options& o = g_options;
     if (o.help) {
         std::fputs(helpText().c_str(), stdout);
@@ -120,17 +185,49 @@ int runApp(int argc, char** argv, const AppConfig& config) {
         globalRandom().setSeed(o.seed.value_or(static_cast<unsigned long>(wallClockMs())));
         Engine engine;
         // Systems run in the order they join: input before the UI reads it, physics in the
-        // fixed step, the UI records its canvas before anything draws, saved data last.
+        // fixed step, the UI records its canvas before the renderer draws, saved data last.
         Input input(engine);
         engine.addSystem(&input);
         PhysicsWorld physics(engine);
         engine.addSystem(&physics);
         UiSystem ui(engine);
         AudioSystem audio(engine);
-        PrefsCommit commit;
         engine.addSystem(&ui);
         engine.addSystem(&audio);
+
+        // A window when playing, or when a headless run is asked for pictures (SDL's
+        // offscreen driver renders them with no display).
+        bool wantsPictures = !o.screenshotFile.empty();
+        for (const ScriptEvent& e : script.events) wantsPictures |= e.verb == ScriptVerb::Screenshot;
+        std::unique_ptr<Window> window;
+        std::unique_ptr<Renderer> renderer;
+        if (!o.headless || wantsPictures) {
+            if (o.headless) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+            WindowOptions wo;
+            wo.fullscreen = !o.headless && !o.windowed && loadDisplayMode(dataDir);
+            wo.vsync = !o.headless && !o.benchmark;
+            window = Window::create(wo);
+            if (!window) {
+                std::fprintf(stderr, "overtake: cannot open the game window (see above)\n");
+                return 1;
+            }
+            renderer = std::make_unique<Renderer>(engine, *window);
+        }
+        PrefsCommit commit;
         engine.addSystem(&commit);
+
+        // The sound device and desktop tilt belong to live play; headless runs stay silent
+        // and take their tilt from the script.
+        AudioDevice device;
+        TiltEmulator tilt;
+        if (!o.headless) {
+            if (device.open()) audio.attachDevice(&device);
+            input.setTiltEmulator(&tilt);
+            window->onFocusChanged = [&](bool focused) {
+                device.setPaused(!focused);
+                if (!focused) input.releaseAll();
+            };
+        }
 
         // A headless run reads a wall clock that advances with its own frames, so the same
         // script gives the same ride however fast the machine is.
@@ -150,13 +247,30 @@ int runApp(int argc, char** argv, const AppConfig& config) {
         }
         engine.loadSceneNow(scene);
 
+        Recorder recorder(o.recordFile);
+        if (!o.recordFile.empty() && !recorder.ok()) {
+            std::fprintf(stderr, "overtake: cannot write the recording to %s\n", o.recordFile.c_str());
+            return 1;
+        }
+        const CanvasMapper toCanvas = [&window](Vec2 p) { return window->toCanvas(p.x, p.y); };
         size_t next = 0;
         int exitCode = 0;
-        const float dt = o.dt;
+        double lastFrame = realSeconds();
+        BenchmarkRecorder bench;
+        const double benchStart = realSeconds();
         for (long frame = 1;; ++frame) {
             if (o.frames && frame > *o.frames) break;
             if (o.seconds && engine.time().unscaledTime + 1e-9 >= *o.seconds) break;
-            if (g_quit) break;
+            if (g_quit || (window && window->quitRequested())) break;
+            if (window && !o.headless) {
+                window->pumpEvents([&](const SDL_Event& ev) {
+                    applySdlEvent(input, ev, toCanvas);
+                    recorder.sdlEvent(frame, ev);
+                    if (ev.type == SDL_TEXTINPUT) ui.textInput(ev.text.text);
+                    if (ev.type == SDL_KEYDOWN && ev.key.keysym.scancode == SDL_SCANCODE_F11)
+                        saveDisplayMode(dataDir, window->fullscreen());
+                });
+            }
             // Script events of this frame, before it runs.
             size_t after = next;
             while (after < script.events.size() && script.events[after].frame == frame) ++after;
@@ -172,6 +286,14 @@ int runApp(int argc, char** argv, const AppConfig& config) {
             }
             if (exitCode) break;
             if (config.beforeFrame) config.beforeFrame(engine);
+            float dt = o.dt;
+            if (!o.headless) {
+                double now = realSeconds();
+                dt = static_cast<float>(now - lastFrame);
+                lastFrame = now;
+            }
+            const double frameStart = realSeconds();
+            const uint64_t allocsBefore = threadAllocations();
             engine.step(dt);
             for (size_t i = next; i < after; ++i) {
                 const ScriptEvent& e = script.events[i];
@@ -179,18 +301,31 @@ int runApp(int argc, char** argv, const AppConfig& config) {
                     std::fprintf(stderr, "overtake: cannot write the dump to %s\n", e.name.c_str());
                     exitCode = 1;
                 }
-                if (e.verb == ScriptVerb::Screenshot)
-                    logWarning("screenshot " + e.name + ": no renderer in this build");
+                if (e.verb == ScriptVerb::Screenshot && !renderer->screenshot(e.name)) exitCode = 1;
             }
             next = after;
+            bool last = (o.frames && frame == *o.frames) || g_quit;
+            if (last && !o.screenshotFile.empty() && renderer) renderer->screenshot(o.screenshotFile);
+            if (window) window->swap();
+            if (o.benchmark)
+                bench.frame((realSeconds() - frameStart) * 1000.0, engine.profile(),
+                            threadAllocations() - allocsBefore);
             if (exitCode) break;
         }
+        if (o.benchmark &&
+            !bench.report(engine.activeSceneName(), engine.time().unscaledTime,
+                          realSeconds() - benchStart, o.headless, o.benchmarkCsv))
+            exitCode = 1;
+        if (!o.screenshotFile.empty() && renderer && !std::filesystem::exists(o.screenshotFile))
+            renderer->screenshot(o.screenshotFile);
         if (!o.dumpFile.empty() && !writeFile(o.dumpFile, dumpJson())) {
             std::fprintf(stderr, "overtake: cannot write the dump to %s\n", o.dumpFile.c_str());
             exitCode = 1;
         }
         prefs().commit();
         setWallClock(nullptr);
+        renderer.reset();
+        if (!o.headless) closeSdlGameController();
         return exitCode;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "overtake: %s\n", e.what());

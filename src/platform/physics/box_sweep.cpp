@@ -19,6 +19,10 @@ float projectedRadius(const OrientedBox& b, Vec3 l) {
            b.half.z * std::fabs(glm::dot(b.axis[2], l));
 }
 
+bool isWorldAligned(const OrientedBox& b) {
+    return b.axis[0] == Vec3(1, 0, 0) && b.axis[1] == Vec3(0, 1, 0) && b.axis[2] == Vec3(0, 0, 1);
+}
+
 }  // namespace
 
 SweepResult sweepBoxes(const OrientedBox& a, Vec3 moveA, const OrientedBox& b, Vec3 moveB) {
@@ -45,8 +49,16 @@ SweepResult sweepBoxes(const OrientedBox& a, Vec3 moveA, const OrientedBox& b, V
     };
 
     SweepResult result;
+    // Boxes square to the world (most of the road and its traffic) share their face axes and
+    // their edge crossings add nothing: three axes decide.
+    const bool aligned = isWorldAligned(a) && isWorldAligned(b);
     for (int i = 0; i < 3; ++i)
         if (!clip(a.axis[i])) return result;
+    if (aligned) {
+        result.touched = true;
+        result.overlapAtEnd = sLo <= 0.0f;
+        return result;
+    }
     for (int i = 0; i < 3; ++i)
         if (!clip(b.axis[i])) return result;
     for (int i = 0; i < 3; ++i)

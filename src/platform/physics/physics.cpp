@@ -200,7 +200,7 @@ struct PhysicsWorld::Impl {
           owner(o),
           dispatcher(&config),
           world(&dispatcher, &broadphase, &solver, &config) {
-        world.setGravity(btVector3(0, 0, 0));  // per body, see syncBody
+        world.setGravity(btVector3(0, 0, 0));  // set per body before each step
         world.setForceUpdateAllAabbs(false);   // statics are updated when they move
         pairs.reserve(256);
         fresh.reserve(64);
@@ -433,8 +433,9 @@ struct PhysicsWorld::Impl {
     }
 
     // Brings Bullet's membership in line with the registrations and frees removed entries.
-    void prepareStructure() {
-        flipTriggers();
+    // Trigger flips are looked for at steps only (it walks every collider).
+    void prepareStructure(bool takeFlips) {
+        if (takeFlips) flipTriggers();
         if (!structureDirty && !anyDead) return;
         for (auto& c : colliders) {
             if (!c->live) continue;
@@ -529,7 +530,7 @@ struct PhysicsWorld::Impl {
 
     // Poses for queries between steps (rays).
     void syncForQueries() {
-        prepareStructure();
+        prepareStructure(false);
         if (queryEpoch == poseEpoch) return;
         queryEpoch = poseEpoch;
         for (auto& b : bodies)
@@ -546,7 +547,7 @@ struct PhysicsWorld::Impl {
     void step(float dt) {
         ++stepIndex;
         ++poseEpoch;
-        prepareStructure();
+        prepareStructure(true);
 
         // Transforms, velocities and forces to Bullet.
         for (auto& bp : bodies) {
@@ -833,7 +834,7 @@ struct PhysicsWorld::Impl {
         return c;
     }
 
-    // Delivers one side of event `index`; false when that side may not hear it.
+    // Delivers one side of event `index`, unless that side may not hear it.
     void deliverSide(size_t index, bool sideA) {
         Event e = events[index];  // a copy: callbacks may append events
         ColliderEntry& self = sideA ? *e.a : *e.b;

@@ -6,7 +6,7 @@
 namespace ot {
 
 class Camera : public Component {
-public:
+  public:
     OT_COMPONENT(Camera)
     float fieldOfView = 60.0f;  // vertical, degrees
     float nearClip = 0.1f;
@@ -14,8 +14,18 @@ public:
     float aspect = 16.0f / 9.0f;
     bool isMain = true;
 
-    // The enabled main camera of the current engine, or null.
+    ~Camera() override;
+
+    // The enabled main camera of the current engine, or null. When several are, the one
+    // enabled first.
     static Camera* main();
+    // World to view (left-handed: +x right, +y up, +z into the screen).
+    Mat4 viewMatrix() const;
+    // View to clip space for fieldOfView, aspect and the clip planes (GL depth range).
+    Mat4 projectionMatrix() const;
+
+    void onEnable() override;
+    void onDisable() override;
     void dumpFields(nlohmann::json& fields) const override;
 };
 

@@ -1,5 +1,9 @@
 #include "platform/render/canvas2d.h"
 
+#include <algorithm>
+
+#include "platform/render/font.h"
+
 namespace ot {
 
 void Canvas2D::clear() {
@@ -32,12 +36,38 @@ void Canvas2D::text(Rect box, std::string_view s, float fontSize, Vec4 color, HA
     commands_.push_back(c);
 }
 
-void Canvas2D::pushClip(Rect r) { commands_.push_back(Command{Command::ClipPush, r, {}}); }
-void Canvas2D::popClip() { commands_.push_back(Command{Command::ClipPop, {}, {}}); }
+void Canvas2D::pushClip(Rect r) {
+    commands_.push_back(Command{Command::ClipPush, r, {}});
+}
+void Canvas2D::popClip() {
+    commands_.push_back(Command{Command::ClipPop, {}, {}});
+}
 
 Canvas2D& Canvas2D::current() {
     static Canvas2D canvas;
     return canvas;
+}
+
+}  // namespace ot
+
+namespace ot {
+
+Vec2 measureText(std::string_view text, float fontSize, bool bold) {
+    const Font& font = Font::get(bold);
+    float width = 0;
+    int lines = 1;
+    size_t start = 0;
+    for (;;) {
+        size_t end = text.find('\n', start);
+        std::string_view line =
+            text.substr(start, end == std::string_view::npos ? end : end - start);
+        width = std::max(width, font.lineWidth(line));
+        if (end == std::string_view::npos) break;
+        ++lines;
+        start = end + 1;
+    }
+    float height = font.lineHeight() + (lines - 1) * font.lineSpacing();
+    return {width * fontSize, height * fontSize};
 }
 
 }  // namespace ot

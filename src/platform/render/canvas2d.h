@@ -20,21 +20,41 @@ enum class HAlign { Left, Center, Right };
 enum class VAlign { Top, Middle, Bottom };
 
 // Built-in vector icons drawn by the renderer.
-enum class Icon { None, Coin, Lock, Pause, Play, Gear, ArrowLeft, ArrowRight, ArrowUp, ArrowDown,
-                  Wheel, Horn, Check, Close, Clock, Heart, Star, Road, Bike, Ad };
+enum class Icon {
+    None,
+    Coin,
+    Lock,
+    Pause,
+    Play,
+    Gear,
+    ArrowLeft,
+    ArrowRight,
+    ArrowUp,
+    ArrowDown,
+    Wheel,
+    Horn,
+    Check,
+    Close,
+    Clock,
+    Heart,
+    Star,
+    Road,
+    Bike,
+    Ad
+};
 
 class Canvas2D {
-public:
+  public:
     static constexpr float kWidth = 1280, kHeight = 720;
 
     struct Command {
         enum Kind { Rect, Icon, Text, ClipPush, ClipPop } kind;
         ot::Rect rect;
         Vec4 color;
-        float radius = 0;       // corner radius for rects
+        float radius = 0;  // corner radius for rects
         ot::Icon icon = ot::Icon::None;
         uint32_t textOffset = 0, textLength = 0;  // into the text buffer
-        float fontSize = 0;     // pixels on the reference canvas
+        float fontSize = 0;                       // pixels on the reference canvas
         HAlign halign = HAlign::Left;
         VAlign valign = VAlign::Middle;
         bool bold = false;
@@ -43,8 +63,8 @@ public:
     void clear();
     void rect(Rect r, Vec4 color, float radius = 0);
     void icon(Rect r, Icon icon, Vec4 color);
-    void text(Rect box, std::string_view text, float fontSize, Vec4 color,
-              HAlign h = HAlign::Left, VAlign v = VAlign::Middle, bool bold = false);
+    void text(Rect box, std::string_view text, float fontSize, Vec4 color, HAlign h = HAlign::Left,
+              VAlign v = VAlign::Middle, bool bold = false);
     void pushClip(Rect r);
     void popClip();
 
@@ -53,16 +73,20 @@ public:
         return std::string_view(text_).substr(c.textOffset, c.textLength);
     }
 
-    // The canvas of the current frame.
+    // The canvas of the current frame. The renderer draws it at the end of its render phase
+    // and then clears it, so whatever is recorded after one frame's render (update, late
+    // update of the next frame) shows in the next frame. A run without a renderer (headless)
+    // must clear it once per frame itself.
     static Canvas2D& current();
 
-private:
+  private:
     std::vector<Command> commands_;
     std::string text_;
 };
 
 // Width and height in reference pixels of a line of text at a font size (font metrics are
-// available headless too).
+// available headless too). The font size is the em size; a line is about 1.16 ems tall.
+// Text with newlines measures its widest line and all its lines.
 Vec2 measureText(std::string_view text, float fontSize, bool bold = false);
 
 }  // namespace ot

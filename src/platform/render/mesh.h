@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/base/math.h"
@@ -23,7 +24,10 @@ struct Bounds {
     Vec3 size() const { return extents * 2.0f; }
 };
 
+// A mesh is immutable once a renderer has drawn it (the GPU copy is made once); build a new
+// one to change the shape.
 struct Mesh {
+    std::string name;  // for the dump and the log
     std::vector<Vertex> vertices;
     std::vector<uint32_t> indices;  // triangles, counter-clockwise seen from outside
     Bounds bounds;                  // local; see computeBounds()
@@ -32,5 +36,8 @@ struct Mesh {
     mutable uint32_t gpuId = 0;
 };
 using MeshPtr = std::shared_ptr<const Mesh>;
+
+// The axis-aligned box around `local` transformed by `m`.
+Bounds transformBounds(const Bounds& local, const Mat4& m);
 
 }  // namespace ot

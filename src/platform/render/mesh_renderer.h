@@ -7,16 +7,22 @@
 namespace ot {
 
 class MeshRenderer : public Component {
-public:
+  public:
     OT_COMPONENT(MeshRenderer)
     MeshPtr mesh;
-    Vec4 tint{1, 1, 1, 1};      // multiplies vertex colours
-    float lightingScale = 1.0f; // baked-lighting stand-in: scales the lit colour
-    Vec4 emissive{0, 0, 0, 0};  // added after lighting (lamps, indicators, screens)
+    Vec4 tint{1, 1, 1, 1};       // multiplies vertex colours
+    float lightingScale = 1.0f;  // baked-lighting stand-in: scales the lit colour
+    Vec4 emissive{0, 0, 0, 0};   // added after lighting (lamps, indicators, screens)
     bool castShadow = false;
 
-    // World-space bounds of the mesh at the object's current transform.
+    ~MeshRenderer() override;
+
+    // World-space bounds of the mesh at the object's current transform (axis-aligned box
+    // around the transformed local box; a renderer without a mesh has empty bounds at the
+    // object's position).
     Bounds bounds() const;
+    void onEnable() override;
+    void onDisable() override;
     void dumpFields(nlohmann::json& fields) const override;
 };
 

@@ -8,17 +8,29 @@
 
 namespace ot {
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight,
-                        LowerLeft, LowerCenter, LowerRight };
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 
 class TextMesh : public Component {
-public:
+  public:
     OT_COMPONENT(TextMesh)
     std::string text;
     Vec4 color{1, 1, 1, 1};
     float characterSize = 0.05f;  // world height of a capital letter
     TextAnchor anchor = TextAnchor::MiddleCenter;
 
+    ~TextMesh() override;
+    void onEnable() override;
+    void onDisable() override;
     void dumpFields(nlohmann::json& fields) const override;
 };
 

@@ -62,6 +62,17 @@ struct TimeState {
     double fixedAccumulator = 0;
 };
 
+// Where the last frame's real time went, in milliseconds (for the benchmark).
+struct FrameProfile {
+    double fixedMs = 0;    // fixed-step callbacks, physics step and its callbacks
+    double physicsMs = 0;  // the physics step alone (part of fixedMs)
+    double updateMs = 0;   // per-frame callbacks and routines
+    double lateMs = 0;     // late per-frame callbacks
+    double renderMs = 0;   // drawing
+    double endMs = 0;      // end-of-frame routines, saved data, sound, destruction, loads
+    int fixedSteps = 0;
+};
+
 // Progress of an asynchronous scene load.
 struct SceneLoad {
     std::string sceneName;
@@ -88,6 +99,7 @@ public:
     void step(float realDt);
     TimeState& time() { return time_; }
     const TimeState& time() const { return time_; }
+    const FrameProfile& profile() const { return profile_; }
     // Adds a system at the end of the order; adding one that is already there does nothing.
     void addSystem(EngineSystem* system);
     void removeSystem(EngineSystem* system);
@@ -192,9 +204,9 @@ private:
     void destroyTree(SceneObject& o);
     void destroyComponentNow(Component& c);
     void awakeAndEnable(Component& c);
-    void runCreation(SceneObject& root);
 
     TimeState time_;
+    FrameProfile profile_;
     std::vector<EngineSystem*> systems_;
     Scene active_;
     Scene persistent_{"DontDestroyOnLoad", {}};
@@ -211,7 +223,7 @@ private:
     std::vector<uint32_t> dueRoutines_;  // reused by resumeRoutines: no allocation per frame
     uint32_t nextRoutineId_ = 1;
     int buildDepth_ = 0;
-    std::vector<SceneObject*> builtRoots_;
+    std::vector<Component*> builtComponents_;  // attached during the current build
     std::string requestedScene_;
     std::shared_ptr<SceneLoad> asyncLoad_;
     bool componentsDirty_ = false;

@@ -41,7 +41,8 @@ std::string find(SceneObject& o, const char* what, T*& out) {
         }
     if (!found) return describe(o) + " has no " + what;
     if (!found->interactable)
-        return describe(o) + ": the " + std::string(what) + " is not interactable";
+        return describe(o) + " is not interactable (its " + std::string(found->typeName()) +
+               " has interactable off)";
     out = found;
     return {};
 }

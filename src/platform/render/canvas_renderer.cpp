@@ -1,0 +1,456 @@
+#include "platform/render/canvas_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/render/font.h"
+#include "platform/render/gl.h"
+
+namespace ot {
+
+using namespace gl;
+
+namespace {
+
+const char* kVertex = R"(
+in vec2 aPos;
+in vec4 aColor;
+in vec4 aA;
+in vec4 aB;
+in float aKind;
+uniform vec2 uCanvas;  // canvas size in reference pixels
+out vec2 vPos;
+out vec4 vColor;
+out vec4 vA;
+flat out vec4 vB;
+flat out float vKind;
+void main() {
+    vPos = aPos;
+    vColor = aColor;
+    vA = aA;
+    vB = aB;
+    vKind = aKind;
+    gl_Position = vec4(aPos.x / uCanvas.x * 2.0 - 1.0, 1.0 - aPos.y / uCanvas.y * 2.0, 0.0, 1.0);
+}
+)";
+
+// Shapes by kind: 0 rounded rect, 1 text, 2 segment, 3 disc or ring, 4 triangle, 5 star,
+// 6 convex quad. d is the signed distance in canvas pixels, negative inside.
+const char* kFragment = R"(
+in vec2 vPos;
+in vec4 vColor;
+in vec4 vA;
+flat in vec4 vB;
+flat in float vKind;
+uniform sampler2D uAtlas;
+out vec4 fragColor;
+
+float sdRoundBox(vec2 p, vec2 b, float r) {
+    vec2 q = abs(p) - b + r;
+    return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+}
+float sdSegment(vec2 p, vec2 a, vec2 b) {
+    vec2 pa = p - a, ba = b - a;
+    float h = clamp(dot(pa, ba) / max(dot(ba, ba), 1e-6), 0.0, 1.0);
+    return length(pa - ba * h);
+}
+float sdTriangle(vec2 p, vec2 p0, vec2 p1, vec2 p2) {
+    vec2 e0 = p1 - p0, e1 = p2 - p1, e2 = p0 - p2;
+    vec2 v0 = p - p0, v1 = p - p1, v2 = p - p2;
+    vec2 pq0 = v0 - e0 * clamp(dot(v0, e0) / dot(e0, e0), 0.0, 1.0);
+    vec2 pq1 = v1 - e1 * clamp(dot(v1, e1) / dot(e1, e1), 0.0, 1.0);
+    vec2 pq2 = v2 - e2 * clamp(dot(v2, e2) / dot(e2, e2), 0.0, 1.0);
+    float s = sign(e0.x * e2.y - e0.y * e2.x);
+    vec2 d = min(min(vec2(dot(pq0, pq0), s * (v0.x * e0.y - v0.y * e0.x)),
+                     vec2(dot(pq1, pq1), s * (v1.x * e1.y - v1.y * e1.x))),
+                 vec2(dot(pq2, pq2), s * (v2.x * e2.y - v2.y * e2.x)));
+    return -sqrt(d.x) * sign(d.y);
+}
+float sdStar5(vec2 p, float r, float rf) {
+    const vec2 k1 = vec2(0.809016994375, -0.587785252292);
+    const vec2 k2 = vec2(-0.809016994375, -0.587785252292);
+    p.x = abs(p.x);
+    p -= 2.0 * max(dot(k1, p), 0.0) * k1;
+    p -= 2.0 * max(dot(k2, p), 0.0) * k2;
+    p.x = abs(p.x);
+    p.y -= r;
+    vec2 ba = rf * vec2(-k1.y, k1.x) - vec2(0.0, 1.0);
+    float h = clamp(dot(p, ba) / dot(ba, ba), 0.0, r);
+    return length(p - ba * h) * sign(p.y * ba.x - p.x * ba.y);
+}
+
+void main() {
+    float alpha;
+    if (vKind == 1.0) {
+        float s = texture(uAtlas, vA.xy).r;
+        float w = max(fwidth(s), 1e-4);
+        alpha = clamp((s - 0.5) / w + 0.5, 0.0, 1.0);
+    } else {
+        float d;
+        vec2 p = vPos;
+        if (vKind == 0.0) {
+            d = sdRoundBox(p - vA.xy, vA.zw, vB.x);
+            if (vB.y > 0.0) d = abs(d + vB.y * 0.5) - vB.y * 0.5;
+        } else if (vKind == 2.0) {
+            d = sdSegment(p, vA.xy, vA.zw) - vB.x;
+        } else if (vKind == 3.0) {
+            d = length(p - vA.xy) - vA.z;
+            if (vA.w > 0.0) d = abs(d + vA.w * 0.5) - vA.w * 0.5;
+        } else if (vKind == 4.0) {
+            d = sdTriangle(p, vA.xy, vA.zw, vB.xy);
+        } else if (vKind == 5.0) {
+            vec2 q = p - vA.xy;
+            d = sdStar5(vec2(q.x, -q.y), vA.z, vA.w);
+        } else {
+            d = min(sdTriangle(p, vA.xy, vA.zw, vB.xy), sdTriangle(p, vA.xy, vB.xy, vB.zw));
+        }
+        float px = max(fwidth(p.x), 1e-4);  // canvas pixels per screen pixel
+        alpha = clamp(0.5 - d / px, 0.0, 1.0);
+    }
+    fragColor = vec4(vColor.rgb, vColor.a * alpha);
+    if (fragColor.a <= 0.0) discard;
+}
+)";
+
+// The detail shade of an icon: darker on light colours, lighter on dark ones.
+Vec4 accentOf(Vec4 c) {
+    float lum = 0.3f * c.x + 0.59f * c.y + 0.11f * c.z;
+    Vec3 rgb = lum > 0.45f ? Vec3(c) * 0.62f : glm::mix(Vec3(c), Vec3(1.0f), 0.45f);
+    return {rgb, c.w};
+}
+
+Rect intersect(const Rect& a, const Rect& b) {
+    float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    float x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+}  // namespace
+
+CanvasRenderer::CanvasRenderer(bool gles) {
+    program_ =
+        buildProgram("canvas", kVertex, kFragment, gles, {"aPos", "aColor", "aA", "aB", "aKind"});
+    if (!program_) return;
+    uViewport_ = glGetUniformLocation(program_, "uCanvas");
+    uAtlas_ = glGetUniformLocation(program_, "uAtlas");
+    glGenVertexArrays(1, &vao_);
+    glGenBuffers(1, &vbo_);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    const GLsizei stride = sizeof(Vertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(Vertex, pos));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(Vertex, color));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(Vertex, a));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(Vertex, b));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(Vertex, kind));
+    glBindVertexArray(0);
+    vertices_.reserve(6 * 1024);
+    batches_.reserve(16);
+    clipStack_.reserve(8);
+}
+
+CanvasRenderer::~CanvasRenderer() {
+    if (!gl::loaded()) return;
+    if (vbo_) glDeleteBuffers(1, &vbo_);
+    if (vao_) glDeleteVertexArrays(1, &vao_);
+    if (program_) glDeleteProgram(program_);
+}
+
+void CanvasRenderer::shape(float x0, float y0, float x1, float y1, Vec4 color, Vec4 a, Vec4 b,
+                           Kind kind) {
+    // Two pixels of margin for the smoothed edge.
+    x0 -= 2;
+    y0 -= 2;
+    x1 += 2;
+    y1 += 2;
+    float k = static_cast<float>(kind);
+    Vertex v00{{x0, y0}, color, a, b, k}, v10{{x1, y0}, color, a, b, k};
+    Vertex v11{{x1, y1}, color, a, b, k}, v01{{x0, y1}, color, a, b, k};
+    vertices_.insert(vertices_.end(), {v00, v10, v11, v00, v11, v01});
+}
+
+void CanvasRenderer::roundRect(Rect r, Vec4 color, float radius, float outline) {
+    if (r.w <= 0 || r.h <= 0 || color.w <= 0) return;
+    Vec2 half(r.w * 0.5f, r.h * 0.5f);
+    radius = clamp(radius, 0.0f, std::min(half.x, half.y));
+    shape(r.x, r.y, r.x + r.w, r.y + r.h, color, {r.x + half.x, r.y + half.y, half.x, half.y},
+          {radius, outline, 0, 0}, RoundRect);
+}
+
+void CanvasRenderer::text(const Canvas2D::Command& c, std::string_view s) {
+    const Font& font = Font::get(c.bold);
+    if (!font.loaded() || c.fontSize <= 0 || c.color.w <= 0) return;
+    const float size = c.fontSize;
+    int lines = 1 + static_cast<int>(std::count(s.begin(), s.end(), '\n'));
+    float blockH = (font.lineHeight() + (lines - 1) * font.lineSpacing()) * size;
+    float top = c.valign == VAlign::Top      ? c.rect.y
+                : c.valign == VAlign::Bottom ? c.rect.y + c.rect.h - blockH
+                                             : c.rect.y + (c.rect.h - blockH) * 0.5f;
+    size_t start = 0;
+    for (int line = 0; line < lines; ++line) {
+        size_t end = s.find('\n', start);
+        std::string_view text = s.substr(start, end == std::string_view::npos ? end : end - start);
+        start = end == std::string_view::npos ? s.size() : end + 1;
+        float width = font.lineWidth(text) * size;
+        float left = c.halign == HAlign::Left    ? c.rect.x
+                     : c.halign == HAlign::Right ? c.rect.x + c.rect.w - width
+                                                 : c.rect.x + (c.rect.w - width) * 0.5f;
+        float baseline = top + (line * font.lineSpacing() + font.ascent()) * size;
+        font.forEachGlyph(text, [&](const Glyph& g, float pen) {
+            if (!g.visible) return;
+            float x0 = left + (pen + g.x0) * size, x1 = left + (pen + g.x1) * size;
+            float y0 = baseline - g.y1 * size, y1 = baseline - g.y0 * size;
+            float k = static_cast<float>(Text);
+            Vec4 b(0);
+            Vertex v00{{x0, y0}, c.color, {g.u0, g.v0, 0, 0}, b, k};
+            Vertex v10{{x1, y0}, c.color, {g.u1, g.v0, 0, 0}, b, k};
+            Vertex v11{{x1, y1}, c.color, {g.u1, g.v1, 0, 0}, b, k};
+            Vertex v01{{x0, y1}, c.color, {g.u0, g.v1, 0, 0}, b, k};
+            vertices_.insert(vertices_.end(), {v00, v10, v11, v00, v11, v01});
+        });
+    }
+}
+
+void CanvasRenderer::icon(Rect r, Icon icon, Vec4 color) {
+    if (icon == Icon::None || color.w <= 0) return;
+    // A unit square (y down) fitted and centred in the rectangle.
+    const float s = std::min(r.w, r.h);
+    const Vec2 o(r.x + (r.w - s) * 0.5f, r.y + (r.h - s) * 0.5f);
+    const Vec4 accent = accentOf(color);
+    auto P = [&](float x, float y) { return o + Vec2(x, y) * s; };
+    auto disc = [&](float x, float y, float radius, Vec4 col, float ring = 0) {
+        Vec2 c = P(x, y);
+        float rr = radius * s;
+        shape(c.x - rr, c.y - rr, c.x + rr, c.y + rr, col, {c.x, c.y, rr, ring * s}, Vec4(0), Disc);
+    };
+    auto seg = [&](float x0, float y0, float x1, float y1, float halfWidth, Vec4 col) {
+        Vec2 a = P(x0, y0), b = P(x1, y1);
+        float w = halfWidth * s;
+        shape(std::min(a.x, b.x) - w, std::min(a.y, b.y) - w, std::max(a.x, b.x) + w,
+              std::max(a.y, b.y) + w, col, {a.x, a.y, b.x, b.y}, {w, 0, 0, 0}, Segment);
+    };
+    auto tri = [&](Vec2 a, Vec2 b, Vec2 c, Vec4 col) {
+        a = P(a.x, a.y);
+        b = P(b.x, b.y);
+        c = P(c.x, c.y);
+        Vec2 lo = glm::min(glm::min(a, b), c), hi = glm::max(glm::max(a, b), c);
+        shape(lo.x, lo.y, hi.x, hi.y, col, {a.x, a.y, b.x, b.y}, {c.x, c.y, 0, 0}, Triangle);
+    };
+    auto quad = [&](Vec2 a, Vec2 b, Vec2 c, Vec2 d, Vec4 col) {
+        a = P(a.x, a.y);
+        b = P(b.x, b.y);
+        c = P(c.x, c.y);
+        d = P(d.x, d.y);
+        Vec2 lo = glm::min(glm::min(a, b), glm::min(c, d));
+        Vec2 hi = glm::max(glm::max(a, b), glm::max(c, d));
+        shape(lo.x, lo.y, hi.x, hi.y, col, {a.x, a.y, b.x, b.y}, {c.x, c.y, d.x, d.y}, Quad);
+    };
+    auto box = [&](float x, float y, float w, float h, float radius, Vec4 col, float line = 0) {
+        roundRect({o.x + x * s, o.y + y * s, w * s, h * s}, col, radius * s, line * s);
+    };
+    // An arrow pointing right, turned by `turns` quarter turns clockwise (screen).
+    auto arrow = [&](int turns) {
+        auto rot = [&](Vec2 p) {
+            Vec2 q = p - Vec2(0.5f);
+            for (int i = 0; i < turns; ++i) q = Vec2(-q.y, q.x);
+            return q + Vec2(0.5f);
+        };
+        Vec2 a = rot({0.14f, 0.5f}), b = rot({0.56f, 0.5f});
+        seg(a.x, a.y, b.x, b.y, 0.085f, color);
+        tri(rot({0.48f, 0.16f}), rot({0.48f, 0.84f}), rot({0.9f, 0.5f}), color);
+    };
+
+    switch (icon) {
+        case Icon::None:
+            break;
+        case Icon::Coin:
+            disc(0.5f, 0.5f, 0.46f, color);
+            disc(0.5f, 0.5f, 0.36f, accent, 0.06f);
+            seg(0.5f, 0.34f, 0.5f, 0.66f, 0.05f, accent);
+            break;
+        case Icon::Lock:
+            disc(0.5f, 0.38f, 0.23f, color, 0.085f);
+            box(0.17f, 0.42f, 0.66f, 0.5f, 0.08f, color);
+            disc(0.5f, 0.61f, 0.07f, accent);
+            seg(0.5f, 0.62f, 0.5f, 0.75f, 0.035f, accent);
+            break;
+        case Icon::Pause:
+            box(0.2f, 0.14f, 0.2f, 0.72f, 0.05f, color);
+            box(0.6f, 0.14f, 0.2f, 0.72f, 0.05f, color);
+            break;
+        case Icon::Play:
+            tri({0.24f, 0.12f}, {0.24f, 0.88f}, {0.9f, 0.5f}, color);
+            break;
+        case Icon::Gear:
+            for (int i = 0; i < 8; ++i) {
+                float a = i * kPi / 4;
+                float c = std::cos(a), sn = std::sin(a);
+                seg(0.5f + c * 0.3f, 0.5f + sn * 0.3f, 0.5f + c * 0.41f, 0.5f + sn * 0.41f, 0.075f,
+                    color);
+            }
+            disc(0.5f, 0.5f, 0.36f, color, 0.2f);
+            break;
+        case Icon::ArrowRight:
+            arrow(0);
+            break;
+        case Icon::ArrowDown:
+            arrow(1);
+            break;
+        case Icon::ArrowLeft:
+            arrow(2);
+            break;
+        case Icon::ArrowUp:
+            arrow(3);
+            break;
+        case Icon::Wheel:
+            disc(0.5f, 0.5f, 0.47f, color, 0.13f);
+            for (int i = 0; i < 5; ++i) {
+                float a = -kPi / 2 + i * 2 * kPi / 5;
+                seg(0.5f, 0.5f, 0.5f + std::cos(a) * 0.33f, 0.5f + std::sin(a) * 0.33f, 0.035f,
+                    color);
+            }
+            disc(0.5f, 0.5f, 0.1f, color);
+            break;
+        case Icon::Horn:
+            box(0.08f, 0.39f, 0.2f, 0.22f, 0.04f, color);
+            quad({0.26f, 0.38f}, {0.62f, 0.16f}, {0.62f, 0.84f}, {0.26f, 0.62f}, color);
+            seg(0.74f, 0.36f, 0.86f, 0.27f, 0.035f, color);
+            seg(0.76f, 0.5f, 0.92f, 0.5f, 0.035f, color);
+            seg(0.74f, 0.64f, 0.86f, 0.73f, 0.035f, color);
+            break;
+        case Icon::Check:
+            seg(0.14f, 0.52f, 0.4f, 0.78f, 0.085f, color);
+            seg(0.4f, 0.78f, 0.86f, 0.24f, 0.085f, color);
+            break;
+        case Icon::Close:
+            seg(0.2f, 0.2f, 0.8f, 0.8f, 0.085f, color);
+            seg(0.8f, 0.2f, 0.2f, 0.8f, 0.085f, color);
+            break;
+        case Icon::Clock:
+            disc(0.5f, 0.5f, 0.45f, color, 0.08f);
+            seg(0.5f, 0.5f, 0.5f, 0.22f, 0.045f, color);
+            seg(0.5f, 0.5f, 0.7f, 0.6f, 0.045f, color);
+            disc(0.5f, 0.5f, 0.06f, color);
+            break;
+        case Icon::Heart:
+            disc(0.3f, 0.37f, 0.21f, color);
+            disc(0.7f, 0.37f, 0.21f, color);
+            tri({0.105f, 0.45f}, {0.895f, 0.45f}, {0.5f, 0.88f}, color);
+            break;
+        case Icon::Star: {
+            Vec2 c = P(0.5f, 0.53f);
+            float rr = 0.48f * s;
+            shape(c.x - rr, c.y - rr, c.x + rr, c.y + rr, color, {c.x, c.y, rr, 0.42f}, Vec4(0),
+                  Star);
+            break;
+        }
+        case Icon::Road:
+            quad({0.36f, 0.08f}, {0.64f, 0.08f}, {0.94f, 0.92f}, {0.06f, 0.92f}, color);
+            seg(0.5f, 0.16f, 0.5f, 0.26f, 0.025f, accent);
+            seg(0.5f, 0.38f, 0.5f, 0.52f, 0.032f, accent);
+            seg(0.5f, 0.66f, 0.5f, 0.84f, 0.04f, accent);
+            break;
+        case Icon::Bike:
+            disc(0.21f, 0.68f, 0.19f, color, 0.07f);
+            disc(0.79f, 0.68f, 0.19f, color, 0.07f);
+            seg(0.21f, 0.68f, 0.44f, 0.46f, 0.04f, color);
+            seg(0.44f, 0.46f, 0.68f, 0.46f, 0.05f, color);
+            seg(0.68f, 0.46f, 0.79f, 0.68f, 0.04f, color);
+            seg(0.44f, 0.46f, 0.52f, 0.66f, 0.04f, color);
+            seg(0.52f, 0.66f, 0.21f, 0.68f, 0.035f, color);
+            seg(0.68f, 0.46f, 0.64f, 0.28f, 0.035f, color);
+            seg(0.57f, 0.27f, 0.72f, 0.27f, 0.035f, color);
+            seg(0.34f, 0.4f, 0.5f, 0.4f, 0.05f, color);
+            break;
+        case Icon::Ad:
+            box(0.05f, 0.2f, 0.9f, 0.6f, 0.12f, color, 0.075f);
+            tri({0.42f, 0.35f}, {0.42f, 0.65f}, {0.66f, 0.5f}, color);
+            break;
+    }
+}
+
+void CanvasRenderer::flushBatch(const Rect& clip) {
+    if (vertices_.size() > batchStart_)
+        batches_.push_back({batchStart_, vertices_.size() - batchStart_, clip});
+    batchStart_ = vertices_.size();
+}
+
+void CanvasRenderer::draw(const Canvas2D& canvas, PixelRect viewport, uint32_t atlasTexture) {
+    if (!program_) return;
+    vertices_.clear();
+    batches_.clear();
+    clipStack_.clear();
+    batchStart_ = 0;
+    const Rect full{0, 0, Canvas2D::kWidth, Canvas2D::kHeight};
+    Rect clip = full;
+    for (const Canvas2D::Command& c : canvas.commands()) {
+        switch (c.kind) {
+            case Canvas2D::Command::Rect:
+                roundRect(c.rect, c.color, c.radius);
+                break;
+            case Canvas2D::Command::Icon:
+                icon(c.rect, c.icon, c.color);
+                break;
+            case Canvas2D::Command::Text:
+                text(c, canvas.textOf(c));
+                break;
+            case Canvas2D::Command::ClipPush:
+                flushBatch(clip);
+                clipStack_.push_back(clip);
+                clip = intersect(clip, c.rect);
+                break;
+            case Canvas2D::Command::ClipPop:
+                flushBatch(clip);
+                if (!clipStack_.empty()) {
+                    clip = clipStack_.back();
+                    clipStack_.pop_back();
+                } else {
+                    clip = full;
+                }
+                break;
+        }
+    }
+    flushBatch(clip);
+    if (batches_.empty()) return;
+
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    size_t bytes = vertices_.size() * sizeof(Vertex);
+    if (bytes > vboCapacity_) {
+        vboCapacity_ = std::max(bytes, vboCapacity_ * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboCapacity_), nullptr,
+                     GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices_.data());
+
+    glUseProgram(program_);
+    glUniform2f(uViewport_, Canvas2D::kWidth, Canvas2D::kHeight);
+    glUniform1i(uAtlas_, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, atlasTexture);
+    glBindVertexArray(vao_);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_SCISSOR_TEST);
+    const float sx = viewport.w / Canvas2D::kWidth, sy = viewport.h / Canvas2D::kHeight;
+    for (const Batch& b : batches_) {
+        if (b.clip.w <= 0 || b.clip.h <= 0) continue;
+        int x0 = viewport.x + static_cast<int>(std::floor(b.clip.x * sx));
+        int x1 = viewport.x + static_cast<int>(std::ceil((b.clip.x + b.clip.w) * sx));
+        int y0 = viewport.y + viewport.h - static_cast<int>(std::ceil((b.clip.y + b.clip.h) * sy));
+        int y1 = viewport.y + viewport.h - static_cast<int>(std::floor(b.clip.y * sy));
+        glScissor(x0, y0, x1 - x0, y1 - y0);
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
+    }
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+}
+
+}  // namespace ot

@@ -1,0 +1,134 @@
+// The forward renderer: draws the active scene from the main camera, then the 2D canvas,
+// into the window's back buffer during the engine's render phase.
+//
+// Use:
+//   auto window = Window::create({});
+//   Renderer renderer(engine, *window);  // adds itself to the engine's systems
+//   ... engine.step(dt) draws; window->swap() presents.
+//   renderer.screenshot("shot.png");     // after a step, before the swap
+//
+// What a frame draws, in order:
+//   1. the window cleared black (the bars around the 1280 x 720 canvas area)
+//   2. every enabled MeshRenderer on an active object of this engine whose bounds meet the
+//      camera's view (and are not wholly lost in fog), opaque ones front to back, grouped
+//      by mesh: vertex colour x tint, lit by the sun (the first enabled directional Light;
+//      light travels along its object's forward), the hemisphere ambient and up to 16
+//      point lights nearest the camera (each object takes the 8 nearest that reach it),
+//      x lightingScale, + emissive, then fog
+//   3. the sky gradient with the sun's glow, only where nothing was drawn
+//   4. see-through meshes (tint alpha < 1), back to front
+//   5. TextMesh text (unlit, fogged)
+//   6. Canvas2D::current() over everything, scaled to the canvas area; then the canvas is
+//      cleared for the next frame (see canvas2d.h)
+//
+// Design decisions:
+// - Each mesh goes to the GPU once, the first time it is drawn (keyed by Mesh::gpuId), and
+//   is released when the last MeshPtr to it goes; per object only a few uniforms change.
+//   Llvmpipe's cost is mostly pixels, so the sky is drawn last behind the scene, opaque
+//   objects go front to back so hidden pixels are skipped, and back faces are culled.
+// - Sun and ambient light are computed per vertex (exact for flat-shaded faces); point
+//   lights and fog per pixel.
+// - Lighting is done in linear light and encoded for the screen at the end (mesh and
+//   settings colours are linear). Canvas and TextMesh colours are screen colours, as is.
+// - The steady-state frame allocates nothing: draw lists, light lists and vertex buffers
+//   are reused and only grow.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/render/mesh.h"
+#include "platform/scene/engine.h"
+
+namespace ot {
+
+class Window;
+class CanvasRenderer;
+class Camera;
+
+class Renderer : public EngineSystem {
+  public:
+    // Needs the window's GL context current (it is after Window::create). Adds itself to
+    // the engine's systems; the destructor removes it and frees every GPU object.
+    Renderer(Engine& engine, Window& window);
+    ~Renderer() override;
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // False when the shaders failed to build (logged); the frame is then only cleared.
+    bool ok() const { return ok_; }
+
+    void render() override;
+    void sceneUnloading() override;
+
+    // Writes the frame drawn last (the back buffer, before the swap) as a PNG of the canvas
+    // area. False, logged, when the file cannot be written.
+    bool screenshot(const std::string& pngPath);
+    // Takes a screenshot at the end of the next render phase (for the input script).
+    void requestScreenshot(const std::string& pngPath) { pendingShot_ = pngPath; }
+    // The canvas area of the back buffer as RGBA rows, top row first.
+    bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height);
+
+    struct Stats {
+        int meshRenderers = 0;  // enabled renderers with a mesh considered this frame
+        int drawn = 0;          // drawn after culling
+        int culled = 0;
+        int triangles = 0;
+        int meshBinds = 0;  // vertex array switches
+        int pointLights = 0;
+        int uploadedMeshes = 0;  // meshes on the GPU now
+    };
+    const Stats& stats() const { return stats_; }
+
+  private:
+    struct GpuMesh;
+    struct DrawItem;
+    struct PointLightData;
+    struct TextVertex;
+
+    bool buildShaders();
+    GpuMesh* gpuMeshFor(const MeshPtr& mesh);
+    void releaseUnusedMeshes();
+    void drawScene(Camera& camera);
+    void drawItems(const std::vector<DrawItem>& items, bool blended);
+    void drawSky(const Mat4& viewProj, Vec3 eye, Vec3 sunDir, bool hasSun);
+    void drawWorldText(const Mat4& viewProj, Vec3 eye);
+
+    Engine& engine_;
+    Window& window_;
+    bool ok_ = false;
+    Stats stats_;
+    uint64_t frame_ = 0;
+
+    // GL objects (ids)
+    uint32_t meshProgram_ = 0, skyProgram_ = 0, textProgram_ = 0;
+    uint32_t emptyVao_ = 0;               // the sky's full-screen triangle needs no vertices
+    uint32_t textVao_ = 0, textVbo_ = 0;  // 3D text, rebuilt each frame
+    size_t textVboCapacity_ = 0;
+    uint32_t atlasTexture_ = 0;
+    struct MeshUniforms {
+        int viewProj, model, normalMat, tint, emissive, lightingScale, camPos, sunDir, sunColor,
+            ambientSky, ambientGround, fogMode, fogColor, fogParams, sunGlow, exposure, pointPos,
+            pointColor, lightCount, lightIndex;
+    } mu_{};
+    struct SkyUniforms {
+        int invViewProj, camPos, zenith, horizon, ground, curve, sunDir, glowColor, glowParams,
+            fogOn, fogColor, skyFog, exposure;
+    } su_{};
+    struct TextUniforms {
+        int viewProj, atlas, camPos, fogMode, fogColor, fogParams;
+    } tu_{};
+
+    std::unordered_map<uint32_t, std::unique_ptr<GpuMesh>> meshes_;
+    std::vector<DrawItem> opaque_, blended_;
+    std::vector<PointLightData> pointLights_;
+    std::vector<TextVertex> textVertices_;
+    std::vector<uint8_t> pixels_;
+    std::unique_ptr<CanvasRenderer> canvas_;
+    std::string pendingShot_;
+};
+
+}  // namespace ot

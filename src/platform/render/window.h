@@ -1,0 +1,105 @@
+// The game window: an SDL2 window with an OpenGL 3.3 core context (GLES 3.0 where that is
+// all there is), the 1280 x 720 logical canvas fitted into it, and the event pump.
+//
+// Use:
+//   auto window = Window::create(options);   // null, with the reason logged, on failure
+//   Renderer renderer(engine, *window);       // see renderer.h
+//   while (!window->quitRequested()) {
+//       window->pumpEvents([&](const SDL_Event& e) { ... });  // input, UI
+//       engine.step(dt);                      // the renderer draws in the render phase
+//       window->swap();
+//   }
+//
+// Design decisions:
+// - The game lays out everything on a 1280 x 720 canvas. It is scaled uniformly to fit the
+//   window's drawable area and centred; the bars left over (letterbox or pillarbox) are
+//   black. `canvasViewport()` is that area in drawable pixels, `toCanvas()` maps window
+//   coordinates (mouse, touch) onto the canvas.
+// - Headless runs use SDL's `offscreen` video driver (SDL_VIDEODRIVER=offscreen): the same
+//   code renders through EGL on Mesa with no display, and screenshots read the frame back.
+// - F11 toggles full screen (desktop resolution, no mode change) inside pumpEvents; the
+//   key is still forwarded so the app may remember the player's choice.
+// - Focus loss and gain are reported through onFocusChanged, so the app can pause sound
+//   and release held input while the player is elsewhere.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/render/canvas2d.h"
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace ot {
+
+struct WindowOptions {
+    std::string title = "Overtake";
+    int width = 1280;  // window size when windowed, in screen points
+    int height = 720;
+    bool fullscreen = false;  // desktop full screen; --windowed clears it
+    bool vsync = true;        // off for benchmarks
+    bool resizable = true;
+};
+
+// A rectangle in drawable pixels, origin bottom-left (GL's convention).
+struct PixelRect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+class Window {
+  public:
+    // Opens the window and its GL context. Null on failure, after logging why (no video
+    // driver, no GL 3.3 / GLES 3.0, a missing GL function).
+    static std::unique_ptr<Window> create(const WindowOptions& options);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Polls every pending event. Quit, resize, focus and F11 are handled here first; then
+    // each event goes to `handler` (may be empty).
+    void pumpEvents(const std::function<void(const SDL_Event&)>& handler);
+    // Presents the frame drawn since the last swap.
+    void swap();
+
+    bool quitRequested() const { return quitRequested_; }
+    void requestQuit() { quitRequested_ = true; }
+
+    bool fullscreen() const { return fullscreen_; }
+    void setFullscreen(bool on);
+    bool hasFocus() const { return focused_; }
+    // Called with false when the window loses input focus (or is minimised), true when it
+    // comes back.
+    std::function<void(bool focused)> onFocusChanged;
+
+    // Size of the GL drawable in pixels (differs from the window size on high-DPI screens).
+    int drawableWidth() const { return drawableW_; }
+    int drawableHeight() const { return drawableH_; }
+    // Where the logical canvas lies in the drawable.
+    PixelRect canvasViewport() const;
+    // Canvas position of a point in window coordinates (SDL mouse and touch events).
+    Vec2 toCanvas(float windowX, float windowY) const;
+
+    // True when the context is GLES (shaders get the ES header).
+    bool isGLES() const { return gles_; }
+    // "renderer | version" of the GL driver, for the log.
+    const std::string& glDescription() const { return glDescription_; }
+    SDL_Window* sdlWindow() const { return window_; }
+
+  private:
+    Window() = default;
+    void refreshSize();
+
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;
+    bool quitRequested_ = false;
+    bool fullscreen_ = false;
+    bool focused_ = true;
+    bool gles_ = false;
+    int windowW_ = 0, windowH_ = 0;
+    int drawableW_ = 0, drawableH_ = 0;
+    std::string glDescription_;
+};
+
+}  // namespace ot

@@ -1,0 +1,369 @@
+// The renderer, headless: what lands on screen for small scenes (colours, sides, fog,
+// lights, culling, text), the screenshot file, GPU mesh lifetime and the steady frame's
+// allocations.
+#include <gtest/gtest.h>
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+#include <cstdio>
+
+#include "../../support/alloc_counter.h"
+#include "platform/render/canvas2d.h"
+#include "platform/render/text_mesh.h"
+#include "render_fixture.h"
+
+namespace ot::test {
+namespace {
+
+// A plain sky (one colour, no sun glow, no fog) so a pixel can be checked exactly.
+void plainSky(Vec3 sky) {
+    RenderSettings& s = renderSettings();
+    s.skyZenith = s.skyHorizon = s.skyGround = sky;
+    s.sunGlowStrength = 0;
+    s.sunDiscSize = 0;
+    s.fogMode = FogMode::Off;
+}
+
+// Columns and rows spanned by pixels that are clearly red.
+struct Span {
+    int minX = 1 << 30, maxX = -1, minY = 1 << 30, maxY = -1;
+    bool any() const { return maxX >= 0; }
+};
+
+class RendererTest : public RenderFixture {
+  protected:
+    Span redSpan() const {
+        Span s;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                Rgb c = at(x, y);
+                if (c.r > 100 && c.g < 60 && c.b < 60) {
+                    s.minX = std::min(s.minX, x);
+                    s.maxX = std::max(s.maxX, x);
+                    s.minY = std::min(s.minY, y);
+                    s.maxY = std::max(s.maxY, y);
+                }
+            }
+        return s;
+    }
+};
+
+TEST_F(RendererTest, BoxInFrontIsRedAndTheRestIsSky) {
+    const Vec3 sky(0.2f, 0.4f, 0.8f);
+    plainSky(sky);
+    addCamera();
+    addSun();
+    addBox({0, 0, 5}, {2, 2, 2}, colorFromHex(0xE02020));
+    frame();
+    ASSERT_EQ(width, 1280);
+    ASSERT_EQ(height, 720);
+    Rgb centre = at(640, 360);
+    EXPECT_GT(centre.r, 120);
+    EXPECT_LT(centre.g, 70);
+    EXPECT_LT(centre.b, 70);
+    EXPECT_TRUE(near(at(5, 5), encoded(sky), 3));
+    EXPECT_TRUE(near(at(1274, 714), encoded(sky), 3));
+
+    // The same frame as a PNG file.
+    std::string path = ::testing::TempDir() + "overtake_render_box.png";
+    ASSERT_TRUE(renderer->screenshot(path));
+    int w = 0, h = 0, n = 0;
+    unsigned char* img = stbi_load(path.c_str(), &w, &h, &n, 3);
+    ASSERT_NE(img, nullptr);
+    EXPECT_EQ(w, 1280);
+    EXPECT_EQ(h, 720);
+    const unsigned char* c = img + (360 * w + 640) * 3;
+    EXPECT_EQ(c[0], centre.r);
+    EXPECT_EQ(c[1], centre.g);
+    const unsigned char* corner = img + (5 * w + 5) * 3;  // top-left stays top-left
+    EXPECT_TRUE(near({corner[0], corner[1], corner[2]}, encoded(sky), 3));
+    stbi_image_free(img);
+    std::remove(path.c_str());
+}
+
+TEST_F(RendererTest, WorldAxesMatchTheScreen) {
+    // +x to the right and +y up, looking along +z (the left-handed world).
+    plainSky({0.2f, 0.4f, 0.8f});
+    addCamera();
+    addSun();
+    MeshRenderer& box = addBox({3, 0, 10}, {1, 1, 1}, colorFromHex(0xE02020));
+    frame();
+    Span s = redSpan();
+    ASSERT_TRUE(s.any());
+    EXPECT_GT(s.minX, 640);
+    box.transform().setPosition({0, 3, 10});
+    frame();
+    s = redSpan();
+    ASSERT_TRUE(s.any());
+    EXPECT_LT(s.maxY, 360);
+
+    // Turning the camera right (positive yaw) moves what is ahead to the left.
+    box.transform().setPosition({0, 0, 10});
+    Camera::main()->transform().setEulerAngles({0, 10, 0});
+    frame();
+    s = redSpan();
+    ASSERT_TRUE(s.any());
+    EXPECT_LT(s.maxX, 640);
+}
+
+TEST_F(RendererTest, BoxFacesShowFromEverySide) {
+    // Back faces are culled, so a wrongly wound face would show the sky through the box.
+    plainSky({0.2f, 0.4f, 0.8f});
+    addSun({40, 30, 0}, 0.0f);  // ambient only: every face shows the same red
+    addBox({0, 0, 0}, {2, 2, 2}, colorFromHex(0xE02020));
+    Camera& cam = addCamera();
+    const Vec3 views[][2] = {{{0, 0, -6}, {0, 0, 0}},  {{0, 0, 6}, {0, 180, 0}},
+                             {{-6, 0, 0}, {0, 90, 0}}, {{6, 0, 0}, {0, -90, 0}},
+                             {{0, 6, 0}, {90, 0, 0}},  {{0, -6, 0}, {-90, 0, 0}}};
+    for (const auto& v : views) {
+        cam.transform().setPosition(v[0]);
+        cam.transform().setEulerAngles(v[1]);
+        frame();
+        Rgb c = at(640, 360);
+        EXPECT_GT(c.r, 80) << "seen from " << v[0].x << "," << v[0].y << "," << v[0].z;
+        EXPECT_LT(c.b, 60) << "seen from " << v[0].x << "," << v[0].y << "," << v[0].z;
+    }
+}
+
+TEST_F(RendererTest, SunLightsTheFacesTurnedToIt) {
+    plainSky({0.2f, 0.4f, 0.8f});
+    addCamera({0, 0, -6});
+    addSun({0, 0, 0});  // shining along +z: onto the faces that look back at the camera
+    addBox({0, 0, 0}, {2, 2, 2}, colorFromHex(0xC0C0C0));
+    frame();
+    int lit = at(640, 360).r;
+    Camera::main()->transform().setPosition({0, 0, 6});
+    Camera::main()->transform().setEulerAngles({0, 180, 0});
+    frame();
+    int shaded = at(640, 360).r;
+    EXPECT_GT(lit, shaded + 40);
+}
+
+TEST_F(RendererTest, FogTurnsFarObjectsTowardTheFogColour) {
+    const Vec3 fog(0.7f, 0.7f, 0.75f);
+    plainSky({0.2f, 0.4f, 0.8f});
+    RenderSettings& s = renderSettings();
+    s.fogMode = FogMode::Linear;
+    s.fogStart = 10;
+    s.fogEnd = 100;
+    s.fogColor = fog;
+    s.fogSunScatter = 0;
+    addCamera();
+    addSun();
+    MeshRenderer& box = addBox({0, 0, 6}, {2, 2, 2}, colorFromHex(0xE02020));
+    frame();
+    Rgb nearColour = at(640, 360);
+    box.transform().setPosition({0, 0, 91});  // front face at 90: 8/9 of the way to fog
+    box.transform().setLocalScale({12, 12, 1});
+    frame();
+    Rgb farColour = at(640, 360);
+    Rgb fogScreen = encoded(fog);
+    auto dist = [](Rgb a, Rgb b) {
+        return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+    };
+    EXPECT_GT(dist(nearColour, fogScreen), 150);
+    EXPECT_LT(dist(farColour, fogScreen), 60);
+    EXPECT_GT(farColour.r, farColour.b);  // still a little red
+    // Beyond the fog's end the box is not drawn at all.
+    box.transform().setPosition({0, 0, 150});
+    frame();
+    EXPECT_EQ(renderer->stats().culled, 1);
+    EXPECT_EQ(renderer->stats().drawn, 0);
+}
+
+TEST_F(RendererTest, CullsWhatTheCameraCannotSee) {
+    plainSky({0.2f, 0.4f, 0.8f});
+    addCamera();
+    addSun();
+    addBox({0, 0, 5}, {1, 1, 1}, colorFromHex(0xE02020), "ahead");
+    addBox({0, 0, -5}, {1, 1, 1}, colorFromHex(0xE02020), "behind");
+    addBox({40, 0, 5}, {1, 1, 1}, colorFromHex(0xE02020), "aside");
+    addBox({0, 0, 2000}, {1, 1, 1}, colorFromHex(0xE02020), "past the far plane");
+    MeshRenderer& hidden = addBox({0, 1, 5}, {1, 1, 1}, colorFromHex(0xE02020), "disabled");
+    hidden.setEnabled(false);
+    MeshRenderer& inactive = addBox({0, -1, 5}, {1, 1, 1}, colorFromHex(0xE02020), "inactive");
+    inactive.sceneObject().setActive(false);
+    frame();
+    EXPECT_EQ(renderer->stats().meshRenderers, 4);
+    EXPECT_EQ(renderer->stats().drawn, 1);
+    EXPECT_EQ(renderer->stats().culled, 3);
+}
+
+TEST_F(RendererTest, PointLightBrightensWhatItReaches) {
+    plainSky({0.02f, 0.02f, 0.05f});
+    RenderSettings& s = renderSettings();
+    s.ambientSky = s.ambientGround = Vec3(0.05f);
+    addCamera({0, 3, -6}, {30, 0, 0});
+    addBox({0, -0.5f, 0}, {20, 1, 20}, colorFromHex(0xC0C0C0), "floor");
+    frame();
+    Rgb dark = at(640, 400);
+    SceneObject& lamp = engine.createObject("lamp");
+    lamp.transform().setPosition({0, 1.5f, 0});
+    Light& l = lamp.addComponent<Light>();
+    l.type = LightType::Point;
+    l.color = {1.0f, 0.6f, 0.2f};
+    l.intensity = 2;
+    l.range = 6;
+    frame();
+    Rgb lit = at(640, 400);
+    EXPECT_GT(lit.r, dark.r + 60);
+    EXPECT_GT(lit.r, lit.b);
+    EXPECT_EQ(renderer->stats().pointLights, 1);
+    // Intensity 0 (a flasher's off phase) is dark again.
+    l.intensity = 0;
+    frame();
+    EXPECT_TRUE(near(at(640, 400), dark, 2));
+}
+
+TEST_F(RendererTest, TintEmissiveAndLightingScale) {
+    plainSky({0.2f, 0.4f, 0.8f});
+    addCamera();
+    addSun();
+    MeshRenderer& box = addBox({0, 0, 5}, {2, 2, 2}, colorFromHex(0xFFFFFF));
+    box.tint = {1, 0, 0, 1};
+    frame();
+    Rgb tinted = at(640, 360);
+    EXPECT_LT(tinted.g, 10);
+    box.lightingScale = 0;
+    box.emissive = {0, 1, 0, 1};
+    frame();
+    Rgb glow = at(640, 360);
+    EXPECT_LT(glow.r, 10);
+    EXPECT_GT(glow.g, 250);
+    // See-through: the sky shows through a half-transparent box.
+    box.lightingScale = 1;
+    box.emissive = {0, 0, 0, 0};
+    box.tint = {1, 0, 0, 0.5f};
+    frame();
+    Rgb blended = at(640, 360);
+    EXPECT_GT(blended.b, 60);
+    EXPECT_GT(blended.r, 60);
+}
+
+TEST_F(RendererTest, TextMeshDrawsOnItsObjectsPlane) {
+    plainSky({0.0f, 0.0f, 0.0f});
+    addCamera();
+    SceneObject& o = engine.createObject("speed");
+    o.transform().setPosition({0, 0, 3});
+    TextMesh& t = o.addComponent<TextMesh>();
+    t.text = "8888";
+    t.characterSize = 0.4f;
+    t.color = {1, 1, 1, 1};
+    frame();
+    // Bright pixels sit around the centre, about as wide as four digits.
+    int minX = width, maxX = -1, minY = height, maxY = -1;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (at(x, y).r > 200) {
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+                minY = std::min(minY, y);
+                maxY = std::max(maxY, y);
+            }
+    ASSERT_GE(maxX, 0);
+    EXPECT_NEAR((minX + maxX) / 2.0, 640, 12);
+    EXPECT_NEAR((minY + maxY) / 2.0, 360, 12);
+    // A capital's height on screen: 0.4 units at 3 units away with a 60 degree view.
+    double capPixels = 0.4 / (2 * 3 * std::tan(30 * kDeg2Rad)) * 720;
+    EXPECT_NEAR(maxY - minY, capPixels, capPixels * 0.15);
+    EXPECT_GT(maxX - minX, 2.5 * capPixels);
+
+    // Upper-left anchor: the text hangs right of and below the object's origin.
+    t.anchor = TextAnchor::UpperLeft;
+    frame();
+    bool leftOfCentre = false, aboveCentre = false;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (at(x, y).r > 200) {
+                leftOfCentre |= x < 636;
+                aboveCentre |= y < 356;
+            }
+    EXPECT_FALSE(leftOfCentre);
+    EXPECT_FALSE(aboveCentre);
+}
+
+TEST_F(RendererTest, NoCameraDrawsOnlyTheCanvas) {
+    addBox({0, 0, 5}, {2, 2, 2}, colorFromHex(0xE02020));
+    Canvas2D::current().rect({100, 100, 50, 50}, {0, 1, 0, 1});
+    frame();
+    EXPECT_TRUE(near(at(640, 360), {0, 0, 0}, 0));
+    EXPECT_TRUE(near(at(125, 125), {0, 255, 0}, 1));
+    EXPECT_TRUE(Canvas2D::current().commands().empty());  // cleared for the next frame
+}
+
+TEST_F(RendererTest, MeshesGoToTheGpuOnceAndLeaveWithTheirLastUser) {
+    engine.registerScene("Empty", [](Engine&) {});
+    plainSky({0.2f, 0.4f, 0.8f});
+    addCamera();
+    MeshBuilder b;
+    b.box({0, 0, 0}, {1, 1, 1}, colorFromHex(0xE02020));
+    MeshPtr shared = b.build("shared");
+    for (int i = 0; i < 20; ++i) {
+        SceneObject& o = engine.createObject("car");
+        o.transform().setPosition({(i % 5) - 2.0f, (i / 5) - 2.0f, 8});
+        o.addComponent<MeshRenderer>().mesh = shared;
+    }
+    addBox({0, 0, 20}, {3, 3, 1}, colorFromHex(0x2020E0), "own mesh");
+    frame();
+    EXPECT_EQ(renderer->stats().uploadedMeshes, 2);
+    EXPECT_EQ(renderer->stats().meshBinds, 2);  // sorted by mesh within a distance band
+    frame();
+    EXPECT_EQ(renderer->stats().uploadedMeshes, 2);
+
+    // After a scene change, only the mesh someone still holds stays on the GPU.
+    engine.loadSceneNow("Empty");
+    frame();
+    EXPECT_EQ(renderer->stats().uploadedMeshes, 1);
+    shared.reset();
+    engine.loadSceneNow("Empty");
+    frame();
+    EXPECT_EQ(renderer->stats().uploadedMeshes, 0);
+}
+
+TEST_F(RendererTest, SceneUnloadPutsDefaultSettingsBack) {
+    engine.registerScene("Next", [](Engine&) {});
+    renderSettings().fogEnd = 42;
+    engine.loadSceneNow("Next");
+    EXPECT_EQ(renderSettings().fogEnd, RenderSettings{}.fogEnd);
+}
+
+TEST_F(RendererTest, SteadyFrameAllocatesNothing) {
+    addCamera();
+    addSun();
+    for (int i = 0; i < 60; ++i)
+        addBox({(i % 10) - 5.0f, (i / 10) - 3.0f, 12 + i * 0.5f}, {0.8f, 0.8f, 0.8f},
+               colorFromHex(0x20A0E0));
+    SceneObject& lamp = engine.createObject("lamp");
+    lamp.transform().setPosition({0, 0, 10});
+    lamp.addComponent<Light>().range = 10;
+    SceneObject& label = engine.createObject("label");
+    label.transform().setPosition({0, 2, 5});
+    TextMesh& text = label.addComponent<TextMesh>();
+    auto record = [&](int n) {
+        Canvas2D& c = Canvas2D::current();
+        c.rect({10, 10, 300, 60}, {0, 0, 0, 0.5f}, 12);
+        c.icon({20, 15, 50, 50}, Icon::Coin, {1, 0.8f, 0.2f, 1});
+        c.pushClip({0, 0, 640, 720});
+        c.text({80, 10, 220, 60}, n % 2 ? "12345 KMH" : "999 KMH", 32, {1, 1, 1, 1});
+        c.popClip();
+        text.text = n % 2 ? "88" : "123";
+    };
+    for (int i = 0; i < 3; ++i) {
+        record(i);
+        renderer->render();
+    }
+    long allocations = 0;
+    {
+        AllocationCounter counter;
+        for (int i = 0; i < 10; ++i) {
+            record(i);
+            renderer->render();
+        }
+        allocations = counter.count();
+    }
+    EXPECT_EQ(allocations, 0);
+}
+
+}  // namespace
+}  // namespace ot::test
