@@ -37,7 +37,7 @@ constexpr float kEnginePitchMultiplier = 1.25f;
 // Speedometer: 0 at the lower left, clockwise over the top, 260 at the lower right.
 constexpr float kDialTop = 260.0f;    // needle's full sweep at this speed
 constexpr float kDialSweep = 270.0f;  // degrees of that sweep
-constexpr float kDialRadius = 0.07f;  // metres
+constexpr float kDialRadius = 0.05f;  // metres
 constexpr int kDialTicks = 14;        // every 20 km/h
 
 // The front wheel spins a fixed step a frame (it is seen only at its top, blurred by speed).
@@ -230,7 +230,7 @@ void addRiderParts(BikeParts& parts) {
     barTurn.target = &bar;
 
     // Speedometer beside the speed text, its face tipped up toward the rider.
-    SceneObject& speedo = child(cockpit, "Speedometer", {-0.13f, 0.13f, 0.1f});
+    SceneObject& speedo = child(cockpit, "Speedometer", {-0.15f, 0.075f, 0.07f});
     speedo.transform().setLocalEulerAngles({40, 0, 0});
     addMesh(speedo, dialMesh());
     SceneObject& needleObject = child(speedo, "Needle", {0, 0, -0.006f});
