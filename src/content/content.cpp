@@ -1,6 +1,7 @@
 #include "content/content.h"
 
 #include "content/bike_template.h"
+#include "content/race_interface.h"
 #include "content/test_level.h"
 #include "content/ui_test_scene.h"
 #include "platform/scene/engine.h"
@@ -14,6 +15,7 @@ void registerAll() {
     engine.registerScene("UiTest", buildUiTestScene);
     registerBikeTemplates(engine);
     registerTestLevel(engine);
+    registerRaceInterface(engine);
 }
 
 }  // namespace ot::content

@@ -11,11 +11,6 @@
 namespace ot {
 namespace {
 Ref<ToastView> g_view;
-
-// About how wide a line of text is (the bubble only needs to hug it).
-float textWidth(std::string_view text, float fontSize) {
-    return static_cast<float>(text.size()) * fontSize * 0.55f;
-}
 }  // namespace
 
 void showToast(std::string_view text, ToastLength length) {
@@ -78,7 +73,7 @@ void ToastView::showView(bool visible) {
     if (Text* t = label_.get()) {
         t->text = current_;
         if (UiRect* r = bubbleRect_.get())
-            r->sizeDelta.x = std::min(textWidth(current_, t->fontSize) + 56, 1200.0f);
+            r->sizeDelta.x = std::min(measureText(current_, t->fontSize).x + 56, 1200.0f);
     }
     if (SceneObject* b = bubble_.get(); b && b->activeSelf() != visible) b->setActive(visible);
 }
