@@ -49,7 +49,7 @@ const Look kLooks[kGarageBikeCount] = {
     {0xE67E22, 0xD0D0D0, 0x1A1A1A, 0xB8BDC2, 0.34f, 0.12f, 0.20f, 1.55f, 0.70f, 0.34f, 0.42f,
      Fairing::None, Exhaust::Twin, true, false},
     // Glasswing 900: a tourer with a screen and panniers.
-    {0xE9EEF2, 0x2C6FA8, 0x2A2A2A, 0x6F7780, 0.33f, 0.12f, 0.17f, 1.50f, 0.86f, 0.24f, 0.36f,
+    {0xC9D3DC, 0x2C6FA8, 0x2A2A2A, 0x6F7780, 0.33f, 0.12f, 0.17f, 1.50f, 0.86f, 0.24f, 0.36f,
      Fairing::Tourer, Exhaust::Low, false, true},
     // Stormcrown 1000: a superbike.
     {0x7D3C98, 0xF4D03F, 0x111111, 0xF4D03F, 0.32f, 0.12f, 0.19f, 1.42f, 0.85f, 0.08f, 0.28f,

@@ -121,7 +121,7 @@ void buildRoom(Engine& e) {
     Light& sun = sky.addComponent<Light>();
     sun.type = LightType::Directional;
     sun.color = {1.0f, 0.96f, 0.9f};
-    sun.intensity = 0.75f;
+    sun.intensity = 0.6f;
     const MeshPtr lamp = lampMesh();
     const Vec3 lamps[] = {{-2.2f, 4.4f, 0}, {2.2f, 4.4f, 0},     {0, 4.4f, 2.6f},
                           {0, 4.4f, -2.6f}, {-5.5f, 4.4f, 5.5f}, {5.5f, 4.4f, -5.5f}};
@@ -135,7 +135,7 @@ void buildRoom(Engine& e) {
         Light& l = o.addComponent<Light>();
         l.type = LightType::Point;
         l.color = {1.0f, 0.88f, 0.70f};
-        l.intensity = n <= 4 ? 1.6f : 0.9f;
+        l.intensity = n <= 4 ? 1.25f : 0.8f;
         l.range = 11.0f;
     }
 }
@@ -162,7 +162,7 @@ void buildGarageScene(Engine& e) {
     camera.farClip = 60;
     MouseOrbit& orbit = cam.addComponent<MouseOrbit>();
     orbit.target = &target;
-    orbit.distance = 5.6f;
+    orbit.distance = 6.2f;
     orbit.yMinLimit = 2;
     orbit.yMaxLimit = 40;
     // A slow turn: a full circle in about 24 s at 60 frames a second.
