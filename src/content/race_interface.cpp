@@ -1,5 +1,6 @@
 #include "content/race_interface.h"
 
+#include "content/garage/game_pause_settings_panel.h"
 #include "content/rider_controls.h"
 #include "content/sounds/sound_bank.h"
 #include "core/constants.h"
@@ -7,6 +8,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/ui_builder.h"
+#include "ui/garage/game_pause_settings.h"
 #include "ui/race/game_pause.h"
 #include "ui/race/game_result.h"
 #include "ui/race/game_revive.h"
@@ -208,24 +210,6 @@ GamePause& buildPause(SceneObject& overlays) {
     return pause;
 }
 
-// The in-race settings overlay: a card that closes back to the pause menu. The settings
-// screens put their controls on it.
-Component& buildPauseSettings(SceneObject& overlays) {
-    Image& layer = overlayLayer(overlays, "PauseSettings", {640, 520});
-    SceneObject& c = card(layer);
-    label(c, "Title", UiPlace::at({0.5f, 0}, {0, 26}, {560, 60}), "SETTINGS", ui_style::kTitleSize,
-          HAlign::Center, true);
-    menuButton(
-        c, "Back", UiPlace::at({0.5f, 1}, {0, -28}, {300, 70}), "BACK",
-        "GamePauseSettings.OnBtnClose",
-        [] {
-            NotificationCenter::GetInstance().Emit(Constants::EventName::OnShowGamePauseSettings,
-                                                   {false});
-        },
-        true);
-    return layer;
-}
-
 GameTimeOver& buildTimeOver(SceneObject& overlays) {
     Image& band = uiPanel(overlays, "TimeOver", UiPlace::at({0.5f, 0.5f}, {0, -70}, {1280, 170}),
                           kTimeOver, 0);
@@ -319,7 +303,7 @@ SceneObject& buildRaceInterface(Engine& engine) {
     SceneObject& overlays = engine.createObject("Overlays", &root.transform());
     overlays.addComponent<UiCanvas>().sortOrder = 10;
     GamePause& pause = buildPause(overlays);
-    Component& settings = buildPauseSettings(overlays);
+    Component& settings = buildGamePauseSettings(overlays.transform());
     GameTimeOver& timeOver = buildTimeOver(overlays);
     GameRevive& revive = buildRevive(overlays);
     GameResult& result = buildResult(overlays);
