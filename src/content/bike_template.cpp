@@ -193,6 +193,7 @@ SceneObject& buildBike(Engine& e, int bikeIndex) {
     SceneObject& pivot = child(e, crash, "CameraPivot", {0, 0.95f, -0.1f});
     parts.cameraPivot = &pivot;
     SceneObject& cam = child(e, pivot, "MainCamera", {0, 0, 0});
+    cam.transform().setLocalEulerAngles({11, 0, 0});  // looking a little down: road and dashboard
     parts.camera = &cam;
     auto& camera = cam.addComponent<Camera>();
     camera.fieldOfView = 60;

@@ -1,7 +1,10 @@
 #include "content/content.h"
 
 #include "content/bike_template.h"
+#include "content/garage/garage_scene.h"
+#include "content/garage/start_scene.h"
 #include "content/levels.h"
+#include "content/race_interface.h"
 #include "content/road_pieces.h"
 #include "content/test_level.h"
 #include "content/traffic_cars.h"
@@ -12,11 +15,12 @@ namespace ot::content {
 
 void registerAll() {
     Engine& engine = Engine::current();
-    // The start scene; the splash and loading bar come with the garage.
-    engine.registerScene("Start", [](Engine& e) { e.createObject("Start"); });
+    registerStartScene(engine);
+    registerGarageScene(engine);
     engine.registerScene("UiTest", buildUiTestScene);
     registerBikeTemplates(engine);
     registerTestLevel(engine);
+    registerRaceInterface(engine);
     registerTrafficCars(engine);
     registerRoadPieces(engine);
     registerLevels(engine);

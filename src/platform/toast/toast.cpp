@@ -11,11 +11,6 @@
 namespace ot {
 namespace {
 Ref<ToastView> g_view;
-
-// About how wide a line of text is (the bubble only needs to hug it).
-float textWidth(std::string_view text, float fontSize) {
-    return static_cast<float>(text.size()) * fontSize * 0.55f;
-}
 }  // namespace
 
 void showToast(std::string_view text, ToastLength length) {
@@ -37,7 +32,7 @@ ToastView& ToastView::ensure() {
 }
 
 void ToastView::awake() {
-    Image& bubble = uiPanel(sceneObject(), "Bubble", UiPlace::at({0.5f, 1}, {0, -90}, {400, 64}),
+    Image& bubble = uiPanel(sceneObject(), "Bubble", UiPlace::at({0.5f, 1}, {0, -52}, {400, 60}),
                             Vec4(0.08f, 0.09f, 0.11f, 0.92f), 32);
     bubble.raycastTarget = false;  // a toast never takes a press
     Text& text =
@@ -78,7 +73,7 @@ void ToastView::showView(bool visible) {
     if (Text* t = label_.get()) {
         t->text = current_;
         if (UiRect* r = bubbleRect_.get())
-            r->sizeDelta.x = std::min(textWidth(current_, t->fontSize) + 56, 1200.0f);
+            r->sizeDelta.x = std::min(measureText(current_, t->fontSize).x + 56, 1200.0f);
     }
     if (SceneObject* b = bubble_.get(); b && b->activeSelf() != visible) b->setActive(visible);
 }

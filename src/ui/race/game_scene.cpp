@@ -11,6 +11,7 @@
 #include "platform/render/camera.h"
 #include "platform/ui/text.h"
 #include "ride/game_manager.h"
+#include "services/ads_mgr.h"
 #include "services/audio_mgr.h"
 #include "ui/race/game_pause.h"
 #include "ui/race/game_result.h"
@@ -66,6 +67,9 @@ void GameScene::awake() {
         this, [this](const ArgArray& a) { OnAddTime(a); }, Event::OnAddTime);
     hub.On(
         this, [this](const ArgArray& a) { OnUpdateWheelieView(a); }, Event::OnUpdateWheelieView);
+
+    // The adverts start loading with the ride too, for a ride begun straight in a level.
+    AdsMgr::GetInstance().Init();
 
     AudioMgr& audio = AudioMgr::getInstance();
     audio.ResetMusic(gameBGClip);

@@ -12,6 +12,8 @@
 //   controls and comes back with them at the revive.
 // - "OnEndGame" [] closes a time-over panel that is still up without its hand-over, so a
 //   crash during the time-out coast-down opens the revive offer once.
+// - It also makes sure the adverts are loading (AdsMgr::Init), which the main menu does too,
+//   so that a ride begun straight in a level can offer its first revive.
 // - The Escape key works the pause button (its key binding), so it pauses exactly when the
 //   button could be pressed.
 #pragma once
