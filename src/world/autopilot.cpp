@@ -43,7 +43,7 @@ constexpr float kSettle = 3.5f;          // near the place: sideways speed per u
 constexpr float kThreat = 3;             // seconds: a car this close in its place makes it brake
 constexpr float kTiltAcceleration = 30;  // sideways acceleration of a full tilt, about
 constexpr float kTiltDeadZone = 0.2f;    // the controls ignore a smaller tilt
-constexpr float kSlowest = 55;           // braking stops here: overtakes count from 43
+constexpr float kSlowest = 46;           // braking stops here: overtakes count from 43
 constexpr int kCountEvery = 25;          // frames between two counts of pieces and cars
 
 Ref<Autopilot>& currentAutopilot() {
