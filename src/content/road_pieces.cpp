@@ -93,8 +93,9 @@ SceneObject& buildRoadPiece(Engine& e, const RoadStyle& style, int variant, bool
     const float edge = edgeX(style);
     for (float side : {-1.0f, 1.0f}) {
         MeshRenderer& barrier = piece.addMesh(
-            side < 0 ? "EdgeLeft" : "EdgeRight", std::string(style.prefix) + "/barrier",
-            [&] { return barrierMesh(style); }, {side * (edge + kEdgeThickness / 2), 0, 0});
+            side < 0 ? "EdgeLeft" : "EdgeRight",
+            std::string(style.prefix) + (side < 0 ? "/barrier-left" : "/barrier-right"),
+            [&] { return barrierMesh(style, side); }, {side * (edge + kEdgeThickness / 2), 0, 0});
         if (twin) continue;
         SceneObject& o = barrier.sceneObject();
         o.setTag("Road");

@@ -195,8 +195,10 @@ MeshPtr markingsMesh(const RoadStyle& style) {
     return b.build(std::string(style.prefix) + " markings");
 }
 
-MeshPtr barrierMesh(const RoadStyle& style) {
+MeshPtr barrierMesh(const RoadStyle& style, float side) {
     MeshBuilder b;
+    // Built for the right-hand side (+x away from the road); the left one is its mirror image.
+    if (side < 0) b.push(scale({-1, 1, 1}));
     const float L = kPieceLength, mid = L / 2;
     switch (style.landscape) {
         case Landscape::Highway: {
@@ -237,7 +239,7 @@ MeshPtr barrierMesh(const RoadStyle& style) {
             break;
         }
     }
-    return b.build(std::string(style.prefix) + " barrier");
+    return b.build(std::string(style.prefix) + (side < 0 ? " left barrier" : " right barrier"));
 }
 
 MeshPtr gantryMesh(const RoadStyle& style) {

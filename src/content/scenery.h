@@ -43,8 +43,9 @@ MeshPtr groundMesh(const RoadStyle& style, int variant);
 MeshPtr asphaltMesh(const RoadStyle& style);
 // Lane, edge and centre lines for the whole piece.
 MeshPtr markingsMesh(const RoadStyle& style);
-// One side's barrier, 1000 long, built around the edge object (x = 0 at its centre line).
-MeshPtr barrierMesh(const RoadStyle& style);
+// One side's barrier (side -1 left, 1 right), 1000 long, built around the edge object (x = 0
+// at its collider's centre line), its road face toward the road.
+MeshPtr barrierMesh(const RoadStyle& style, float side);
 // The checkpoint gantry across the road (at the checkpoint object's origin).
 MeshPtr gantryMesh(const RoadStyle& style);
 
