@@ -62,7 +62,6 @@ GamePauseSettings& buildGamePauseSettings(Transform& parent) {
     Button& close = uiButton(p, "Back", UiPlace::at({0.5f, 1}, {0, -28}, {300, 70}), "BACK");
     close.onClick.addListener("GamePauseSettings.OnBtnClose", [&screen] { screen.OnBtnClose(); });
 
-    root.setActive(false);
     return screen;
 }
 

@@ -1,7 +1,8 @@
 // The in-race settings overlay: steering speed, steering and throttle modes, keyboard use
 // and music, with a back button to the pause overlay. Built in the race overlays' look (a
 // dimmed layer over the ride with a card in the middle) into the race interface's overlay
-// canvas, hidden; the race screen shows it when the pause overlay asks.
+// canvas. It is built shown, so that it applies the stored settings to the ride when the
+// ride starts; the race screen hides it right after and shows it when the pause overlay asks.
 //
 // Object paths under `parent`:
 //   PauseSettings            GamePauseSettings (the layer: shown and hidden as a whole)
@@ -15,7 +16,7 @@ class Transform;
 
 namespace ot::content {
 
-// Builds the overlay under `parent` and returns its component. The overlay starts hidden.
+// Builds the overlay under `parent` and returns its component.
 GamePauseSettings& buildGamePauseSettings(Transform& parent);
 
 }  // namespace ot::content

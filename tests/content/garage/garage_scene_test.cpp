@@ -172,13 +172,12 @@ TEST(GarageBikes, EveryBikeHasADisplayModelOfItsOwn) {
     EXPECT_EQ(shapes.size(), static_cast<size_t>(kGarageBikeCount));
 }
 
-TEST(PauseSettingsPanel, BuiltHiddenAndWiredToTheOverlay) {
+TEST(PauseSettingsPanel, WiredToTheOverlayAndStartingFromTheStore) {
     resetPrefsInMemory();
     Engine engine;
     UiCanvas& canvas = uiCanvas(engine, "Race");
     GamePauseSettings& overlay = buildGamePauseSettings(canvas.transform());
     SceneObject& root = overlay.sceneObject();
-    EXPECT_FALSE(root.activeSelf());
     EXPECT_EQ(engine.pathOf(root), "Race/PauseSettings");
     auto labels = [&](const char* path) {
         SceneObject* o = root.transform().find(std::string("Card/") + path)
@@ -201,7 +200,6 @@ TEST(PauseSettingsPanel, BuiltHiddenAndWiredToTheOverlay) {
 
     writePref(PrefKey::SteerSpeed, 14.0f);
     writePref(PrefKey::SteerMode, 2);
-    root.setActive(true);
     engine.step(1.0f / 60.0f);
     EXPECT_FLOAT_EQ(overlay.steerSpeed->value(), 14.0f);
     EXPECT_EQ(overlay.steerValueText->text, "14");
