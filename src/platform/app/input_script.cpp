@@ -7,29 +7,23 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/base/parse.h"
 #include "platform/input/input.h"
 
 namespace ot {
 namespace {
 
 bool toFloat(const std::string& s, float& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    float v = std::strtof(s.c_str(), &end);
-    if (errno || *end || !std::isfinite(v)) return false;
-    out = v;
+    auto v = parseNumber(s);
+    if (!v || std::fabs(*v) > 3.4e38) return false;
+    out = static_cast<float>(*v);
     return true;
 }
 
 bool toLong(const std::string& s, long& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    long v = std::strtol(s.c_str(), &end, 10);
-    if (errno || *end) return false;
-    out = v;
-    return true;
+    auto v = parseWhole(s);
+    if (v) out = *v;
+    return v.has_value();
 }
 
 std::vector<std::string> words(const std::string& line) {

@@ -1,5 +1,7 @@
 #include "platform/app/options.h"
 
+#include "platform/base/parse.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -8,23 +10,15 @@ namespace ot {
 namespace {
 
 bool parseLong(const std::string& s, long& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    long v = std::strtol(s.c_str(), &end, 10);
-    if (errno || *end) return false;
-    out = v;
-    return true;
+    auto v = parseWhole(s);
+    if (v) out = *v;
+    return v.has_value();
 }
 
 bool parseDouble(const std::string& s, double& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    double v = std::strtod(s.c_str(), &end);
-    if (errno || *end || !std::isfinite(v)) return false;
-    out = v;
-    return true;
+    auto v = parseNumber(s);
+    if (v) out = *v;
+    return v.has_value();
 }
 
 }  // namespace
