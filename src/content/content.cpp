@@ -1,6 +1,8 @@
 #include "content/content.h"
 
 #include "content/bike_template.h"
+#include "content/garage/garage_scene.h"
+#include "content/garage/start_scene.h"
 #include "content/race_interface.h"
 #include "content/test_level.h"
 #include "content/ui_test_scene.h"
@@ -10,8 +12,8 @@ namespace ot::content {
 
 void registerAll() {
     Engine& engine = Engine::current();
-    // The start scene; the splash and loading bar come with the garage.
-    engine.registerScene("Start", [](Engine& e) { e.createObject("Start"); });
+    registerStartScene(engine);
+    registerGarageScene(engine);
     engine.registerScene("UiTest", buildUiTestScene);
     registerBikeTemplates(engine);
     registerTestLevel(engine);

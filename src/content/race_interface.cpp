@@ -1,5 +1,6 @@
 #include "content/race_interface.h"
 
+#include "content/garage/game_pause_settings_panel.h"
 #include "content/rider_controls.h"
 #include "content/sounds/sound_bank.h"
 #include "core/constants.h"
@@ -7,6 +8,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/ui_builder.h"
+#include "ui/garage/game_pause_settings.h"
 #include "ui/race/game_pause.h"
 #include "ui/race/game_result.h"
 #include "ui/race/game_revive.h"
@@ -25,6 +27,7 @@ constexpr Vec4 kGreen{0.42f, 0.93f, 0.5f, 1.0f};
 constexpr Vec4 kCrash{0.85f, 0.06f, 0.04f, 0.30f};
 constexpr Vec4 kBackdrop{0.0f, 0.0f, 0.0f, 0.58f};
 constexpr Vec4 kTimeOver{0.72f, 0.10f, 0.06f, 0.88f};
+constexpr Vec4 kCard{0.07f, 0.08f, 0.10f, 1.0f};  // menu cards hide what lies under them
 
 constexpr float kEdge = 24;  // margin of the display from the screen's edges
 
@@ -40,7 +43,7 @@ Text& label(SceneObject& parent, const char* name, const UiPlace& place, const c
 // A full-screen dimmed layer with a centred card; returns the layer (the card is "Card").
 Image& overlayLayer(SceneObject& parent, const char* name, Vec2 cardSize) {
     Image& layer = uiPanel(parent, name, UiPlace::fill(), kBackdrop, 0);
-    uiPanel(layer.sceneObject(), "Card", UiPlace::at({0.5f, 0.5f}, {0, 0}, cardSize));
+    uiPanel(layer.sceneObject(), "Card", UiPlace::at({0.5f, 0.5f}, {0, 0}, cardSize), kCard);
     return layer;
 }
 
@@ -84,11 +87,11 @@ HudParts buildHud(SceneObject& hud) {
 
     // Top left: speed, and the distance under it.
     SceneObject& speed =
-        uiPanel(hud, "Speed", UiPlace::at({0, 0}, {kEdge, kEdge}, {290, 84})).sceneObject();
-    p.speed = &label(speed, "Value", UiPlace::fill(22, 0, 18, 0), "0.0 KMH", ui_style::kTitleSize,
-                     HAlign::Left, true);
+        uiPanel(hud, "Speed", UiPlace::at({0, 0}, {kEdge, kEdge}, {310, 84})).sceneObject();
+    p.speed =
+        &label(speed, "Value", UiPlace::fill(20, 0, 16, 0), "0.0 KMH", 42, HAlign::Left, true);
     SceneObject& distance =
-        uiPanel(hud, "Distance", UiPlace::at({0, 0}, {kEdge, kEdge + 96}, {290, 58})).sceneObject();
+        uiPanel(hud, "Distance", UiPlace::at({0, 0}, {kEdge, kEdge + 96}, {310, 58})).sceneObject();
     uiImage(distance, "Icon", UiPlace::at({0, 0.5f}, {14, 0}, {38, 38}), ui_style::kTextDim,
             Icon::Road)
         .raycastTarget = false;
@@ -129,14 +132,14 @@ HudParts buildHud(SceneObject& hud) {
         uiObject(hud, "CoinAward", UiPlace::at({1, 0}, {-(kEdge + 84), kEdge + 76}, {230, 56}));
     p.coinAward = &label(coinPop, "Label", UiPlace::fill(), "+5", ui_style::kTitleSize,
                          HAlign::Right, true, kGold);
-    SceneObject& timePop = uiObject(hud, "TimeAward", UiPlace::at({0.5f, 0}, {0, 128}, {320, 56}));
+    SceneObject& timePop = uiObject(hud, "TimeAward", UiPlace::at({0.5f, 0}, {0, 146}, {320, 56}));
     Text& timeLabel = label(timePop, "Label", UiPlace::fill(), "TIME +5S", ui_style::kTitleSize,
                             HAlign::Center, true, kGreen);
-    timeLabel.sceneObject().addComponent<ScoreAnimation>().value = 14;
+    timeLabel.sceneObject().addComponent<ScoreAnimation>().value = 8;
     p.timeAward = &timeLabel;
 
     // The wheelie counter, under the clock.
-    Image& wheeliePanel = uiPanel(hud, "Wheelie", UiPlace::at({0.5f, 0}, {0, 196}, {300, 116}));
+    Image& wheeliePanel = uiPanel(hud, "Wheelie", UiPlace::at({0.5f, 0}, {0, 208}, {300, 116}));
     SceneObject& w = wheeliePanel.sceneObject();
     WheelieWidget& widget = w.addComponent<WheelieWidget>();
     label(w, "Caption", UiPlace::at({0, 0}, {20, 8}, {200, 30}), "WHEELIE", ui_style::kSmallSize,
@@ -156,8 +159,9 @@ HudParts buildHud(SceneObject& hud) {
     widget.rotationBar = &bar;
     p.wheelie = &widget;
 
-    // First-ride help, bottom centre between the thumbs' controls.
-    Image& help = uiPanel(hud, "Help", UiPlace::at({0.5f, 1}, {0, -kEdge - 12}, {520, 150}));
+    // First-ride help, low in the middle between the thumbs' controls, where the menus
+    // cover it when a ride ends with the help still up.
+    Image& help = uiPanel(hud, "Help", UiPlace::at({0.5f, 1}, {0, -126}, {520, 150}));
     help.raycastTarget = false;
     SceneObject& h = help.sceneObject();
     h.addComponent<StartingHelp>();
@@ -204,24 +208,6 @@ GamePause& buildPause(SceneObject& overlays) {
                    if (GamePause* p = ref.get()) p->Exit();
                });
     return pause;
-}
-
-// The in-race settings overlay: a card that closes back to the pause menu. The settings
-// screens put their controls on it.
-Component& buildPauseSettings(SceneObject& overlays) {
-    Image& layer = overlayLayer(overlays, "PauseSettings", {640, 520});
-    SceneObject& c = card(layer);
-    label(c, "Title", UiPlace::at({0.5f, 0}, {0, 26}, {560, 60}), "SETTINGS", ui_style::kTitleSize,
-          HAlign::Center, true);
-    menuButton(
-        c, "Back", UiPlace::at({0.5f, 1}, {0, -28}, {300, 70}), "BACK",
-        "GamePauseSettings.OnBtnClose",
-        [] {
-            NotificationCenter::GetInstance().Emit(Constants::EventName::OnShowGamePauseSettings,
-                                                   {false});
-        },
-        true);
-    return layer;
 }
 
 GameTimeOver& buildTimeOver(SceneObject& overlays) {
@@ -317,7 +303,7 @@ SceneObject& buildRaceInterface(Engine& engine) {
     SceneObject& overlays = engine.createObject("Overlays", &root.transform());
     overlays.addComponent<UiCanvas>().sortOrder = 10;
     GamePause& pause = buildPause(overlays);
-    Component& settings = buildPauseSettings(overlays);
+    Component& settings = buildGamePauseSettings(overlays.transform());
     GameTimeOver& timeOver = buildTimeOver(overlays);
     GameRevive& revive = buildRevive(overlays);
     GameResult& result = buildResult(overlays);

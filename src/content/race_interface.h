@@ -17,7 +17,8 @@
 //       RiderControls             the rider's on-screen controls
 //     Overlays                    canvas of the menus over the display
 //       Pause                     GamePause: Resume, Retry, Settings, Exit
-//       PauseSettings             the in-race settings: Back
+//       PauseSettings             GamePauseSettings, the in-race settings: Card/SteerSpeed,
+//                                 SteerMode, ThrottleMode, UseKeyboard, Music, Back
 //       TimeOver                  GameTimeOver banner
 //       Revive                    GameRevive: Countdown/Seconds, WatchAd; a press anywhere
 //                                 else shortens the offer

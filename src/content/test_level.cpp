@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "bike/input_system.h"
 #include "content/bike_template.h"
+#include "content/rider_controls.h"
 #include "content/sounds/sound_bank.h"
 #include "core/pref_keys.h"
 #include "platform/physics/collider.h"
@@ -12,6 +12,7 @@
 #include "platform/render/mesh_builder.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/scene/engine.h"
+#include "platform/ui/ui_canvas.h"
 #include "ride/check_point.h"
 #include "ride/game_manager.h"
 #include "ride/score_trigger.h"
@@ -155,11 +156,12 @@ void buildTestLevel(Engine& e) {
     rules.windSound = sound("award");
     rules.deadSound = sound("crash");
 
-    // The rider controls without their on-screen groups: the keyboard (saved "UseKeyboard"
-    // 1), the tilt or the automatic throttle drive the bike. Steering by buttons until the
-    // saved mode is loaded, so the bike leans with the keys.
-    SceneObject& controls = e.createObject("RiderControls");
-    controls.addComponent<InputSystem>().steerMode = SteerMode::Buttons;
+    // The rider's controls on a canvas of their own (in a level they are part of the race
+    // interface): the keyboard (saved "UseKeyboard" 1), the tilt, the on-screen controls or a
+    // gamepad drive the bike.
+    SceneObject& ui = e.createObject("RaceUI");
+    ui.addComponent<UiCanvas>().navigation = false;
+    buildRiderControls(ui.transform());
 
     SceneObject& checkpoint = e.createObject("CheckPoint");
     checkpoint.transform().setPosition({0, 1.5f, kTestCheckpointZ});

@@ -1,6 +1,6 @@
 // "TestLevel": a straight stretch of road for trying the ride's rules headless. Edges tagged
-// "Road", the chosen bike at the start, a game manager, the rider controls (keyboard, tilt or
-// automatic throttle; no on-screen groups), a checkpoint and a few parked cars tagged
+// "Road", the chosen bike at the start, a game manager, the rider controls (keyboard, tilt,
+// on-screen controls or a gamepad), a checkpoint and a few parked cars tagged
 // "Traffic Car" (one carries an overtake trigger).
 //
 // Layout (world units; the road runs along +z from z = -100):

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "../ride/ride_world.h"
+#include "bike/wheelie.h"
 #include "core/cfg_mgr.h"
 #include "platform/render/text_mesh.h"
 
@@ -73,6 +74,8 @@ TEST(BikeSpeedCap, WheelieRaisesTheCapByATenthUntilTheSpeedIsBackDown) {
     RideWorld w;
     w.addManager();
     BikeController& bike = w.addBike(0);
+    // The test holds the wheelie flag itself: the bike's wheelie would drop it below its speed.
+    bike.sceneObject().getComponentInChildren<Wheelie>()->setEnabled(false);
     w.frame(kStep);
     const float top = tableTopSpeed(0);
     bike.isThrottle = true;

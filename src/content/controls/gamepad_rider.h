@@ -18,7 +18,7 @@ namespace ot {
 class InputSystem;
 
 class GamepadRider : public Component {
-public:
+  public:
     OT_COMPONENT(GamepadRider)
 
     Ref<InputSystem> controls;
@@ -28,7 +28,7 @@ public:
     void update() override;
     void dumpFields(nlohmann::json& fields) const override;
 
-private:
+  private:
     bool steering_ = false;
     bool throttle_ = false;
     bool brake_ = false;

@@ -7,7 +7,9 @@
 
 namespace ot {
 
-void SteerHold::awake() { panel = getComponent<PointerHandler>(); }
+void SteerHold::awake() {
+    panel = getComponent<PointerHandler>();
+}
 
 void SteerHold::update() {
     const PointerHandler* p = panel.get();

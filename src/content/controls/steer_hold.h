@@ -11,7 +11,7 @@ class InputSystem;
 class PointerHandler;
 
 class SteerHold : public Component {
-public:
+  public:
     OT_COMPONENT(SteerHold)
 
     Ref<InputSystem> controls;
@@ -21,7 +21,7 @@ public:
     void update() override;
     void dumpFields(nlohmann::json& fields) const override;
 
-private:
+  private:
     Ref<PointerHandler> panel;  // the press panel on the same object
 };
 

@@ -11,7 +11,9 @@
 
 namespace ot {
 
-void SteeringWheelControl::awake() { panel = getComponent<PointerHandler>(); }
+void SteeringWheelControl::awake() {
+    panel = getComponent<PointerHandler>();
+}
 
 // Clockwise from straight up, on the canvas (y down): the way a wheel turns to the right.
 bool SteeringWheelControl::pointerAngle(float& degrees) const {

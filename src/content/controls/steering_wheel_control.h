@@ -14,14 +14,14 @@ class InputSystem;
 class PointerHandler;
 
 class SteeringWheelControl : public Component {
-public:
+  public:
     OT_COMPONENT(SteeringWheelControl)
 
     Ref<InputSystem> controls;
-    Ref<SceneObject> knob;     // marker on the rim, moved by its local position (pixels, y up)
-    float maxTurn = 90;        // degrees of turn for full lock
-    float knobRadius = 100;    // pixels from the centre to the knob
-    float returnSpeed = 540;   // degrees per second of the spring back
+    Ref<SceneObject> knob;    // marker on the rim, moved by its local position (pixels, y up)
+    float maxTurn = 90;       // degrees of turn for full lock
+    float knobRadius = 100;   // pixels from the centre to the knob
+    float returnSpeed = 540;  // degrees per second of the spring back
 
     // Turn of the wheel now, degrees, positive clockwise (to the right).
     float turn() const { return turn_; }
@@ -30,7 +30,7 @@ public:
     void update() override;
     void dumpFields(nlohmann::json& fields) const override;
 
-private:
+  private:
     bool pointerAngle(float& degrees) const;  // the pointer's angle about the centre
 
     Ref<PointerHandler> panel;

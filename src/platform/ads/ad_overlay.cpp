@@ -13,7 +13,7 @@ namespace {
 
 Ref<AdOverlay> g_overlay;
 
-constexpr Vec4 kBackdrop{0.02f, 0.03f, 0.05f, 0.97f};
+constexpr Vec4 kBackdrop{0.02f, 0.03f, 0.05f, 1.0f};
 constexpr Vec4 kCard{0.10f, 0.36f, 0.55f, 1.0f};
 constexpr Vec4 kGold{1.0f, 0.82f, 0.2f, 1.0f};
 

@@ -32,7 +32,7 @@ ToastView& ToastView::ensure() {
 }
 
 void ToastView::awake() {
-    Image& bubble = uiPanel(sceneObject(), "Bubble", UiPlace::at({0.5f, 1}, {0, -90}, {400, 64}),
+    Image& bubble = uiPanel(sceneObject(), "Bubble", UiPlace::at({0.5f, 1}, {0, -52}, {400, 60}),
                             Vec4(0.08f, 0.09f, 0.11f, 0.92f), 32);
     bubble.raycastTarget = false;  // a toast never takes a press
     Text& text =

@@ -60,6 +60,7 @@ inline void write(std::string& out, std::string_view a, std::string_view b = {},
     size_t n = 0;
     for (std::string_view part : {a, b, c}) {
         const size_t take = std::min(part.size(), sizeof buf - n);
+        if (take == 0) continue;  // an empty part may have no storage at all
         std::memcpy(buf + n, part.data(), take);
         n += take;
     }

@@ -52,13 +52,14 @@ protected:
 };
 
 TEST_F(App, HeadlessRunWritesDumpOfItsLastFrame) {
-    RunResult r = run("--headless --frames 10 " + data() + " --dump " + file("out.json"));
+    // Three frames: the start scene is still loading the garage.
+    RunResult r = run("--headless --frames 3 " + data() + " --dump " + file("out.json"));
     ASSERT_EQ(r.code, 0) << r.out;
     nlohmann::json j = readJson("out.json");
-    EXPECT_EQ(j["frame"], 10);
+    EXPECT_EQ(j["frame"], 3);
     EXPECT_EQ(j["scene"], "Start");
     EXPECT_TRUE(j["objects"].is_array());
-    EXPECT_NEAR(j["unscaledTime"].get<double>(), 10.0 / 60.0, 1e-6);
+    EXPECT_NEAR(j["unscaledTime"].get<double>(), 3.0 / 60.0, 1e-6);
 }
 
 TEST_F(App, ScriptDumpIsTakenAfterItsFrame) {
