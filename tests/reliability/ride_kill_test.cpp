@@ -107,6 +107,14 @@ TEST(RideKill, SavedDataIsIntactAndNeverBehindTheLastCompletedFrame) {
         args.insert(args.end(), {live, "--input", script, "--progress"});
         GameProcess game(args, {.env = {}, .unprivileged = false, .stderrToStdout = false});
         ASSERT_TRUE(game.started());
+        // One kill in five counts from the launch, so some land while the game starts; the
+        // rest count from its first frame, however slow the start (sanitizers, a busy machine).
+        if (rounds % 5 != 0) {
+            auto startBy = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (game.output().find('\n') == std::string::npos && !game.atEnd() &&
+                   std::chrono::steady_clock::now() < startBy)
+                game.read(5);
+        }
         auto killAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(runMillis(rng));
         while (std::chrono::steady_clock::now() < killAt && !game.atEnd()) game.read(1);
         game.kill9();
