@@ -259,7 +259,13 @@ void BikeController::OnReivie() {
     const Vec3 p = transform().position();
     transform().setPosition({0, p.y, p.z});
     if (carBody) carBody->transform().setRotation(identityQuat());
-    if (rigid) rigid->setAngularVelocity(vec3::zero);
+    if (rigid) {
+        rigid->setAngularVelocity(vec3::zero);
+        // The crash's slide ends here: a sideways velocity kept would carry the bike straight
+        // back into the road's edge.
+        const Vec3 v = rigid->velocity();
+        rigid->setVelocity({0, v.y, v.z});
+    }
     if (AudioSource* engineSound = engineSource())
         engineSound->volume = readPref(PrefKey::FXVolume) - 0.3f;
     setEnabled(true);
