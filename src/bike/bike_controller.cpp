@@ -47,8 +47,11 @@ void BikeController::start() {
         bAccelerometer = true;
     }
 
-    // A bike index without a table row keeps the class defaults.
-    const int bike = readPref(PrefKey::CurrentBike);
+    // A stored index past the table rides the nearest bike; without a row at all the class
+    // defaults stay.
+    const int bikes =
+        static_cast<int>(CfgMgr::getInstance().GetTable(CfgMgr::MOTO_BIKE_JSON).size());
+    const int bike = readIndexPref(PrefKey::CurrentBike, bikes);
     if (const nlohmann::json* row = CfgMgr::getInstance().GetMotoBikeData(bike + 1)) {
         moveSpeed = rowFloat(*row, "acceleration", moveSpeed);
         maxSpeed = rowFloat(*row, "maxSpeed", maxSpeed);

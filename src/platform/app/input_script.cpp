@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -142,7 +143,9 @@ ScriptParse parseInputScript(const std::string& text, const std::string& source)
 
 ScriptParse loadInputScript(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // A folder opens as a stream on Linux, and reads as nothing.
+    std::error_code ec;
+    if (!in || std::filesystem::is_directory(path, ec)) {
         ScriptParse r;
         r.error = path + ": cannot read the input script";
         return r;

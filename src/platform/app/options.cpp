@@ -49,6 +49,8 @@ Options:
   --benchmark         ride a fixed seeded autopilot run and print frame-time figures
   --benchmark-csv F   with --benchmark, where to write the per-frame times
   --quiet             log warnings and errors only
+  --progress          print "frame N" on stdout as each frame completes, its saved data
+                      committed (for tools that stop the game at any moment)
   --help              show this text
 
 Script verbs: key down|up KEY, axis NAME VALUE, accel X Y Z, press|release|click PATH,
@@ -84,6 +86,8 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
             o.benchmark = true;
         } else if (a == "--quiet") {
             o.quiet = true;
+        } else if (a == "--progress") {
+            o.progress = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--scene") {
