@@ -3,6 +3,7 @@
 #include "content/sounds/sound_bank.h"
 #include "core/cfg_mgr.h"
 #include "platform/app/app.h"
+#include "world/autopilot.h"
 
 int main(int argc, char** argv) {
     ot::AppConfig config;
@@ -15,6 +16,10 @@ int main(int argc, char** argv) {
         // headless run builds each clip when it is first played instead.
         if (!ot::appOptions().headless) ot::content::SoundBank::instance().prepareInBackground();
         ot::content::registerAll();
+    };
+    // --autopilot: the ride is driven through the player's input, fed before every frame.
+    config.beforeFrame = [](ot::Engine& e) {
+        if (ot::appOptions().autopilot) ot::Autopilot::drive(e);
     };
     int code = ot::runApp(argc, argv, config);
     ot::content::SoundBank::instance().finishBackground();

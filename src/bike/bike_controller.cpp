@@ -47,8 +47,11 @@ void BikeController::start() {
         bAccelerometer = true;
     }
 
-    // A bike index without a table row keeps the class defaults.
-    const int bike = readPref(PrefKey::CurrentBike);
+    // A stored index past the table rides the nearest bike; without a row at all the class
+    // defaults stay.
+    const int bikes =
+        static_cast<int>(CfgMgr::getInstance().GetTable(CfgMgr::MOTO_BIKE_JSON).size());
+    const int bike = readIndexPref(PrefKey::CurrentBike, bikes);
     if (const nlohmann::json* row = CfgMgr::getInstance().GetMotoBikeData(bike + 1)) {
         moveSpeed = rowFloat(*row, "acceleration", moveSpeed);
         maxSpeed = rowFloat(*row, "maxSpeed", maxSpeed);
@@ -256,7 +259,13 @@ void BikeController::OnReivie() {
     const Vec3 p = transform().position();
     transform().setPosition({0, p.y, p.z});
     if (carBody) carBody->transform().setRotation(identityQuat());
-    if (rigid) rigid->setAngularVelocity(vec3::zero);
+    if (rigid) {
+        rigid->setAngularVelocity(vec3::zero);
+        // The crash's slide ends here: a sideways velocity kept would carry the bike straight
+        // back into the road's edge.
+        const Vec3 v = rigid->velocity();
+        rigid->setVelocity({0, v.y, v.z});
+    }
     if (AudioSource* engineSound = engineSource())
         engineSound->volume = readPref(PrefKey::FXVolume) - 0.3f;
     setEnabled(true);

@@ -178,7 +178,7 @@ void buildTestLevel(Engine& e) {
     buildParkedCar(e, {6, 0, 650}, false);
     buildParkedCar(e, {-2, 0, 900}, false);
 
-    const int bike = readPref(PrefKey::CurrentBike);
+    const int bike = readIndexPref(PrefKey::CurrentBike, kBikeCount);
     e.instantiate(bikeTemplateName(bike), {0, kBikeRideHeight, 0}, identityQuat());
 }
 

@@ -39,6 +39,9 @@ struct Constants {
 
 using GameDriveType = Constants::GameDriveType;
 
+// Drive types stored in "SelectedDriveType": 0 .. kDriveTypeCount - 1.
+inline constexpr int kDriveTypeCount = 4;
+
 // Drive types 0 and 2 run a countdown; 1 and 3 are endless.
 constexpr bool isTimedDriveType(int driveType) {
     return driveType == 0 || driveType == 2;

@@ -2,8 +2,13 @@
 
 #include <charconv>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "platform/base/log.h"
 #include "platform/prefs/pref_store.h"
 
 namespace ot {
@@ -27,6 +32,23 @@ void writePref(IntKey key, int value) {
 }
 void writePref(FloatKey key, float value) {
     prefs().setFloat(key.name, value);
+}
+
+int readIndexPref(IntKey key, int count, int def) {
+    const int stored = readPref(key, def);
+    if (count <= 0 || (stored >= 0 && stored < count)) return stored;
+    const int chosen = stored < 0 ? 0 : count - 1;
+    // Some readers look every frame: one line per key and value is enough.
+    static std::mutex mutex;
+    static std::vector<std::pair<std::string, int>> warned;
+    std::lock_guard lock(mutex);
+    for (const auto& [name, value] : warned)
+        if (value == stored && name == key.name) return chosen;
+    warned.emplace_back(key.name, stored);
+    logWarning("saved " + std::string(key.name) + " " + std::to_string(stored) +
+               " is not one of 0.." + std::to_string(count - 1) + "; using " +
+               std::to_string(chosen));
+    return chosen;
 }
 
 bool readFlag(IntKey key, int def) {

@@ -25,7 +25,7 @@ namespace {
 using Event = Constants::EventName;
 
 int selectedDriveType() {
-    return readPref(PrefKey::SelectedDriveType);
+    return readIndexPref(PrefKey::SelectedDriveType, kDriveTypeCount);
 }
 
 // Seconds a crashed bike slides before the ride freezes and the revive offer opens.

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bike/bike_controller.h"
+#include "core/constants.h"
 #include "core/pref_keys.h"
 #include "platform/physics/collider.h"
 #include "platform/scene/engine.h"
@@ -26,7 +27,7 @@ void ScoreTrigger::onTriggerEnter(Collider& other) {
 
     manager->OvertakeCarTimes(manager->OvertakeCarTimes() + 1);
     scoreTemp = kOvertakeCoins;
-    const int driveType = readPref(PrefKey::SelectedDriveType);
+    const int driveType = readIndexPref(PrefKey::SelectedDriveType, kDriveTypeCount);
     if (driveType == 1 || driveType == 3)
         manager->OnAddScore(scoreTemp);
     else

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
+#include "../support/test_support.h"
 #include "platform/prefs/pref_store.h"
 
 namespace {
@@ -63,6 +67,43 @@ TEST_F(PrefKeys, TypedKeysReadAndWriteTheirType) {
     EXPECT_EQ(ot::readPref(ot::PrefKey::MaxDistance, 0.f), 0.f);
     EXPECT_EQ(ot::readPref(ot::PrefKey::MusicVolume, 1.f), 0.7f);
     EXPECT_EQ(ot::readPref(ot::PrefKey::FXVolume), 0.f);
+}
+
+// An edited save's index picks the nearest valid entry and says so once, not every frame.
+TEST_F(PrefKeys, StoredIndexOutOfRangeReadsAsTheNearestChoice) {
+    struct Case {
+        std::optional<int> stored;  // nullopt: absent
+        int def;
+        int expected;
+        bool warns;
+    };
+    const Case cases[] = {
+        {std::nullopt, 0, 0, false},
+        {std::nullopt, 2, 2, false},
+        {0, 0, 0, false},
+        {7, 0, 7, false},
+        {8, 0, 7, true},
+        {99, 0, 7, true},
+        {-1, 0, 0, true},
+        {-2147483647 - 1, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        ot::resetPrefsInMemory();
+        if (c.stored) ot::writePref(ot::PrefKey::CurrentBike, *c.stored);
+        ot::test::LogCapture log;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(ot::readIndexPref(ot::PrefKey::CurrentBike, 8, c.def), c.expected);
+        const std::string stored = c.stored ? std::to_string(*c.stored) : "absent";
+        if (c.warns) {
+            ASSERT_EQ(log.lines().size(), 1u) << stored;
+            EXPECT_NE(log.find({"CurrentBike", stored, "using " + std::to_string(c.expected)}), "")
+                << log.lines()[0];
+        } else {
+            EXPECT_TRUE(log.lines().empty()) << stored;
+        }
+        // Nothing is written back: the key changes only through a write.
+        EXPECT_EQ(ot::prefs().getInt("CurrentBike", -12345), c.stored.value_or(-12345));
+    }
 }
 
 }  // namespace

@@ -146,7 +146,9 @@ TEST(Revive, PutsTheBikeBackOnTheCentreLineKeepingHeightPlaceAndSpeed) {
     EXPECT_EQ(after.x, 0.0f);
     EXPECT_EQ(after.y, before.y);
     EXPECT_EQ(after.z, before.z);
-    EXPECT_EQ(body.velocity(), velocity) << "the forward velocity is not reset";
+    EXPECT_EQ(body.velocity().z, velocity.z) << "the forward velocity is not reset";
+    EXPECT_EQ(body.velocity().y, velocity.y);
+    EXPECT_EQ(body.velocity().x, 0.0f) << "the crash's sideways slide ends";
     EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
     EXPECT_TRUE(r.manager.IsGameRunning());
     EXPECT_TRUE(r.bike.enabled());

@@ -1,6 +1,7 @@
 #include "platform/app/app.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -256,6 +257,7 @@ int runApp(int argc, char** argv, const AppConfig& config) {
         size_t next = 0;
         int exitCode = 0;
         double lastFrame = realSeconds();
+        bool screenshotTried = false;  // a failed screenshot is reported once, not retried
         BenchmarkRecorder bench;
         const double benchStart = realSeconds();
         for (long frame = 1;; ++frame) {
@@ -304,8 +306,17 @@ int runApp(int argc, char** argv, const AppConfig& config) {
                 if (e.verb == ScriptVerb::Screenshot && !renderer->screenshot(e.name)) exitCode = 1;
             }
             next = after;
+            if (o.progress) {
+                // Straight to the descriptor: the line is out before the next frame begins.
+                char line[32];
+                int n = std::snprintf(line, sizeof line, "frame %ld\n", frame);
+                if (::write(STDOUT_FILENO, line, static_cast<size_t>(n)) != n) exitCode = 1;
+            }
             bool last = (o.frames && frame == *o.frames) || g_quit;
-            if (last && !o.screenshotFile.empty() && renderer) renderer->screenshot(o.screenshotFile);
+            if (last && !o.screenshotFile.empty() && renderer) {
+                screenshotTried = true;
+                if (!renderer->screenshot(o.screenshotFile)) exitCode = 1;
+            }
             if (window) window->swap();
             if (o.benchmark)
                 bench.frame((realSeconds() - frameStart) * 1000.0, engine.profile(),
@@ -316,8 +327,9 @@ int runApp(int argc, char** argv, const AppConfig& config) {
             !bench.report(engine.activeSceneName(), engine.time().unscaledTime,
                           realSeconds() - benchStart, o.headless, o.benchmarkCsv))
             exitCode = 1;
-        if (!o.screenshotFile.empty() && renderer && !std::filesystem::exists(o.screenshotFile))
-            renderer->screenshot(o.screenshotFile);
+        if (!o.screenshotFile.empty() && renderer && !screenshotTried &&
+            !renderer->screenshot(o.screenshotFile))
+            exitCode = 1;
         if (!o.dumpFile.empty() && !writeFile(o.dumpFile, dumpJson())) {
             std::fprintf(stderr, "overtake: cannot write the dump to %s\n", o.dumpFile.c_str());
             exitCode = 1;

@@ -4,32 +4,27 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "platform/base/parse.h"
 #include "platform/input/input.h"
 
 namespace ot {
 namespace {
 
 bool toFloat(const std::string& s, float& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    float v = std::strtof(s.c_str(), &end);
-    if (errno || *end || !std::isfinite(v)) return false;
-    out = v;
+    auto v = parseNumber(s);
+    if (!v || std::fabs(*v) > 3.4e38) return false;
+    out = static_cast<float>(*v);
     return true;
 }
 
 bool toLong(const std::string& s, long& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    long v = std::strtol(s.c_str(), &end, 10);
-    if (errno || *end) return false;
-    out = v;
-    return true;
+    auto v = parseWhole(s);
+    if (v) out = *v;
+    return v.has_value();
 }
 
 std::vector<std::string> words(const std::string& line) {
@@ -148,7 +143,9 @@ ScriptParse parseInputScript(const std::string& text, const std::string& source)
 
 ScriptParse loadInputScript(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // A folder opens as a stream on Linux, and reads as nothing.
+    std::error_code ec;
+    if (!in || std::filesystem::is_directory(path, ec)) {
         ScriptParse r;
         r.error = path + ": cannot read the input script";
         return r;

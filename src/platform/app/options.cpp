@@ -1,5 +1,7 @@
 #include "platform/app/options.h"
 
+#include "platform/base/parse.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -8,23 +10,15 @@ namespace ot {
 namespace {
 
 bool parseLong(const std::string& s, long& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    long v = std::strtol(s.c_str(), &end, 10);
-    if (errno || *end) return false;
-    out = v;
-    return true;
+    auto v = parseWhole(s);
+    if (v) out = *v;
+    return v.has_value();
 }
 
 bool parseDouble(const std::string& s, double& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    double v = std::strtod(s.c_str(), &end);
-    if (errno || *end || !std::isfinite(v)) return false;
-    out = v;
-    return true;
+    auto v = parseNumber(s);
+    if (v) out = *v;
+    return v.has_value();
 }
 
 }  // namespace
@@ -55,6 +49,8 @@ Options:
   --benchmark         ride a fixed seeded autopilot run and print frame-time figures
   --benchmark-csv F   with --benchmark, where to write the per-frame times
   --quiet             log warnings and errors only
+  --progress          print "frame N" on stdout as each frame completes, its saved data
+                      committed (for tools that stop the game at any moment)
   --help              show this text
 
 Script verbs: key down|up KEY, axis NAME VALUE, accel X Y Z, press|release|click PATH,
@@ -90,6 +86,8 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
             o.benchmark = true;
         } else if (a == "--quiet") {
             o.quiet = true;
+        } else if (a == "--progress") {
+            o.progress = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--scene") {

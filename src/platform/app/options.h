@@ -25,6 +25,7 @@ struct Options {
     bool benchmark = false;
     std::string benchmarkCsv;
     bool quiet = false;
+    bool progress = false;  // print each completed frame on stdout
     bool help = false;
     std::vector<std::string> prefsArgs;  // after "prefs": a saved-data command
     bool prefsCommand = false;

@@ -26,7 +26,7 @@ namespace {
 using Event = Constants::EventName;
 
 bool timedDriveType() {
-    return isTimedDriveType(readPref(PrefKey::SelectedDriveType));
+    return isTimedDriveType(readIndexPref(PrefKey::SelectedDriveType, kDriveTypeCount));
 }
 
 void setActive(SceneObject* o, bool active) {

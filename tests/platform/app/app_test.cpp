@@ -104,7 +104,7 @@ TEST_F(App, HelpListsEveryOption) {
     EXPECT_EQ(r.code, 0);
     for (const char* opt : {"--headless", "--windowed", "--scene", "--frames", "--dt", "--seed",
                             "--data-dir", "--input", "--record", "--dump", "--screenshot",
-                            "--autopilot", "--ads", "--benchmark"})
+                            "--autopilot", "--ads", "--benchmark", "--progress"})
         EXPECT_NE(r.out.find(opt), std::string::npos) << opt;
 }
 
