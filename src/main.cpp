@@ -1,3 +1,27 @@
-// Entry point of the overtake binary.
-#include <cstdio>
-int main() { return 0; }
+// Entry point of the overtake binary: the app with the game's content.
+#include "content/content.h"
+#include "content/sounds/sound_bank.h"
+#include "core/cfg_mgr.h"
+#include "platform/app/app.h"
+#include "world/autopilot.h"
+
+int main(int argc, char** argv) {
+    ot::AppConfig config;
+    config.registerContent = [](ot::Engine&) {
+        // Both tables are checked before anything rides on them: a broken table stops the
+        // game here with a message naming the file and the row.
+        ot::CfgMgr::getInstance().GetTable(ot::CfgMgr::MOTO_BIKE_JSON);
+        ot::CfgMgr::getInstance().GetObstacleCarData();
+        // The music takes a moment to synthesise; make it while the first scenes load. A
+        // headless run builds each clip when it is first played instead.
+        if (!ot::appOptions().headless) ot::content::SoundBank::instance().prepareInBackground();
+        ot::content::registerAll();
+    };
+    // --autopilot: the ride is driven through the player's input, fed before every frame.
+    config.beforeFrame = [](ot::Engine& e) {
+        if (ot::appOptions().autopilot) ot::Autopilot::drive(e);
+    };
+    int code = ot::runApp(argc, argv, config);
+    ot::content::SoundBank::instance().finishBackground();
+    return code;
+}

@@ -4,6 +4,25 @@
 // object, "" for the object itself) through position and/or Euler-rotation keyframes,
 // interpolated linearly. Both players advance in the per-frame phase on game time (so they
 // halt at time scale 0) and write local transforms.
+//
+// Clip player rules:
+// - Wrap modes: Once stops at the clip's end (the pose stays at the end frame); Loop wraps;
+//   PingPong runs back and forth; ClampForever holds the end frame and keeps playing.
+//   Time is clamped to [0, length] in Once and ClampForever, so a clip held at its end
+//   turns back at once when its speed goes negative.
+// - Starting a clip that is not playing rewinds it: to 0, or to its end with a negative
+//   speed (which then plays it backwards to 0). A clip already playing goes on from where
+//   it is.
+// - A cross-fade moves the weights of the new clip up and every other clip down over the
+//   fade length; each target's pose is the weighted blend, topped up with the target's
+//   current pose while the weights sum to less than 1, so a clip faded in from nothing
+//   (or after a clip stopped on its end frame) starts from wherever the target is.
+//
+// State machine rules: the first state is the entry state; each frame the current state's
+// clip advances by game time x |speed|, then the first of its transitions whose condition
+// holds is taken (a bool parameter's value, or, with no parameter, the clip having played
+// to its end once), entering the new state at its start. play() switches at once, so the
+// current state and its length read right after it are the new state's.
 #pragma once
 
 #include <memory>
@@ -23,9 +42,9 @@ struct Keyframe {
 };
 
 struct AnimationTrack {
-    std::string path;                 // child path from the animated object, "" for itself
-    std::vector<Keyframe> position;   // local position keys (empty: untouched)
-    std::vector<Keyframe> rotation;   // local Euler keys (empty: untouched)
+    std::string path;                // child path from the animated object, "" for itself
+    std::vector<Keyframe> position;  // local position keys (empty: untouched)
+    std::vector<Keyframe> rotation;  // local Euler keys (empty: untouched)
 };
 
 struct AnimationClipData {
@@ -42,36 +61,52 @@ struct AnimationState {
     float speed = 1.0f;
     WrapMode wrapMode = WrapMode::Once;
     float time = 0;
-    float weight = 0;         // blend weight, 0..1
+    float weight = 0;  // blend weight, 0..1
     float targetWeight = 0;
-    float fadeSpeed = 0;      // weight per second while cross-fading
+    float fadeSpeed = 0;  // weight per second while cross-fading
     bool enabled = false;
 };
 
 // The clip player ("animation player"): plays named clips with speed and wrap mode, and
 // cross-fades between them.
 class Animation : public Component {
-public:
+  public:
     OT_COMPONENT(Animation)
     void addClip(AnimationClipPtr clip);  // the state takes the clip's wrap mode
-    AnimationState* state(std::string_view clipName);  // null when absent
+    // Null when absent; valid until the next addClip.
+    AnimationState* state(std::string_view clipName);
     bool play(std::string_view clipName);
     void crossFade(std::string_view clipName, float fadeLength = 0.3f);
-    void stop();
+    void stop();  // every clip, rewound; the pose stays as it is
     bool isPlaying(std::string_view clipName) const;
+    bool isPlaying() const;  // any clip
 
     void update() override;
     void dumpFields(nlohmann::json& fields) const override;
 
-private:
+  private:
+    // One animated object (by path) and this frame's blend of its pose.
+    struct Channel {
+        std::string path;
+        Ref<SceneObject> target;
+        float positionWeight = 0, rotationWeight = 0;
+        Vec3 positionSum{0, 0, 0};
+        Quat rotationSum{0, 0, 0, 0};
+    };
+    void bindTracks(size_t stateIndex);
+    void rewind(AnimationState& s) const;
+    bool resolve(Channel& c);
+
     std::vector<AnimationState> states_;
+    std::vector<std::vector<int>> trackChannels_;  // per state, per track: index in channels_
+    std::vector<Channel> channels_;
 };
 
 // One state of the state machine: a clip, and the transitions out of it.
 struct AnimatorTransition {
     std::string toState;
-    std::string parameter;   // bool parameter; empty: taken when the state's clip ends
-    bool value = true;       // taken when the parameter has this value
+    std::string parameter;  // bool parameter; empty: taken when the state's clip ends
+    bool value = true;      // taken when the parameter has this value
 };
 struct AnimatorStateData {
     std::string name;
@@ -83,7 +118,7 @@ struct AnimatorStateData {
 
 // The animation state machine: states with clips, bool parameters, transitions.
 class Animator : public Component {
-public:
+  public:
     OT_COMPONENT(Animator)
     std::vector<AnimatorStateData> states;  // the first is the entry state
 
@@ -99,10 +134,15 @@ public:
     void update() override;
     void dumpFields(nlohmann::json& fields) const override;
 
-private:
+  private:
+    int findState(std::string_view name) const;
+    void bindTracks();
+    void applyPose();
+
     int current_ = 0;
-    float stateTime_ = 0;
+    float stateTime_ = 0;  // seconds of clip played in the current state (x |speed|)
     std::vector<std::pair<std::string, bool>> params_;
+    std::vector<std::vector<Ref<SceneObject>>> targets_;  // per state, per track
 };
 
 }  // namespace ot

@@ -212,18 +212,22 @@ void AudioDevice::releaseSource(unsigned source) {
     freeSources_.push_back(source);
 }
 
-void AudioDevice::applySpatial(unsigned source, float spatialBlend, glm::vec3 worldPosition) {
+void AudioDevice::applySpatial(unsigned source, float spatialBlend, glm::vec3 worldPosition,
+                               Slot* cache) {
     const float blend = std::clamp(spatialBlend, 0.0f, 1.0f);
-    if (blend <= 0.0f) {
-        alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
-        alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
+    // A part-positional sound sits between the ear and its place in the world: it pans
+    // and fades less the flatter it is. A flat one plays at the ear.
+    const int relative = blend <= 0.0f ? AL_TRUE : AL_FALSE;
+    const glm::vec3 p =
+        relative ? glm::vec3(0.0f) : toAl(glm::mix(listenerPosition_, worldPosition, blend));
+    if (!cache || cache->relative != relative) {
+        alSourcei(source, AL_SOURCE_RELATIVE, relative);
+        if (cache) cache->relative = relative;
+    } else if (cache->position == p) {
         return;
     }
-    // A part-positional sound sits between the ear and its place in the world: it pans
-    // and fades less the flatter it is.
-    const glm::vec3 p = toAl(glm::mix(listenerPosition_, worldPosition, blend));
-    alSourcei(source, AL_SOURCE_RELATIVE, AL_FALSE);
     alSource3f(source, AL_POSITION, p.x, p.y, p.z);
+    if (cache) cache->position = p;
 }
 
 int AudioDevice::findSlot(uint64_t id, size_t hint) const {
@@ -251,10 +255,13 @@ void AudioDevice::updateSlot(Slot& slot, const VoiceState& voice) {
         slot.started = false;
     }
 
-    alSourcef(src, AL_GAIN, std::clamp(voice.volume, 0.0f, 1.0f));
-    alSourcef(src, AL_PITCH, std::max(voice.pitch, 0.0f));
-    alSourcei(src, AL_LOOPING, voice.loop ? AL_TRUE : AL_FALSE);
-    applySpatial(src, voice.spatialBlend, voice.worldPosition);
+    const float gain = std::clamp(voice.volume, 0.0f, 1.0f);
+    const float pitch = std::max(voice.pitch, 0.0f);
+    const int looping = voice.loop ? AL_TRUE : AL_FALSE;
+    if (gain != slot.gain) alSourcef(src, AL_GAIN, slot.gain = gain);
+    if (pitch != slot.pitch) alSourcef(src, AL_PITCH, slot.pitch = pitch);
+    if (looping != slot.looping) alSourcei(src, AL_LOOPING, slot.looping = looping);
+    applySpatial(src, voice.spatialBlend, voice.worldPosition, &slot);
 
     ALint state = AL_INITIAL;
     alGetSourcei(src, AL_SOURCE_STATE, &state);

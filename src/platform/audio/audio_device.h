@@ -112,6 +112,10 @@ class AudioDevice {
         float clipLength = 0.0f;
         bool started = false;  // we started it since the clip was bound
         uint64_t seenFrame = 0;
+        // Last values given to OpenAL, so unchanged ones are not sent again.
+        float gain = -1.0f, pitch = -1.0f;
+        int looping = -1, relative = -1;
+        glm::vec3 position{0.0f};
     };
     struct OneShot {
         unsigned source = 0;
@@ -126,7 +130,8 @@ class AudioDevice {
     unsigned bufferFor(const AudioClip* clip);
     unsigned takeSource();
     void releaseSource(unsigned source);
-    void applySpatial(unsigned source, float spatialBlend, glm::vec3 worldPosition);
+    void applySpatial(unsigned source, float spatialBlend, glm::vec3 worldPosition,
+                      Slot* cache = nullptr);
     void updateSlot(Slot& slot, const VoiceState& voice);
     int findSlot(uint64_t id, size_t hint) const;
 

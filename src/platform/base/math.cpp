@@ -78,6 +78,15 @@ float smoothDamp(float current, float target, float& velocity, float smoothTime,
 
 Quat slerp(Quat a, Quat b, float t) { return glm::slerp(a, b, clamp01(t)); }
 
+Quat nlerp(Quat a, Quat b, float t) {
+    t = clamp01(t);
+    if (glm::dot(a, b) < 0.0f) b = -b;
+    Quat q(a.w + (b.w - a.w) * t, a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t,
+           a.z + (b.z - a.z) * t);
+    float len = glm::length(q);
+    return len > 1e-12f ? q / len : identityQuat();
+}
+
 Quat lookRotation(Vec3 dir, Vec3 up) {
     float len = glm::length(dir);
     if (len < 1e-9f) return identityQuat();

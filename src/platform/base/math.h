@@ -73,6 +73,9 @@ inline bool approximately(float a, float b) {
 
 // Spherical interpolation of rotations, t clamped.
 Quat slerp(Quat a, Quat b, float t);
+// Normalised linear interpolation of rotations the short way round, t clamped: the cheap blend
+// the lean and settle effects use every frame.
+Quat nlerp(Quat a, Quat b, float t);
 // Rotation turning `forward` (+z) to `dir` with `up` kept as close to +y as possible.
 Quat lookRotation(Vec3 dir, Vec3 up = vec3::up);
 

@@ -10,29 +10,93 @@
 //   "Horizontal"  A/D, Left/Right arrows, gamepad left stick x
 //   "Vertical"    W/S, Up/Down arrows, gamepad left stick y (up positive)
 //   "Mouse X", "Mouse Y"  pointer motion this frame, in reference-canvas pixels / 10
-// Keyboard axes ease toward their target at 3 units per second and snap to 0 when the keys
-// reverse; an `axis` override (script or test) sets the value directly until cleared.
+// Keyboard axes ease toward their target at 3 units per second (toward 0 as well, when the
+// keys are released) and snap to 0 when the keys reverse; a stick outside its dead zone wins
+// when it is deflected further than the eased keys. An `axis` override (script or test) sets
+// the value directly until cleared (a cleared axis eases back from where it was left).
+// Held states and edges show from the next beginFrame() on; values (overrides, pointer
+// position, the accelerometer) at once. The eased axes move on the unscaled frame time, so
+// they work while the game is paused.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <optional>
 
 #include "platform/base/math.h"
 #include "platform/scene/engine.h"
 
 namespace ot {
 
+class TiltEmulator;
+
 enum class Key : uint8_t {
     None,
-    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-    Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
-    Space, Escape, Return, Backspace, Tab,
-    LeftShift, RightShift, LeftControl, RightControl, LeftAlt, RightAlt,
-    LeftArrow, RightArrow, UpArrow, DownArrow,
-    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    Num0,
+    Num1,
+    Num2,
+    Num3,
+    Num4,
+    Num5,
+    Num6,
+    Num7,
+    Num8,
+    Num9,
+    Space,
+    Escape,
+    Return,
+    Backspace,
+    Tab,
+    LeftShift,
+    RightShift,
+    LeftControl,
+    RightControl,
+    LeftAlt,
+    RightAlt,
+    LeftArrow,
+    RightArrow,
+    UpArrow,
+    DownArrow,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
     Count
 };
 
@@ -41,15 +105,24 @@ std::optional<Key> keyFromName(std::string_view name);
 std::string_view keyName(Key key);
 
 enum class GamepadButton : uint8_t {
-    South, East, West, North,  // A B X Y on most pads
-    LeftShoulder, RightShoulder, Start, Back,
-    DpadUp, DpadDown, DpadLeft, DpadRight,
+    South,
+    East,
+    West,
+    North,  // A B X Y on most pads
+    LeftShoulder,
+    RightShoulder,
+    Start,
+    Back,
+    DpadUp,
+    DpadDown,
+    DpadLeft,
+    DpadRight,
     Count
 };
 enum class GamepadAxis : uint8_t { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger, Count };
 
 class Input : public EngineSystem {
-public:
+  public:
     explicit Input(Engine& engine);
     ~Input() override;
     // The input of the current engine (every game read goes through these).
@@ -62,14 +135,15 @@ public:
     bool getKey(Key k) const;
     bool getKeyDown(Key k) const;
     bool getKeyUp(Key k) const;
-    float getAxis(std::string_view name) const;     // eased
-    float getAxisRaw(std::string_view name) const;  // -1, 0 or 1 from keys, or the stick
+    float getAxis(std::string_view name) const;          // eased
+    float getAxisRaw(std::string_view name) const;       // -1, 0 or 1 from keys, or the stick
     Vec3 acceleration() const { return acceleration_; }  // device tilt, in g (x right)
 
     bool pointerHeld() const { return pointerHeld_; }
     bool pointerDown() const { return pointerHeld_ && !pointerHeldPrev_; }
     bool pointerUp() const { return !pointerHeld_ && pointerHeldPrev_; }
     Vec2 pointerPosition() const { return pointerPos_; }  // reference-canvas pixels, top-left 0,0
+    Vec2 pointerDelta() const { return pointerDelta_; }   // motion this frame, same units
 
     bool gamepadConnected() const { return gamepadConnected_; }
     bool getButton(GamepadButton b) const;
@@ -89,15 +163,37 @@ public:
     // Releases everything (focus loss).
     void releaseAll();
 
-private:
-    struct Pending;
+    // Desktop accelerometer: when set, acceleration() is the emulator's reading (see
+    // tilt_emulator.h). Null (the default, and headless runs) reads the fed values as they are.
+    void setTiltEmulator(TiltEmulator* emulator) { tilt_ = emulator; }
+
+    static constexpr float kKeyAxisRate = 3.0f;    // units per second toward the key target
+    static constexpr float kStickDeadZone = 0.2f;  // stick deflection read as 0
+
+  private:
     static constexpr size_t kKeys = static_cast<size_t>(Key::Count);
     static constexpr size_t kButtons = static_cast<size_t>(GamepadButton::Count);
+    static constexpr size_t kPadAxes = static_cast<size_t>(GamepadAxis::Count);
+    // What the devices fed since the last beginFrame() beyond the held states below.
+    struct Pending {
+        std::array<bool, kButtons> buttonsPressed{};  // went down since the last frame
+        std::array<float, kPadAxes> padAxes{};
+        bool gamepadConnected = false;
+        Vec3 acceleration{0, 0, 0};
+        bool accelerationSeen = false;  // a sensor or script has reported at least once
+        bool pointerPressed = false;    // went down since the last frame
+    };
+    float keyAxis(Key negative1, Key negative2, Key positive1, Key positive2) const;
+    float easedAxis(int index) const;
+    float stickAxis(GamepadAxis a) const;
+
     Engine& engine_;
+    Pending fed_;
+    TiltEmulator* tilt_ = nullptr;
     std::array<bool, kKeys> keys_{}, keysPrev_{}, keysFed_{};
     std::array<bool, kKeys> pressedDuringFrame_{};  // a down and up between two frames still shows
     std::array<bool, kButtons> buttons_{}, buttonsPrev_{}, buttonsFed_{};
-    std::array<float, static_cast<size_t>(GamepadAxis::Count)> padAxes_{};
+    std::array<float, kPadAxes> padAxes_{};
     bool gamepadConnected_ = false;
     Vec3 acceleration_{0, 0, 0};
     Vec2 pointerPos_{0, 0}, pointerDelta_{0, 0}, pointerDeltaFed_{0, 0};

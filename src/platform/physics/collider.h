@@ -14,7 +14,7 @@ namespace ot {
 class Rigidbody;
 
 class Collider : public Component {
-public:
+  public:
     bool isTrigger = false;  // a trigger detects overlaps and never pushes
     // The rigid body this collider moves with, or null for a static collider.
     Rigidbody* attachedRigidbody() const;
@@ -26,7 +26,7 @@ public:
 };
 
 class BoxCollider : public Collider {
-public:
+  public:
     OT_COMPONENT(BoxCollider)
     Vec3 center{0, 0, 0};  // local centre of the box
     Vec3 size{1, 1, 1};    // local full extents of the box
@@ -40,12 +40,12 @@ public:
 
 // What a collision callback receives.
 struct Collision {
-    Collider* collider = nullptr;      // the other collider
+    Collider* collider = nullptr;        // the other collider
     SceneObject* sceneObject = nullptr;  // the other collider's object
-    Rigidbody* rigidbody = nullptr;    // the other body, null when static
-    Vec3 relativeVelocity{0, 0, 0};    // velocity of the other body relative to this one
-    Vec3 contactPoint{0, 0, 0};        // one world contact point
-    Vec3 contactNormal{0, 0, 0};       // pointing from the other toward this object
+    Rigidbody* rigidbody = nullptr;      // the other body, null when static
+    Vec3 relativeVelocity{0, 0, 0};      // velocity of the other body relative to this one
+    Vec3 contactPoint{0, 0, 0};          // one world contact point
+    Vec3 contactNormal{0, 0, 0};         // pointing from the other toward this object
 };
 
 }  // namespace ot

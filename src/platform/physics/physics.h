@@ -5,6 +5,25 @@
 // callbacks are handed out after the step: trigger enter/leave, collision start/stay/end.
 // Nothing changes the world inside a callback walk; destroyed colliders report no further
 // events.
+//
+// Design decisions:
+// - Transforms are the truth between steps. Before each step every body's pose, velocity
+//   and force go from its object to Bullet; after it the pose and velocity come back and
+//   the drag law of rigidbody.h is applied (Bullet's own damping stays 0).
+// - Bullet holds the solid colliders only: one compound shape per body (its solid boxes on
+//   its object and children), one object per static box. Static boxes never meet static
+//   boxes, kinematic bodies meet dynamic ones only.
+// - Triggers are tested here, not in Bullet, over the whole step (box_sweep.h), so a body
+//   crossing a thin trigger within one step still enters and leaves it exactly once.
+//   A trigger pair needs a body on at least one side and never pairs with its own body.
+// - A solid pair touches when Bullet's solver pushed it this step or the boxes are within
+//   1 cm; its relative velocity is taken from the velocities the bodies entered that step
+//   with, so it is the speed at which they met, not what the solver left.
+// - Events go to every component of the collider's object and, when the body sits on an
+//   ancestor, of the body's object too. A collider removed while touching (destroyed,
+//   disabled, deactivated) reports nothing more, but the other side gets its leave/end at
+//   once (or at the end of the walk, when removed inside a callback).
+// - Steady state allocates nothing: pair, event and sort lists keep their capacity.
 #pragma once
 
 #include <memory>
@@ -15,6 +34,7 @@
 namespace ot {
 
 class Collider;
+class Rigidbody;
 
 struct RaycastHit {
     Collider* collider = nullptr;
@@ -24,7 +44,7 @@ struct RaycastHit {
 };
 
 class PhysicsWorld : public EngineSystem {
-public:
+  public:
     explicit PhysicsWorld(Engine& engine);
     ~PhysicsWorld() override;
 
@@ -40,15 +60,24 @@ public:
 
     Vec3 gravity{0, -9.81f, 0};
 
+    void beginFrame() override;
+    void sceneUnloading() override;
+
+    // The rigid body `collider` moves with, or null (static, or not registered).
+    Rigidbody* attachedBody(const Collider& collider) const;
+    size_t bodyCount() const;
+    size_t colliderCount() const;
+    size_t touchingPairCount() const;  // trigger and solid pairs touching after the last step
+
     // Component registration (colliders and bodies call these).
     void addCollider(Collider& c);
     void removeCollider(Collider& c);
-    void addBody(class Rigidbody& b);
-    void removeBody(class Rigidbody& b);
+    void addBody(Rigidbody& b);
+    void removeBody(Rigidbody& b);
 
     struct Impl;
 
-private:
+  private:
     std::unique_ptr<Impl> impl_;
 };
 

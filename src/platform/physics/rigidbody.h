@@ -4,7 +4,10 @@
 //   v <- v / (1 + drag * dt)
 // so a body of mass m pushed by a constant force F settles at the terminal speed
 //   v_t = F / (m * drag).
-// Gravity (9.81 down) applies when useGravity is set. Rotation can be frozen per axis.
+// Gravity (9.81 down) applies when useGravity is set. Rotation and position can be frozen
+// per world axis: the frozen velocity components stay 0.
+// The velocity is that of the centre of mass; it, the pose and the forces may be written at
+// any time between steps and are taken up by the next step.
 #pragma once
 
 #include "platform/base/math.h"
@@ -32,13 +35,13 @@ enum RigidbodyConstraint : unsigned {
 };
 
 class Rigidbody : public Component {
-public:
+  public:
     OT_COMPONENT(Rigidbody)
     float mass = 1.0f;          // kilograms
     float drag = 0.0f;          // linear drag, 1/s (see the law above)
     float angularDrag = 0.05f;  // angular drag, 1/s
     bool useGravity = true;
-    bool isKinematic = false;   // moved by its transform only; pushes others
+    bool isKinematic = false;  // moved by its transform only; pushes others
     unsigned constraints = FreezeNone;
 
     Vec3 velocity() const { return velocity_; }
@@ -65,11 +68,13 @@ public:
     void dumpFields(nlohmann::json& fields) const override;
 
     // Physics world bookkeeping.
-    Vec3 accumulatedForce{0, 0, 0};    // world, newtons, for this step
-    Vec3 accumulatedTorque{0, 0, 0};
+    Vec3 accumulatedForce{0, 0, 0};                // world, newtons, for this step
+    Vec3 accumulatedTorque{0, 0, 0};               // world, newton metres, for this step
+    Vec3 accumulatedAngularAcceleration{0, 0, 0};  // world, rad/s^2, for this step
+    Vec3 pendingAngularImpulse{0, 0, 0};           // world, applied at the start of the next step
     void* physicsHandle = nullptr;
 
-private:
+  private:
     Vec3 velocity_{0, 0, 0};
     Vec3 angularVelocity_{0, 0, 0};
     Vec3 centerOfMass_{0, 0, 0};

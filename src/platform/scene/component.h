@@ -85,6 +85,7 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool enableCalled_ = false;  // onEnable ran and onDisable has not yet
+    bool inBuild_ = false;       // attached during a build that has not ended
 };
 
 // Declares the dump name of a component class: `OT_COMPONENT(GameManager)`.

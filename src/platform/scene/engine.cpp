@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 
+#include "platform/base/clock.h"
 #include "platform/base/log.h"
 
 namespace ot {
@@ -44,6 +45,11 @@ Engine& Engine::current() {
 
 bool Engine::exists() { return g_current != nullptr; }
 
+void Engine::addSystem(EngineSystem* system) {
+    if (std::find(systems_.begin(), systems_.end(), system) == systems_.end())
+        systems_.push_back(system);
+}
+
 void Engine::removeSystem(EngineSystem* system) {
     systems_.erase(std::remove(systems_.begin(), systems_.end(), system), systems_.end());
 }
@@ -63,6 +69,16 @@ void Engine::step(float realDt) {
     // 2. input
     for (EngineSystem* s : systems_) s->beginFrame();
 
+    FrameProfile& prof = profile_;
+    prof = FrameProfile{};
+    double mark = realSeconds();
+    auto lap = [&mark] {
+        double now = realSeconds();
+        double ms = (now - mark) * 1000.0;
+        mark = now;
+        return ms;
+    };
+
     // 3. fixed steps
     flushStarts();
     t.fixedAccumulator += t.deltaTime;
@@ -74,9 +90,13 @@ void Engine::step(float realDt) {
         t.inFixedStep = true;
         flushStarts();
         callPhase(&Component::fixedUpdate);
+        double physicsStart = realSeconds();
         for (EngineSystem* s : systems_) s->physicsStep(t.fixedDeltaTime);
+        prof.physicsMs += (realSeconds() - physicsStart) * 1000.0;
         t.inFixedStep = false;
     }
+    prof.fixedSteps = steps;
+    prof.fixedMs = lap();
     if (steps == kMaxFixedStepsPerFrame) t.fixedAccumulator = std::min(t.fixedAccumulator, 0.0);
 
     // 4. update
@@ -86,11 +106,15 @@ void Engine::step(float realDt) {
     // 5. routines
     resumeRoutines(false);
 
+    prof.updateMs = lap();
+
     // 6. late update
     callPhase(&Component::lateUpdate);
+    prof.lateMs = lap();
 
     // 7. render
     for (EngineSystem* s : systems_) s->render();
+    prof.renderMs = lap();
 
     // 8. end of frame
     resumeRoutines(true);
@@ -126,6 +150,7 @@ void Engine::step(float realDt) {
         performSceneLoad(name);
         reclaim();
     }
+    prof.endMs = lap();
 }
 
 void Engine::flushStarts() {
@@ -182,8 +207,8 @@ void Engine::resumeRoutines(bool endOfFramePhase) {
     const uint64_t frame = time_.frameCount;
     // Decide what is due before resuming anything, so a routine that waits again from
     // inside this pass waits for a later one.
-    std::vector<uint32_t> due;
-    due.reserve(routines_.size());
+    std::vector<uint32_t>& due = dueRoutines_;
+    due.clear();
     for (auto& e : routines_) {
         if (e->stopped) continue;
         const RoutineState& s = e->state;
@@ -249,7 +274,6 @@ SceneObject& Engine::createObject(std::string name, Transform* parent) {
         o.activeInHierarchy_ = o.parent_->activeInHierarchy_;
     } else {
         scene->roots.push_back(&o);
-        if (building()) builtRoots_.push_back(&o);
     }
     return o;
 }
@@ -257,12 +281,17 @@ SceneObject& Engine::createObject(std::string name, Transform* parent) {
 void Engine::onComponentAttached(Component& c) {
     components_.push_back(&c);
     pendingStart_.push_back(&c);
-    if (building()) return;  // creation callbacks run when the build ends
+    if (building()) {
+        c.inBuild_ = true;
+        builtComponents_.push_back(&c);  // creation callbacks run when the build ends
+        return;
+    }
     if (c.sceneObject().activeInHierarchy()) awakeAndEnable(c);
 }
 
 void Engine::awakeAndEnable(Component& c) {
-    if (!c.alive()) return;
+    // Activation inside a build leaves the build's own components to its end.
+    if (!c.alive() || c.inBuild_) return;
     if (!c.awoken_) {
         c.awoken_ = true;
         c.awake();
@@ -307,22 +336,19 @@ void Engine::setComponentEnabled(Component& c, bool enabled) {
 
 void Engine::buildBatch(const std::function<void()>& build) {
     ++buildDepth_;
-    size_t firstRoot = builtRoots_.size();
+    size_t first = builtComponents_.size();
     build();
     --buildDepth_;
     if (buildDepth_ > 0) return;
-    std::vector<SceneObject*> roots(builtRoots_.begin() + firstRoot, builtRoots_.end());
-    builtRoots_.clear();
-    for (SceneObject* r : roots)
-        if (r->alive()) runCreation(*r);
-}
-
-void Engine::runCreation(SceneObject& root) {
-    // Objects re-parented under an existing tree during the build are reached through it.
-    root.visit(false, [&](SceneObject& o) {
-        for (size_t i = 0; i < o.components_.size(); ++i) awakeAndEnable(*o.components_[i]);
-        return true;
-    });
+    // Creation callbacks of everything the build attached, in the order it was attached:
+    // builders make parents before children, so parents come first. Components added to
+    // objects that existed before the build are included.
+    std::vector<Component*> built(builtComponents_.begin() + static_cast<long>(first),
+                                  builtComponents_.end());
+    builtComponents_.clear();
+    for (Component* c : built) c->inBuild_ = false;
+    for (Component* c : built)
+        if (c->alive() && c->sceneObject().activeInHierarchy()) awakeAndEnable(*c);
 }
 
 void Engine::destroy(SceneObject* object) {
@@ -443,13 +469,18 @@ SceneObject* Engine::instantiate(std::string_view name, Vec3 position, Quat rota
         if (parent) root->transform().setParent(parent, false);
         root->transform().setPosition(position);
         root->transform().setRotation(rotation);
-        if (parent && std::find(builtRoots_.begin(), builtRoots_.end(), root) != builtRoots_.end()) {
-            // It became a child: its creation runs through the parent's tree walk below.
-            builtRoots_.erase(std::remove(builtRoots_.begin(), builtRoots_.end(), root),
-                              builtRoots_.end());
-            builtRoots_.push_back(root);
-        }
     });
+    return root;
+}
+
+SceneObject* Engine::instantiate(std::string_view name) {
+    auto it = templates_.find(name);
+    if (it == templates_.end()) {
+        logError("no object template named \"" + std::string(name) + "\"");
+        return nullptr;
+    }
+    SceneObject* root = nullptr;
+    buildBatch([&] { root = &it->second(*this); });
     return root;
 }
 

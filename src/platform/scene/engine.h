@@ -62,6 +62,17 @@ struct TimeState {
     double fixedAccumulator = 0;
 };
 
+// Where the last frame's real time went, in milliseconds (for the benchmark).
+struct FrameProfile {
+    double fixedMs = 0;    // fixed-step callbacks, physics step and its callbacks
+    double physicsMs = 0;  // the physics step alone (part of fixedMs)
+    double updateMs = 0;   // per-frame callbacks and routines
+    double lateMs = 0;     // late per-frame callbacks
+    double renderMs = 0;   // drawing
+    double endMs = 0;      // end-of-frame routines, saved data, sound, destruction, loads
+    int fixedSteps = 0;
+};
+
 // Progress of an asynchronous scene load.
 struct SceneLoad {
     std::string sceneName;
@@ -88,7 +99,9 @@ public:
     void step(float realDt);
     TimeState& time() { return time_; }
     const TimeState& time() const { return time_; }
-    void addSystem(EngineSystem* system) { systems_.push_back(system); }
+    const FrameProfile& profile() const { return profile_; }
+    // Adds a system at the end of the order; adding one that is already there does nothing.
+    void addSystem(EngineSystem* system);
     void removeSystem(EngineSystem* system);
     const std::vector<EngineSystem*>& systems() const { return systems_; }
 
@@ -113,6 +126,8 @@ public:
     // Null (and a logged error) for an unknown name.
     SceneObject* instantiate(std::string_view name, Vec3 position, Quat rotation,
                              Transform* parent = nullptr);
+    // At the position and rotation its builder gave it (the template's stored pose).
+    SceneObject* instantiate(std::string_view name);
     // Runs `build` with creation callbacks held back until it returns (for builders).
     void buildBatch(const std::function<void()>& build);
 
@@ -191,9 +206,9 @@ private:
     void destroyTree(SceneObject& o);
     void destroyComponentNow(Component& c);
     void awakeAndEnable(Component& c);
-    void runCreation(SceneObject& root);
 
     TimeState time_;
+    FrameProfile profile_;
     std::vector<EngineSystem*> systems_;
     Scene active_;
     Scene persistent_{"DontDestroyOnLoad", {}};
@@ -207,9 +222,10 @@ private:
     std::map<std::string, TemplateBuilder, std::less<>> templates_;
     std::map<std::string, SceneBuilder, std::less<>> scenes_;
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
+    std::vector<uint32_t> dueRoutines_;  // reused by resumeRoutines: no allocation per frame
     uint32_t nextRoutineId_ = 1;
     int buildDepth_ = 0;
-    std::vector<SceneObject*> builtRoots_;
+    std::vector<Component*> builtComponents_;  // attached during the current build
     std::string requestedScene_;
     std::shared_ptr<SceneLoad> asyncLoad_;
     bool componentsDirty_ = false;

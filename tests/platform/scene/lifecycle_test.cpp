@@ -194,3 +194,20 @@ TEST_F(Lifecycle, LookupsSeeActiveObjectsOnly) {
 
 }  // namespace
 }  // namespace ot
+
+namespace ot {
+namespace {
+
+TEST_F(Lifecycle, BuildAddingToAnExistingObjectStillRunsCreation) {
+    SceneObject& existing = engine.createObject("existing");
+    engine.buildBatch([&] {
+        existing.addComponent<Probe>().label = "old";
+        engine.createObject("child", &existing.transform()).addComponent<Probe>().label = "new";
+        EXPECT_TRUE(g_log.empty());
+    });
+    EXPECT_EQ(g_log, (std::vector<std::string>{"old:awake", "old:enable", "new:awake",
+                                               "new:enable"}));
+}
+
+}  // namespace
+}  // namespace ot

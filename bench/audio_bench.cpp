@@ -1,0 +1,83 @@
+// What sound costs: building the procedural clips, and the sound mixer's per-frame sync
+// of 32 voices onto OpenAL sources (null output, so only our side and OpenAL's
+// bookkeeping are measured, not a sound card).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "content/sounds/sound_bank.h"
+#include "platform/audio/audio_device.h"
+
+namespace {
+
+void BM_BuildClip(benchmark::State& state, std::string name) {
+    for (auto _ : state) benchmark::DoNotOptimize(ot::content::SoundBank::build(name));
+}
+
+void BM_BuildAllClips(benchmark::State& state) {
+    for (auto _ : state)
+        for (std::string_view name : ot::content::SoundBank::names())
+            benchmark::DoNotOptimize(ot::content::SoundBank::build(name));
+}
+BENCHMARK(BM_BuildAllClips)->Unit(benchmark::kMillisecond);
+
+// Wall time until every clip is ready when the bank prepares them in the background.
+void BM_PrepareAllInBackground(benchmark::State& state) {
+    for (auto _ : state) {
+        ot::content::SoundBank bank;
+        bank.prepareInBackground();
+        for (std::string_view name : ot::content::SoundBank::names())
+            benchmark::DoNotOptimize(bank.get(name));
+    }
+}
+BENCHMARK(BM_PrepareAllInBackground)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 32 voices that all play, move and bend their pitch every frame, as in a busy ride.
+void BM_AudioSync32Voices(benchmark::State& state) {
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    ot::AudioDevice device;
+    if (!device.open()) {
+        state.SkipWithError("no OpenAL device, not even the null output");
+        return;
+    }
+    std::vector<ot::AudioClipPtr> clips;
+    for (const char* name : {"engine", "horn", "countdown_warning", "crash", "award"})
+        clips.push_back(ot::content::sound(name));
+    std::vector<ot::VoiceState> voices(32);
+    for (size_t k = 0; k < voices.size(); ++k) {
+        ot::VoiceState& v = voices[k];
+        v.id = k + 1;
+        v.clip = clips[k % clips.size()].get();
+        v.playing = true;
+        v.loop = true;
+        v.spatialBlend = (k % 3) * 0.5f;
+        v.worldPosition = {static_cast<float>(k % 5) * 3.0f - 6.0f, 0.5f, 10.0f * k};
+    }
+    device.sync(voices);
+    float t = 0.0f;
+    for (auto _ : state) {
+        t += 1.0f / 60.0f;
+        device.setListener({0, 1, t * 50.0f}, {0, 0, 1}, {0, 1, 0});
+        for (ot::VoiceState& v : voices) {
+            v.position += 1.0f / 60.0f;
+            v.pitch = 1.0f + 0.5f * (t - static_cast<int>(t));
+            v.worldPosition.z += 0.8f;
+        }
+        device.sync(voices);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(voices.size()));
+}
+BENCHMARK(BM_AudioSync32Voices)->Unit(benchmark::kMicrosecond);
+
+const bool registered = [] {
+    for (std::string_view name : ot::content::SoundBank::names()) {
+        const std::string n(name);
+        benchmark::RegisterBenchmark(("BM_BuildClip/" + n).c_str(), BM_BuildClip, n)
+            ->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();
+
+}  // namespace

@@ -1,0 +1,95 @@
+#include "content/sounds/sound_bank.h"
+
+#include <array>
+#include <mutex>
+
+#include "content/sounds/effects.h"
+#include "content/sounds/music.h"
+
+namespace ot::content {
+
+namespace {
+
+struct Recipe {
+    std::string_view name;
+    AudioClipPtr (*build)();
+};
+
+constexpr std::array<Recipe, 10> kRecipes{{
+    {"engine", buildEngineSound},
+    {"gear_shift", buildGearShiftSound},
+    {"horn", buildHornSound},
+    {"crash", buildCrashSound},
+    {"collision", buildCollisionSound},
+    {"countdown_warning", buildCountdownWarningSound},
+    {"award", buildAwardSound},
+    {"click", buildClickSound},
+    {"music_menu", buildMenuMusic},
+    {"music_race", buildRaceMusic},
+}};
+
+constexpr std::array<std::string_view, kRecipes.size()> kNames = [] {
+    std::array<std::string_view, kRecipes.size()> names{};
+    for (size_t i = 0; i < kRecipes.size(); ++i) names[i] = kRecipes[i].name;
+    return names;
+}();
+
+int indexOf(std::string_view name) {
+    for (size_t i = 0; i < kRecipes.size(); ++i)
+        if (kRecipes[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+}  // namespace
+
+struct SoundBank::Entry {
+    std::once_flag once;
+    AudioClipPtr clip;
+};
+
+SoundBank& SoundBank::instance() {
+    static SoundBank bank;
+    return bank;
+}
+
+SoundBank::SoundBank() : entries_(new Entry[kRecipes.size()]) {}
+
+SoundBank::~SoundBank() {
+    finishBackground();
+    delete[] entries_;
+}
+
+void SoundBank::finishBackground() {
+    for (std::thread& worker : workers_)
+        if (worker.joinable()) worker.join();
+}
+
+AudioClipPtr SoundBank::get(std::string_view name) {
+    const int i = indexOf(name);
+    if (i < 0) return nullptr;
+    Entry& entry = entries_[i];
+    std::call_once(entry.once, [&] { entry.clip = kRecipes[static_cast<size_t>(i)].build(); });
+    return entry.clip;
+}
+
+void SoundBank::prepareInBackground() {
+    if (workerStarted_) return;
+    workerStarted_ = true;
+    // Music first: it is what a frame would otherwise wait for.
+    workers_[0] = std::thread([this] { get("music_menu"); });
+    workers_[1] = std::thread([this] {
+        get("music_race");
+        for (const Recipe& recipe : kRecipes) get(recipe.name);
+    });
+}
+
+std::span<const std::string_view> SoundBank::names() {
+    return kNames;
+}
+
+AudioClipPtr SoundBank::build(std::string_view name) {
+    const int i = indexOf(name);
+    return i < 0 ? nullptr : kRecipes[static_cast<size_t>(i)].build();
+}
+
+}  // namespace ot::content

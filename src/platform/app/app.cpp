@@ -1,0 +1,355 @@
+#include "platform/app/app.h"
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "platform/app/benchmark.h"
+#include "platform/app/input_script.h"
+#include "platform/app/screen.h"
+#include "platform/audio/audio_device.h"
+#include "platform/audio/audio_system.h"
+#include "platform/base/clock.h"
+#include "platform/base/log.h"
+#include "platform/base/random.h"
+#include "platform/input/input.h"
+#include "platform/input/sdl_input.h"
+#include "platform/input/tilt_emulator.h"
+#include "platform/physics/physics.h"
+#include "platform/prefs/pref_store.h"
+#include "platform/prefs/prefs_command.h"
+#include "platform/render/renderer.h"
+#include "platform/render/window.h"
+#include "platform/scene/engine.h"
+#include "platform/ui/ui_script.h"
+#include "platform/ui/ui_system.h"
+
+namespace ot {
+namespace {
+
+Options g_options;
+bool g_quit = false;
+
+// Commits the saved data once at the end of every frame.
+class PrefsCommit : public EngineSystem {
+public:
+    void endFrame() override { prefs().commit(); }
+};
+
+bool writeFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out << text;
+    return bool(out);
+}
+
+// Applies one script event that feeds input; returns an error for a bad UI target.
+std::string applyInputEvent(Engine& engine, const ScriptEvent& e) {
+    Input& input = Input::current();
+    switch (e.verb) {
+        case ScriptVerb::Key: input.feedKey(*keyFromName(e.name), e.down); return {};
+        case ScriptVerb::Axis: input.feedAxisOverride(e.name, e.value.x); return {};
+        case ScriptVerb::Accel: input.feedAcceleration(e.value); return {};
+        default: break;
+    }
+    SceneObject* target = engine.findByPath(e.name);
+    if (!target) return "no object at path \"" + e.name + "\"";
+    switch (e.verb) {
+        case ScriptVerb::Press: return uiPress(*target);
+        case ScriptVerb::Release: return uiRelease(*target);
+        case ScriptVerb::Click: return uiClick(*target);
+        case ScriptVerb::Slider: return uiSetSlider(*target, e.value.x);
+        case ScriptVerb::Toggle: return uiSetToggle(*target, e.value.x != 0);
+        case ScriptVerb::Dropdown: return uiSetDropdown(*target, static_cast<int>(e.value.x));
+        case ScriptVerb::Text: return uiSetText(*target, e.text);
+        default: return {};
+    }
+}
+
+// The player's window mode (full screen or windowed) lives beside the saved data, not in
+// the game's preference store, whose keys are the game's own.
+bool loadDisplayMode(const std::string& dataDir) {
+    std::ifstream in(dataDir + "/display.json");
+    if (!in) return true;
+    try {
+        return nlohmann::json::parse(in).value("fullscreen", true);
+    } catch (const std::exception&) {
+        logWarning(dataDir + "/display.json is not valid JSON; playing full screen");
+        return true;
+    }
+}
+
+void saveDisplayMode(const std::string& dataDir, bool fullscreen) {
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    if (!writeFile(dataDir + "/display.json", nlohmann::json{{"fullscreen", fullscreen}}.dump()))
+        logWarning("cannot save the window mode to " + dataDir + "/display.json");
+}
+
+// Writes live keyboard and UI input as script lines, so a session replays with --input.
+class Recorder {
+public:
+    explicit Recorder(const std::string& path) {
+        if (!path.empty()) out_.open(path, std::ios::trunc);
+        active_ = !path.empty();
+    }
+    bool ok() const { return !active_ || bool(out_); }
+    void sdlEvent(long frame, const SDL_Event& ev) {
+        if (!active_) return;
+        if ((ev.type == SDL_KEYDOWN || ev.type == SDL_KEYUP) && !ev.key.repeat) {
+            Key k = keyFromScancode(ev.key.keysym.scancode);
+            if (k == Key::None) return;
+            ScriptEvent e;
+            e.frame = frame;
+            e.verb = ScriptVerb::Key;
+            e.down = ev.type == SDL_KEYDOWN;
+            e.name = std::string(keyName(k));
+            out_ << formatScriptEvent(e) << "\n";
+            out_.flush();
+        }
+    }
+
+private:
+    std::ofstream out_;
+    bool active_ = false;
+};
+
+}  // namespace
+
+const Options& appOptions() { return g_options; }
+void requestQuit() { g_quit = true; }
+
+std::string dumpJson() {
+    Engine& engine = Engine::current();
+    const TimeState& t = engine.time();
+    nlohmann::json j;
+    j["frame"] = t.frameCount;
+    j["time"] = t.time;
+    j["unscaledTime"] = t.unscaledTime;
+    j["timeScale"] = t.timeScale;
+    j["scene"] = engine.activeSceneName();
+    nlohmann::json p = nlohmann::json::object();
+    for (const PrefEntry& e : prefs().entries()) {
+        if (e.type == PrefType::Int)
+            p[e.key] = e.intValue;
+        else
+            p[e.key] = e.floatValue;
+    }
+    j["prefs"] = std::move(p);
+    j["objects"] = engine.dumpObjects();
+    return j.dump(1);
+}
+
+int runApp(int argc, char** argv, const AppConfig& config) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    OptionsResult parsed = parseOptions(args);
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "overtake: %s\n", parsed.error.c_str());
+        return 2;
+    }
+    g_options = parsed.options;
+    if (g_options.benchmark) {
+        // A fixed, seeded autopilot ride that ends by itself.
+        g_options.autopilot = true;
+        if (!g_options.seed) g_options.seed = 1;
+        if (g_options.scene.empty()) g_options.scene = "Level1";
+        if (!g_options.seconds && !g_options.frames) g_options.seconds = 60;
+        if (g_options.benchmarkCsv.empty()) g_options.benchmarkCsv = "benchmark-frames.csv";
+    }
+    const Options& o = g_options;
+    if (o.help) {
+        std::fputs(helpText().c_str(), stdout);
+        return 0;
+    }
+    std::string dataDir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
+    if (o.prefsCommand) return runPrefsCommand(o.prefsArgs, dataDir);
+    setLogQuiet(o.quiet);
+
+    ScriptParse script;
+    if (!o.inputScript.empty()) {
+        script = loadInputScript(o.inputScript);
+        if (!script.error.empty()) {
+            std::fprintf(stderr, "overtake: %s\n", script.error.c_str());
+            return 2;
+        }
+    }
+
+    try {
+        prefs().open(dataDir);
+        globalRandom().setSeed(o.seed.value_or(static_cast<unsigned long>(wallClockMs())));
+        Engine engine;
+        // Systems run in the order they join: input before the UI reads it, physics in the
+        // fixed step, the UI records its canvas before the renderer draws, saved data last.
+        Input input(engine);
+        engine.addSystem(&input);
+        PhysicsWorld physics(engine);
+        engine.addSystem(&physics);
+        UiSystem ui(engine);
+        AudioSystem audio(engine);
+        engine.addSystem(&ui);
+        engine.addSystem(&audio);
+
+        // A window when playing, or when a headless run is asked for pictures (SDL's
+        // offscreen driver renders them with no display).
+        bool wantsPictures = !o.screenshotFile.empty();
+        for (const ScriptEvent& e : script.events) wantsPictures |= e.verb == ScriptVerb::Screenshot;
+        std::unique_ptr<Window> window;
+        std::unique_ptr<Renderer> renderer;
+        if (!o.headless || wantsPictures) {
+            if (o.headless) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+            WindowOptions wo;
+            wo.fullscreen = !o.headless && !o.windowed && loadDisplayMode(dataDir);
+            wo.vsync = !o.headless && !o.benchmark;
+            window = Window::create(wo);
+            if (!window) {
+                std::fprintf(stderr, "overtake: cannot open the game window (see above)\n");
+                return 1;
+            }
+            renderer = std::make_unique<Renderer>(engine, *window);
+            SDL_DisplayMode mode;
+            if (!o.headless && SDL_GetDesktopDisplayMode(0, &mode) == 0)
+                Screen::setDeviceSize(mode.w, mode.h);
+            // The game asks for 1280 x 720 full screen as a phone would; here the canvas is
+            // always 1280 x 720 scaled to the window and the player's window mode stands.
+            Screen::setHandler({[](int, int, bool) {}, {}});
+        }
+        PrefsCommit commit;
+        engine.addSystem(&commit);
+
+        // The sound device and desktop tilt belong to live play; headless runs stay silent
+        // and take their tilt from the script.
+        AudioDevice device;
+        TiltEmulator tilt;
+        if (!o.headless) {
+            if (device.open()) audio.attachDevice(&device);
+            input.setTiltEmulator(&tilt);
+            window->onFocusChanged = [&](bool focused) {
+                device.setPaused(!focused);
+                if (!focused) input.releaseAll();
+            };
+        }
+
+        // A headless run reads a wall clock that advances with its own frames, so the same
+        // script gives the same ride however fast the machine is.
+        const double wallStart = wallClockMs();
+        if (o.headless) setWallClock([&engine, wallStart] {
+            return wallStart + engine.time().unscaledTime * 1000.0;
+        });
+
+        if (config.registerContent) config.registerContent(engine);
+        std::string scene = o.scene.empty() ? config.startScene : o.scene;
+        if (!engine.hasScene(scene)) {
+            std::string names;
+            for (auto& n : engine.sceneNames()) names += (names.empty() ? "" : ", ") + n;
+            std::fprintf(stderr, "overtake: unknown scene \"%s\" (scenes: %s)\n", scene.c_str(),
+                         names.c_str());
+            return 2;
+        }
+        engine.loadSceneNow(scene);
+
+        Recorder recorder(o.recordFile);
+        if (!o.recordFile.empty() && !recorder.ok()) {
+            std::fprintf(stderr, "overtake: cannot write the recording to %s\n", o.recordFile.c_str());
+            return 1;
+        }
+        const CanvasMapper toCanvas = [&window](Vec2 p) { return window->toCanvas(p.x, p.y); };
+        size_t next = 0;
+        int exitCode = 0;
+        double lastFrame = realSeconds();
+        bool screenshotTried = false;  // a failed screenshot is reported once, not retried
+        BenchmarkRecorder bench;
+        const double benchStart = realSeconds();
+        for (long frame = 1;; ++frame) {
+            if (o.frames && frame > *o.frames) break;
+            if (o.seconds && engine.time().unscaledTime + 1e-9 >= *o.seconds) break;
+            if (g_quit || (window && window->quitRequested())) break;
+            if (window && !o.headless) {
+                window->pumpEvents([&](const SDL_Event& ev) {
+                    applySdlEvent(input, ev, toCanvas);
+                    recorder.sdlEvent(frame, ev);
+                    if (ev.type == SDL_TEXTINPUT) ui.textInput(ev.text.text);
+                    if (ev.type == SDL_KEYDOWN && ev.key.keysym.scancode == SDL_SCANCODE_F11)
+                        saveDisplayMode(dataDir, window->fullscreen());
+                });
+            }
+            // Script events of this frame, before it runs.
+            size_t after = next;
+            while (after < script.events.size() && script.events[after].frame == frame) ++after;
+            for (size_t i = next; i < after; ++i) {
+                const ScriptEvent& e = script.events[i];
+                if (e.verb == ScriptVerb::Dump || e.verb == ScriptVerb::Screenshot) continue;
+                std::string err = applyInputEvent(engine, e);
+                if (!err.empty()) {
+                    std::fprintf(stderr, "overtake: %s:%d: %s\n", o.inputScript.c_str(), e.line,
+                                 err.c_str());
+                    exitCode = 2;
+                }
+            }
+            if (exitCode) break;
+            if (config.beforeFrame) config.beforeFrame(engine);
+            float dt = o.dt;
+            if (!o.headless) {
+                double now = realSeconds();
+                dt = static_cast<float>(now - lastFrame);
+                lastFrame = now;
+            }
+            const double frameStart = realSeconds();
+            const uint64_t allocsBefore = threadAllocations();
+            engine.step(dt);
+            for (size_t i = next; i < after; ++i) {
+                const ScriptEvent& e = script.events[i];
+                if (e.verb == ScriptVerb::Dump && !writeFile(e.name, dumpJson())) {
+                    std::fprintf(stderr, "overtake: cannot write the dump to %s\n", e.name.c_str());
+                    exitCode = 1;
+                }
+                if (e.verb == ScriptVerb::Screenshot && !renderer->screenshot(e.name)) exitCode = 1;
+            }
+            next = after;
+            if (o.progress) {
+                // Straight to the descriptor: the line is out before the next frame begins.
+                char line[32];
+                int n = std::snprintf(line, sizeof line, "frame %ld\n", frame);
+                if (::write(STDOUT_FILENO, line, static_cast<size_t>(n)) != n) exitCode = 1;
+            }
+            bool last = (o.frames && frame == *o.frames) || g_quit;
+            if (last && !o.screenshotFile.empty() && renderer) {
+                screenshotTried = true;
+                if (!renderer->screenshot(o.screenshotFile)) exitCode = 1;
+            }
+            if (window) window->swap();
+            if (o.benchmark)
+                bench.frame((realSeconds() - frameStart) * 1000.0, engine.profile(),
+                            threadAllocations() - allocsBefore);
+            if (exitCode) break;
+        }
+        if (o.benchmark &&
+            !bench.report(engine.activeSceneName(), engine.time().unscaledTime,
+                          realSeconds() - benchStart, o.headless, o.benchmarkCsv))
+            exitCode = 1;
+        if (!o.screenshotFile.empty() && renderer && !screenshotTried &&
+            !renderer->screenshot(o.screenshotFile))
+            exitCode = 1;
+        if (!o.dumpFile.empty() && !writeFile(o.dumpFile, dumpJson())) {
+            std::fprintf(stderr, "overtake: cannot write the dump to %s\n", o.dumpFile.c_str());
+            exitCode = 1;
+        }
+        prefs().commit();
+        setWallClock(nullptr);
+        renderer.reset();
+        if (!o.headless) closeSdlGameController();
+        return exitCode;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "overtake: %s\n", e.what());
+        return 1;
+    }
+}
+
+}  // namespace ot

@@ -1,0 +1,178 @@
+#include "platform/app/input_script.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/base/parse.h"
+#include "platform/input/input.h"
+
+namespace ot {
+namespace {
+
+bool toFloat(const std::string& s, float& out) {
+    auto v = parseNumber(s);
+    if (!v || std::fabs(*v) > 3.4e38) return false;
+    out = static_cast<float>(*v);
+    return true;
+}
+
+bool toLong(const std::string& s, long& out) {
+    auto v = parseWhole(s);
+    if (v) out = *v;
+    return v.has_value();
+}
+
+std::vector<std::string> words(const std::string& line) {
+    std::vector<std::string> out;
+    std::istringstream in(line);
+    std::string w;
+    while (in >> w) out.push_back(w);
+    return out;
+}
+
+// The rest of the line after the first `n` words (for text values with spaces).
+std::string restAfter(const std::string& line, size_t n) {
+    size_t pos = 0;
+    for (size_t i = 0; i < n; ++i) {
+        pos = line.find_first_not_of(" \t", pos);
+        pos = line.find_first_of(" \t", pos);
+        if (pos == std::string::npos) return {};
+    }
+    pos = line.find_first_not_of(" \t", pos);
+    if (pos == std::string::npos) return {};
+    std::string s = line.substr(pos);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.pop_back();
+    return s;
+}
+
+}  // namespace
+
+ScriptParse parseInputScript(const std::string& text, const std::string& source) {
+    ScriptParse result;
+    std::istringstream in(text);
+    std::string raw;
+    int lineNo = 0;
+    auto fail = [&](const std::string& msg) {
+        result.error = source + ":" + std::to_string(lineNo) + ": " + msg;
+        result.events.clear();
+        return result;
+    };
+    while (std::getline(in, raw)) {
+        ++lineNo;
+        std::string line = raw.substr(0, raw.find('#'));
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        auto w = words(line);
+        if (w.empty()) continue;
+        ScriptEvent e;
+        e.line = lineNo;
+        if (!toLong(w[0], e.frame) || e.frame < 1)
+            return fail("a line starts with its frame number (1 or more), not \"" + w[0] + "\"");
+        if (w.size() < 2) return fail("frame " + w[0] + " has no verb");
+        const std::string& verb = w[1];
+        if (verb == "key") {
+            if (w.size() != 4) return fail("usage: FRAME key down|up KEY");
+            if (w[2] != "down" && w[2] != "up") return fail("key takes down or up, not \"" + w[2] + "\"");
+            if (!keyFromName(w[3])) return fail("unknown key \"" + w[3] + "\"");
+            e.verb = ScriptVerb::Key;
+            e.down = w[2] == "down";
+            e.name = w[3];
+        } else if (verb == "axis") {
+            // "Mouse X" and "Mouse Y" are two words.
+            if (w.size() == 5 && w[2] == "Mouse") {
+                w[2] += " " + w[3];
+                w.erase(w.begin() + 3);
+            }
+            if (w.size() != 4) return fail("usage: FRAME axis NAME VALUE");
+            e.verb = ScriptVerb::Axis;
+            e.name = w[2];
+            if (e.name != "Horizontal" && e.name != "Vertical" && e.name != "Mouse X" &&
+                e.name != "Mouse Y")
+                return fail("unknown axis \"" + e.name + "\" (Horizontal, Vertical, Mouse X, Mouse Y)");
+            if (!toFloat(w[3], e.value.x)) return fail("axis value must be a number, not \"" + w[3] + "\"");
+        } else if (verb == "accel") {
+            if (w.size() != 5) return fail("usage: FRAME accel X Y Z");
+            e.verb = ScriptVerb::Accel;
+            if (!toFloat(w[2], e.value.x) || !toFloat(w[3], e.value.y) || !toFloat(w[4], e.value.z))
+                return fail("accel takes three numbers");
+        } else if (verb == "press" || verb == "release" || verb == "click") {
+            if (w.size() < 3) return fail("usage: FRAME " + verb + " PATH");
+            e.verb = verb == "press" ? ScriptVerb::Press
+                     : verb == "release" ? ScriptVerb::Release
+                                         : ScriptVerb::Click;
+            e.name = restAfter(line, 2);
+        } else if (verb == "slider" || verb == "toggle" || verb == "dropdown" || verb == "text") {
+            if (w.size() < 4) return fail("usage: FRAME " + verb + " PATH VALUE");
+            e.name = w[2];
+            e.text = verb == "text" ? restAfter(line, 3) : w[3];
+            if (verb != "text" && w.size() != 4)
+                return fail("usage: FRAME " + verb + " PATH VALUE (an object path has no spaces here)");
+            if (verb == "slider") {
+                e.verb = ScriptVerb::Slider;
+                if (!toFloat(e.text, e.value.x)) return fail("slider value must be a number, not \"" + e.text + "\"");
+            } else if (verb == "toggle") {
+                e.verb = ScriptVerb::Toggle;
+                if (e.text == "on" || e.text == "true" || e.text == "1") e.value.x = 1;
+                else if (e.text == "off" || e.text == "false" || e.text == "0") e.value.x = 0;
+                else return fail("toggle takes on or off, not \"" + e.text + "\"");
+            } else if (verb == "dropdown") {
+                e.verb = ScriptVerb::Dropdown;
+                long idx;
+                if (!toLong(e.text, idx) || idx < 0) return fail("dropdown takes an option index, not \"" + e.text + "\"");
+                e.value.x = static_cast<float>(idx);
+            } else {
+                e.verb = ScriptVerb::Text;
+            }
+        } else if (verb == "dump" || verb == "screenshot") {
+            if (w.size() < 3) return fail("usage: FRAME " + verb + " FILE");
+            e.verb = verb == "dump" ? ScriptVerb::Dump : ScriptVerb::Screenshot;
+            e.name = restAfter(line, 2);
+        } else {
+            return fail("unknown verb \"" + verb + "\"");
+        }
+        result.events.push_back(std::move(e));
+    }
+    std::stable_sort(result.events.begin(), result.events.end(),
+                     [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
+    return result;
+}
+
+ScriptParse loadInputScript(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    // A folder opens as a stream on Linux, and reads as nothing.
+    std::error_code ec;
+    if (!in || std::filesystem::is_directory(path, ec)) {
+        ScriptParse r;
+        r.error = path + ": cannot read the input script";
+        return r;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return parseInputScript(text.str(), path);
+}
+
+std::string formatScriptEvent(const ScriptEvent& e) {
+    std::ostringstream out;
+    out << e.frame << ' ';
+    switch (e.verb) {
+        case ScriptVerb::Key: out << "key " << (e.down ? "down " : "up ") << e.name; break;
+        case ScriptVerb::Axis: out << "axis " << e.name << ' ' << e.value.x; break;
+        case ScriptVerb::Accel: out << "accel " << e.value.x << ' ' << e.value.y << ' ' << e.value.z; break;
+        case ScriptVerb::Press: out << "press " << e.name; break;
+        case ScriptVerb::Release: out << "release " << e.name; break;
+        case ScriptVerb::Click: out << "click " << e.name; break;
+        case ScriptVerb::Slider: out << "slider " << e.name << ' ' << e.value.x; break;
+        case ScriptVerb::Toggle: out << "toggle " << e.name << (e.value.x != 0 ? " on" : " off"); break;
+        case ScriptVerb::Dropdown: out << "dropdown " << e.name << ' ' << static_cast<int>(e.value.x); break;
+        case ScriptVerb::Text: out << "text " << e.name << ' ' << e.text; break;
+        case ScriptVerb::Dump: out << "dump " << e.name; break;
+        case ScriptVerb::Screenshot: out << "screenshot " << e.name; break;
+    }
+    return out.str();
+}
+
+}  // namespace ot

@@ -1,0 +1,1040 @@
+#include "platform/physics/physics.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cstdint>
+#include <vector>
+
+#include "platform/base/log.h"
+#include "platform/physics/box_sweep.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
+
+namespace ot {
+
+namespace {
+
+PhysicsWorld* g_world = nullptr;
+
+// Bullet collision groups: statics never meet statics, kinematic bodies meet dynamic ones only.
+constexpr int kGroupDynamic = 1 << 0;
+constexpr int kGroupStatic = 1 << 1;
+constexpr int kGroupKinematic = 1 << 2;
+
+// What a Bullet object's user index says its user pointer is.
+constexpr int kUserStatic = 1;  // a ColliderEntry
+constexpr int kUserBody = 2;    // a BodyEntry
+
+constexpr float kTouchSlop = 0.01f;      // solid boxes closer than this (world units) touch
+constexpr float kMaxRayLength = 1e5f;    // longer rays are cut here (Bullet works in floats)
+constexpr float kMinHalfExtent = 1e-3f;  // thinner boxes are thickened to this
+
+btVector3 toBt(Vec3 v) {
+    return {v.x, v.y, v.z};
+}
+btQuaternion toBt(Quat q) {
+    return {q.x, q.y, q.z, q.w};
+}
+Vec3 toVec(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+Quat toQuat(const btQuaternion& q) {
+    return Quat(q.w(), q.x(), q.y(), q.z());
+}
+
+// Velocity components kept by a body's freeze flags (1 free, 0 frozen), per world axis.
+Vec3 linearFactor(unsigned c) {
+    return {c & FreezePositionX ? 0.0f : 1.0f, c & FreezePositionY ? 0.0f : 1.0f,
+            c & FreezePositionZ ? 0.0f : 1.0f};
+}
+Vec3 angularFactor(unsigned c) {
+    return {c & FreezeRotationX ? 0.0f : 1.0f, c & FreezeRotationY ? 0.0f : 1.0f,
+            c & FreezeRotationZ ? 0.0f : 1.0f};
+}
+
+// A box collider's pose: its centre, rotation and half extents in the frame of `frame`'s
+// object (scaled by that object's own scale but not moved or turned by it), or in the world
+// when `frame` is null. `frame` must be the collider's object or one of its ancestors.
+struct BoxPose {
+    Vec3 center;
+    Quat rotation;
+    Vec3 half;
+};
+
+BoxPose boxPose(const BoxCollider& c, const SceneObject* frame) {
+    Vec3 p = c.center;
+    Quat r = identityQuat();
+    Vec3 s{1, 1, 1};
+    for (const SceneObject* o = &c.sceneObject(); o; o = o->parent()) {
+        const Transform& t = o->transform();
+        if (o == frame) {
+            p = t.localScale() * p;
+            s = t.localScale() * s;
+            break;
+        }
+        p = t.localPosition() + t.localRotation() * (t.localScale() * p);
+        r = t.localRotation() * r;
+        s = t.localScale() * s;
+    }
+    Vec3 half = glm::max(glm::abs(c.size * s) * 0.5f, Vec3(kMinHalfExtent));
+    return {p, glm::normalize(r), half};
+}
+
+OrientedBox orientedBox(const BoxPose& p) {
+    OrientedBox b;
+    b.center = p.center;
+    b.axis[0] = p.rotation * Vec3(1, 0, 0);
+    b.axis[1] = p.rotation * Vec3(0, 1, 0);
+    b.axis[2] = p.rotation * Vec3(0, 0, 1);
+    b.half = p.half;
+    return b;
+}
+
+bool nearlyEqual(Vec3 a, Vec3 b, float eps) {
+    return glm::all(glm::lessThanEqual(glm::abs(a - b), Vec3(eps)));
+}
+bool nearlyEqual(Quat a, Quat b, float eps) {
+    return std::fabs(glm::dot(a, b)) >= 1.0f - eps;
+}
+
+std::unique_ptr<btBoxShape> makeBox(Vec3 half) {
+    auto box = std::make_unique<btBoxShape>(toBt(half));
+    // Bullet's margin sits inside the box; keep it small against thin boxes.
+    float minHalf = std::min({half.x, half.y, half.z});
+    box->setMargin(std::min(0.04f, 0.2f * minHalf));
+    return box;
+}
+
+}  // namespace
+
+// --- bookkeeping -----------------------------------------------------------------------------
+
+struct BodyEntry;
+
+struct ColliderEntry {
+    BoxCollider* collider = nullptr;
+    uint32_t serial = 0;        // never reused; orders the two sides of a pair
+    bool live = true;           // false once removed (the entry waits for the next clean-up)
+    bool trigger = false;       // as registered (a flip of isTrigger re-registers it)
+    BodyEntry* body = nullptr;  // the body it moves with; null when static
+
+    // Bullet side of a solid box: the shape, and for a static one its own object.
+    std::unique_ptr<btBoxShape> shape;
+    Vec3 shapeHalf{-1, -1, -1};
+    std::unique_ptr<btCollisionObject> object;
+    bool inWorld = false;
+    BoxPose placed{};     // pose given to Bullet (world for statics, body frame for children)
+    int childIndex = -1;  // in the body's compound
+
+    // Trigger tests: the box at the end of the step, and its centre at the start.
+    OrientedBox box;
+    Vec3 startCenter{0, 0, 0};
+    Vec3 lo{0, 0, 0}, hi{0, 0, 0};  // world bounds swept over the step
+    bool hasBox = false;
+};
+
+struct BodyEntry {
+    Rigidbody* rb = nullptr;
+    uint32_t serial = 0;
+    bool live = true;
+    bool shapeDirty = true;  // the compound must be rebuilt before the next step
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> body;
+    bool inWorld = false;
+    std::vector<ColliderEntry*> colliders;  // attached, solid and trigger
+    std::vector<ColliderEntry*> solids;     // in compound child order
+    // As built into Bullet.
+    Vec3 com{0, 0, 0};
+    bool kinematic = false;
+    float mass = 0;
+    Vec3 preVelocity{0, 0, 0};  // velocity the body entered the step with
+};
+
+namespace {
+
+enum class EventKind : uint8_t {
+    TriggerEnter,
+    TriggerExit,
+    CollisionEnter,
+    CollisionStay,
+    CollisionExit
+};
+
+// One touching collider pair; `a` has the smaller serial.
+struct Pair {
+    uint64_t key = 0;
+    ColliderEntry* a = nullptr;
+    ColliderEntry* b = nullptr;
+    bool trigger = false;
+    uint32_t stamp = 0;         // last step in which it touched
+    bool overlapAtEnd = false;  // triggers: still overlapping at the end of that step
+    Vec3 firstRelVel{0, 0, 0};  // b's velocity minus a's, at first contact
+    Vec3 relVel{0, 0, 0};       // the same, in the last step it touched
+    Vec3 point{0, 0, 0};
+    Vec3 normal{0, 0, 0};  // from b toward a
+    float depth = 0;       // of the deepest point found this step (more negative is deeper)
+};
+
+struct Event {
+    EventKind kind;
+    ColliderEntry* a;
+    ColliderEntry* b;
+    uint64_t key;
+    Vec3 relVel, point, normal;
+    int enterIndex = -1;  // for a leave in the same batch as its enter
+    bool toA = true, toB = true;
+    bool gotA = false, gotB = false;
+};
+
+uint64_t pairKey(const ColliderEntry* a, const ColliderEntry* b) {
+    return (uint64_t(a->serial) << 32) | b->serial;
+}
+
+}  // namespace
+
+struct PhysicsWorld::Impl {
+    explicit Impl(Engine& e, PhysicsWorld& o)
+        : engine(e),
+          owner(o),
+          dispatcher(&config),
+          world(&dispatcher, &broadphase, &solver, &config) {
+        world.setGravity(btVector3(0, 0, 0));  // set per body before each step
+        world.setForceUpdateAllAabbs(false);   // statics are updated when they move
+        pairs.reserve(256);
+        fresh.reserve(64);
+        events.reserve(256);
+        scratch.reserve(32);
+    }
+
+    Engine& engine;
+    PhysicsWorld& owner;
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher;
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world;
+
+    std::vector<std::unique_ptr<ColliderEntry>> colliders;
+    std::vector<std::unique_ptr<BodyEntry>> bodies;
+    std::vector<ColliderEntry*> sweepOrder;  // live colliders by swept lower z bound
+    std::vector<ColliderEntry*> sweepAdds;   // registered since the last clean-up
+    uint32_t nextSerial = 1;
+    uint32_t stepIndex = 0;
+    bool structureDirty = false;
+    bool anyDead = false;
+    uint64_t poseEpoch = 1, queryEpoch = 0;
+
+    std::vector<Pair> pairs;  // touching pairs, sorted by key
+    std::vector<Pair> fresh;  // pairs first touching in this step
+    std::vector<Event> events;
+    bool walking = false;
+    size_t walkIndex = 0;
+    std::vector<Component*> scratch;
+
+    // --- registration ------------------------------------------------------------------------
+
+    BodyEntry* resolveBody(const ColliderEntry& c) const {
+        for (SceneObject* o = &c.collider->sceneObject(); o; o = o->parent())
+            for (auto& comp : o->components())
+                if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->physicsHandle) {
+                    auto* b = static_cast<BodyEntry*>(rb->physicsHandle);
+                    if (b->live) return b;
+                }
+        return nullptr;
+    }
+
+    void attach(ColliderEntry& c, BodyEntry* body) {
+        if (c.body == body) return;
+        if (BodyEntry* old = c.body) {
+            std::erase(old->colliders, &c);
+            if (!c.trigger) old->shapeDirty = true;
+        }
+        c.body = body;
+        c.childIndex = -1;
+        if (body) {
+            body->colliders.push_back(&c);
+            if (!c.trigger) body->shapeDirty = true;
+        }
+        structureDirty = true;
+    }
+
+    void addCollider(BoxCollider& collider) {
+        auto entry = std::make_unique<ColliderEntry>();
+        ColliderEntry& c = *entry;
+        c.collider = &collider;
+        c.serial = nextSerial++;
+        c.trigger = collider.isTrigger;
+        collider.physicsHandle = &c;
+        colliders.push_back(std::move(entry));
+        sweepAdds.push_back(&c);
+        attach(c, resolveBody(c));
+        structureDirty = true;
+    }
+
+    void removeCollider(ColliderEntry& c) {
+        c.live = false;
+        c.collider->physicsHandle = nullptr;
+        if (c.inWorld) {
+            world.removeCollisionObject(c.object.get());
+            c.inWorld = false;
+        }
+        // The body keeps the box in its compound until it is rebuilt before the next step;
+        // the entry (and its shape) lives until then.
+        attach(c, nullptr);
+        anyDead = true;
+        endPairsOf(c, false);
+    }
+
+    void addBody(Rigidbody& rb) {
+        auto entry = std::make_unique<BodyEntry>();
+        BodyEntry& b = *entry;
+        b.rb = &rb;
+        b.serial = nextSerial++;
+        b.compound = std::make_unique<btCompoundShape>(false, 1);
+        btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, b.compound.get());
+        b.body = std::make_unique<btRigidBody>(info);
+        b.body->setUserPointer(&b);
+        b.body->setUserIndex(kUserBody);
+        rb.physicsHandle = &b;
+        bodies.push_back(std::move(entry));
+        // Colliders below it now move with it (unless a nearer body holds them).
+        rb.sceneObject().visit(false, [&](SceneObject& o) {
+            for (auto& comp : o.components())
+                if (auto* col = dynamic_cast<BoxCollider*>(comp.get()); col && col->physicsHandle) {
+                    auto& ce = *static_cast<ColliderEntry*>(col->physicsHandle);
+                    attach(ce, resolveBody(ce));
+                }
+            return true;
+        });
+        structureDirty = true;
+    }
+
+    void removeBody(BodyEntry& b) {
+        b.live = false;
+        b.rb->physicsHandle = nullptr;
+        if (b.inWorld) {
+            world.removeRigidBody(b.body.get());
+            b.inWorld = false;
+        }
+        // Its colliders fall to the next body up the chain, or become static.
+        while (!b.colliders.empty()) {
+            ColliderEntry& c = *b.colliders.back();
+            attach(c, resolveBody(c));
+            if (c.body == &b) break;  // cannot happen: b is no longer live
+        }
+        anyDead = true;
+        structureDirty = true;
+    }
+
+    // --- Bullet structure ----------------------------------------------------------------------
+
+    void addStatic(ColliderEntry& c) {
+        BoxPose p = boxPose(*c.collider, nullptr);
+        if (!c.shape || c.shapeHalf != p.half) {
+            c.shape = makeBox(p.half);
+            c.shapeHalf = p.half;
+        }
+        if (!c.object) {
+            c.object = std::make_unique<btCollisionObject>();
+            c.object->setUserPointer(&c);
+            c.object->setUserIndex(kUserStatic);
+        }
+        c.object->setCollisionShape(c.shape.get());
+        c.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+        c.object->setWorldTransform(btTransform(toBt(p.rotation), toBt(p.center)));
+        c.placed = p;
+        world.addCollisionObject(c.object.get(), kGroupStatic, kGroupDynamic);
+        // Sleeping keeps Bullet from refreshing its bounds every step; moves do it (syncStatic).
+        c.object->setActivationState(ISLAND_SLEEPING);
+        c.inWorld = true;
+    }
+
+    void removeStatic(ColliderEntry& c) {
+        if (!c.inWorld) return;
+        world.removeCollisionObject(c.object.get());
+        c.inWorld = false;
+    }
+
+    btTransform bodyFrame(const BodyEntry& b) const {
+        const Transform& t = b.rb->transform();
+        Quat r = t.rotation();
+        return btTransform(toBt(r), toBt(t.position() + r * b.com));
+    }
+
+    void applyMass(BodyEntry& b) {
+        Rigidbody& rb = *b.rb;
+        b.mass = rb.mass;
+        if (b.kinematic) {
+            b.body->setMassProps(0, btVector3(0, 0, 0));
+        } else {
+            float m = std::max(rb.mass, 1e-4f);
+            btVector3 inertia(0, 0, 0);
+            if (b.compound->getNumChildShapes() > 0) b.compound->calculateLocalInertia(m, inertia);
+            b.body->setMassProps(m, inertia);
+        }
+        b.body->updateInertiaTensor();
+    }
+
+    // Rebuilds a body's compound from its solid colliders and puts it (back) in the world.
+    void rebuildBody(BodyEntry& b) {
+        Rigidbody& rb = *b.rb;
+        if (b.inWorld) {
+            world.removeRigidBody(b.body.get());
+            b.inWorld = false;
+        }
+        btCompoundShape& compound = *b.compound;
+        while (compound.getNumChildShapes() > 0)
+            compound.removeChildShapeByIndex(compound.getNumChildShapes() - 1);
+        b.solids.clear();
+        b.com = rb.centerOfMass();
+        b.kinematic = rb.isKinematic;
+        float minExtent = 1e30f;
+        for (ColliderEntry* c : b.colliders) {
+            if (c->trigger) continue;
+            BoxPose p = boxPose(*c->collider, &rb.sceneObject());
+            if (!c->shape || c->shapeHalf != p.half) {
+                c->shape = makeBox(p.half);
+                c->shapeHalf = p.half;
+            }
+            p.center -= b.com;
+            c->placed = p;
+            c->childIndex = int(b.solids.size());
+            compound.addChildShape(btTransform(toBt(p.rotation), toBt(p.center)), c->shape.get());
+            b.solids.push_back(c);
+            minExtent = std::min({minExtent, p.half.x, p.half.y, p.half.z});
+        }
+        applyMass(b);
+        btRigidBody& body = *b.body;
+        int flags = body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
+        if (b.kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+        body.setCollisionFlags(flags);
+        body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        body.setDamping(0, 0);  // the drag law is applied after the step
+        btTransform frame = bodyFrame(b);
+        body.setWorldTransform(frame);
+        body.setInterpolationWorldTransform(frame);
+        // Fast bodies sweep their motion against solids (the bike runs ~5 units a step).
+        if (!b.solids.empty()) {
+            body.setCcdMotionThreshold(minExtent);
+            body.setCcdSweptSphereRadius(0.8f * minExtent);
+        } else {
+            body.setCcdMotionThreshold(0);
+        }
+        if (b.kinematic)
+            world.addRigidBody(&body, kGroupKinematic, kGroupDynamic);
+        else
+            world.addRigidBody(&body, kGroupDynamic,
+                               kGroupDynamic | kGroupStatic | kGroupKinematic);
+        body.setActivationState(DISABLE_DEACTIVATION);
+        b.inWorld = true;
+        b.shapeDirty = false;
+    }
+
+    // Brings Bullet's membership in line with the registrations and frees removed entries.
+    // Trigger flips are looked for at steps only (it walks every collider).
+    void prepareStructure(bool takeFlips) {
+        if (takeFlips) flipTriggers();
+        if (!structureDirty && !anyDead) return;
+        for (auto& c : colliders) {
+            if (!c->live) continue;
+            bool wantStatic = !c->trigger && !c->body;
+            if (wantStatic && !c->inWorld) addStatic(*c);
+            if (!wantStatic && c->inWorld) removeStatic(*c);
+        }
+        for (auto& b : bodies)
+            if (b->live && b->shapeDirty) rebuildBody(*b);
+        if (anyDead) {
+            std::erase_if(sweepOrder, [](ColliderEntry* c) { return !c->live; });
+            std::erase_if(sweepAdds, [](ColliderEntry* c) { return !c->live; });
+            std::erase_if(colliders,
+                          [](const std::unique_ptr<ColliderEntry>& c) { return !c->live; });
+            std::erase_if(bodies, [](const std::unique_ptr<BodyEntry>& b) { return !b->live; });
+            anyDead = false;
+        }
+        for (ColliderEntry* c : sweepAdds) sweepOrder.push_back(c);
+        sweepAdds.clear();
+        structureDirty = false;
+    }
+
+    // A collider whose isTrigger changed ends its contacts (both sides hear it, it lives on)
+    // and is taken up anew.
+    void flipTriggers() {
+        for (size_t i = 0; i < colliders.size(); ++i) {
+            ColliderEntry& c = *colliders[i];
+            if (!c.live || c.collider->isTrigger == c.trigger) continue;
+            BoxCollider& col = *c.collider;
+            endPairsOf(c, true);
+            removeCollider(c);
+            addCollider(col);
+        }
+    }
+
+    // --- poses -------------------------------------------------------------------------------
+
+    // Moves a static box's Bullet object to where its transform now is.
+    void syncStatic(ColliderEntry& c) {
+        BoxPose p = boxPose(*c.collider, nullptr);
+        c.box = orientedBox(p);
+        c.startCenter = p.center;
+        c.hasBox = true;
+        if (!c.inWorld) return;
+        if (p.half != c.shapeHalf) {
+            removeStatic(c);
+            addStatic(c);
+        } else if (p.center != c.placed.center || p.rotation != c.placed.rotation) {
+            c.object->setWorldTransform(btTransform(toBt(p.rotation), toBt(p.center)));
+            c.placed = p;
+            world.updateSingleAabb(c.object.get());
+        }
+    }
+
+    // Follows colliders that moved or resized on their body; false when a rebuild is needed.
+    bool syncChildren(BodyEntry& b) {
+        btCompoundShape& compound = *b.compound;
+        bool moved = false;
+        for (ColliderEntry* c : b.solids) {
+            BoxPose p = boxPose(*c->collider, &b.rb->sceneObject());
+            if (!nearlyEqual(p.half, c->shapeHalf, 1e-5f)) return false;
+            p.center -= b.com;
+            if (nearlyEqual(p.center, c->placed.center, 1e-5f) &&
+                nearlyEqual(p.rotation, c->placed.rotation, 1e-7f))
+                continue;
+            c->placed = p;
+            compound.updateChildTransform(c->childIndex,
+                                          btTransform(toBt(p.rotation), toBt(p.center)), false);
+            moved = true;
+        }
+        if (moved) {
+            compound.recalculateLocalAabb();
+            applyMass(b);
+        }
+        return true;
+    }
+
+    // Checks a body's build against its component and hands Bullet its pose.
+    void placeBody(BodyEntry& b) {
+        Rigidbody& rb = *b.rb;
+        if (b.shapeDirty || rb.centerOfMass() != b.com || rb.isKinematic != b.kinematic ||
+            !syncChildren(b))
+            rebuildBody(b);
+        else if (rb.mass != b.mass)
+            applyMass(b);
+        btTransform frame = bodyFrame(b);
+        b.body->setWorldTransform(frame);
+        // A kinematic body keeps its last pose as the interpolation one: Bullet takes its
+        // velocity from the move between the two.
+        if (!b.kinematic) b.body->setInterpolationWorldTransform(frame);
+    }
+
+    // Poses for queries between steps (rays).
+    void syncForQueries() {
+        prepareStructure(false);
+        if (queryEpoch == poseEpoch) return;
+        queryEpoch = poseEpoch;
+        for (auto& b : bodies)
+            if (b->live) {
+                placeBody(*b);
+                world.updateSingleAabb(b->body.get());
+            }
+        for (auto& c : colliders)
+            if (c->live && !c->body && !c->trigger) syncStatic(*c);
+    }
+
+    // --- the step ------------------------------------------------------------------------------
+
+    void step(float dt) {
+        ++stepIndex;
+        ++poseEpoch;
+        prepareStructure(true);
+
+        // Transforms, velocities and forces to Bullet.
+        for (auto& bp : bodies) {
+            BodyEntry& b = *bp;
+            Rigidbody& rb = *b.rb;
+            placeBody(b);
+            btRigidBody& body = *b.body;
+            const Vec3 lf = linearFactor(rb.constraints), af = angularFactor(rb.constraints);
+            body.setLinearFactor(toBt(lf));
+            body.setAngularFactor(toBt(af));
+            if (b.kinematic) {
+                b.preVelocity = (toVec(body.getWorldTransform().getOrigin()) -
+                                 toVec(body.getInterpolationWorldTransform().getOrigin())) /
+                                dt;
+            } else {
+                body.updateInertiaTensor();
+                Vec3 v = rb.velocity() * lf;
+                Vec3 w = rb.angularVelocity();
+                w += rb.accumulatedAngularAcceleration * dt;
+                w += toVec(body.getInvInertiaTensorWorld() * toBt(rb.pendingAngularImpulse));
+                w *= af;
+                body.setLinearVelocity(toBt(v));
+                body.setAngularVelocity(toBt(w));
+                body.setInterpolationLinearVelocity(toBt(v));
+                body.setInterpolationAngularVelocity(toBt(w));
+                body.setGravity(rb.useGravity ? toBt(owner.gravity) : btVector3(0, 0, 0));
+                body.clearForces();
+                body.applyCentralForce(toBt(rb.accumulatedForce));
+                body.applyTorque(toBt(rb.accumulatedTorque));
+                b.preVelocity = v;
+            }
+            rb.accumulatedForce = rb.accumulatedTorque = rb.accumulatedAngularAcceleration =
+                rb.pendingAngularImpulse = Vec3(0);
+            // Where its colliders start the step (a kinematic one sweeps from its last pose).
+            for (ColliderEntry* c : b.colliders) {
+                Vec3 start = boxPose(*c->collider, nullptr).center;
+                c->startCenter = (b.kinematic && c->hasBox) ? c->box.center : start;
+            }
+        }
+        for (auto& c : colliders)
+            if (c->live && !c->body) syncStatic(*c);
+
+        world.stepSimulation(dt, 0, dt);
+
+        // Bullet to transforms, then the drag law.
+        for (auto& bp : bodies) {
+            BodyEntry& b = *bp;
+            Rigidbody& rb = *b.rb;
+            if (!b.kinematic) {
+                const btTransform& t = b.body->getWorldTransform();
+                if (b.body->getAngularVelocity().isZero()) {
+                    // It did not turn: keep the rotation exactly as the game set it.
+                    Quat r = rb.transform().rotation();
+                    rb.transform().setPosition(toVec(t.getOrigin()) - r * b.com);
+                } else {
+                    Quat r = toQuat(t.getRotation());
+                    rb.transform().setPositionAndRotation(toVec(t.getOrigin()) - r * b.com, r);
+                }
+                rb.setVelocity(toVec(b.body->getLinearVelocity()) /
+                               (1.0f + std::max(rb.drag, 0.0f) * dt));
+                rb.setAngularVelocity(toVec(b.body->getAngularVelocity()) /
+                                      (1.0f + std::max(rb.angularDrag, 0.0f) * dt));
+            }
+            for (ColliderEntry* c : b.colliders) {
+                c->box = orientedBox(boxPose(*c->collider, nullptr));
+                c->hasBox = true;
+            }
+        }
+
+        fresh.clear();
+        findTriggerContacts();
+        findSolidContacts();
+        buildEvents();
+        deliver();
+    }
+
+    Vec3 preVelocity(const ColliderEntry& c) const {
+        return c.body ? c.body->preVelocity : Vec3(0);
+    }
+
+    // Finds (or starts) the record of a pair touching in this step.
+    Pair& touch(ColliderEntry* x, ColliderEntry* y, bool trigger) {
+        ColliderEntry* a = x->serial < y->serial ? x : y;
+        ColliderEntry* b = a == x ? y : x;
+        uint64_t key = pairKey(a, b);
+        auto it = std::lower_bound(pairs.begin(), pairs.end(), key,
+                                   [](const Pair& p, uint64_t k) { return p.key < k; });
+        Pair* p = nullptr;
+        if (it != pairs.end() && it->key == key) {
+            p = &*it;
+        } else {
+            for (Pair& f : fresh)
+                if (f.key == key) p = &f;
+            if (!p) {
+                Pair np;
+                np.key = key;
+                np.a = a;
+                np.b = b;
+                np.trigger = trigger;
+                np.firstRelVel = preVelocity(*b) - preVelocity(*a);
+                np.depth = 1e30f;
+                fresh.push_back(np);
+                p = &fresh.back();
+            }
+        }
+        if (p->stamp != stepIndex) {
+            p->stamp = stepIndex;
+            p->relVel = preVelocity(*b) - preVelocity(*a);
+            p->depth = 1e30f;
+        }
+        return *p;
+    }
+
+    void findTriggerContacts() {
+        // Swept bounds, then an insertion sort along z (the order barely changes per step).
+        for (ColliderEntry* c : sweepOrder) {
+            Vec3 h = boxAabbHalf(c->box);
+            c->lo = glm::min(c->box.center, c->startCenter) - h;
+            c->hi = glm::max(c->box.center, c->startCenter) + h;
+        }
+        for (size_t i = 1; i < sweepOrder.size(); ++i) {
+            ColliderEntry* c = sweepOrder[i];
+            size_t j = i;
+            while (j > 0 && sweepOrder[j - 1]->lo.z > c->lo.z) {
+                sweepOrder[j] = sweepOrder[j - 1];
+                --j;
+            }
+            sweepOrder[j] = c;
+        }
+        const size_t n = sweepOrder.size();
+        for (size_t i = 0; i < n; ++i) {
+            ColliderEntry* a = sweepOrder[i];
+            for (size_t j = i + 1; j < n && sweepOrder[j]->lo.z <= a->hi.z; ++j) {
+                ColliderEntry* b = sweepOrder[j];
+                if (a->trigger == b->trigger || a->body == b->body) continue;  // also static-static
+                if (a->lo.x > b->hi.x || b->lo.x > a->hi.x || a->lo.y > b->hi.y ||
+                    b->lo.y > a->hi.y)
+                    continue;
+                SweepResult r = sweepBoxes(a->box, a->box.center - a->startCenter, b->box,
+                                           b->box.center - b->startCenter);
+                if (!r.touched) continue;
+                Pair& p = touch(a, b, true);
+                p.overlapAtEnd = r.overlapAtEnd;
+            }
+        }
+    }
+
+    ColliderEntry* colliderOf(const btCollisionObject* o, int childIndex) const {
+        if (o->getUserIndex() == kUserStatic)
+            return static_cast<ColliderEntry*>(o->getUserPointer());
+        if (o->getUserIndex() != kUserBody) return nullptr;
+        auto* b = static_cast<BodyEntry*>(o->getUserPointer());
+        if (childIndex >= 0 && childIndex < int(b->solids.size())) return b->solids[childIndex];
+        return b->solids.empty() ? nullptr : b->solids[0];
+    }
+
+    void findSolidContacts() {
+        const int manifolds = dispatcher.getNumManifolds();
+        for (int i = 0; i < manifolds; ++i) {
+            btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+            const int points = m->getNumContacts();
+            for (int k = 0; k < points; ++k) {
+                const btManifoldPoint& pt = m->getContactPoint(k);
+                if (pt.getDistance() > kTouchSlop && pt.getAppliedImpulse() <= 0) continue;
+                ColliderEntry* c0 = colliderOf(m->getBody0(), pt.m_index0);
+                ColliderEntry* c1 = colliderOf(m->getBody1(), pt.m_index1);
+                if (!c0 || !c1 || c0 == c1 || !c0->live || !c1->live) continue;
+                Pair& p = touch(c0, c1, false);
+                if (pt.getDistance() < p.depth) {
+                    p.depth = pt.getDistance();
+                    p.point = toVec((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
+                    // Bullet's normal points from body 1 toward body 0.
+                    Vec3 n = toVec(pt.m_normalWorldOnB);
+                    p.normal = p.a == c0 ? n : -n;
+                }
+            }
+        }
+    }
+
+    void pushEvent(EventKind kind, const Pair& p, Vec3 relVel, int enterIndex = -1) {
+        Event e{kind, p.a, p.b, p.key, relVel, p.point, p.normal};
+        e.enterIndex = enterIndex;
+        events.push_back(e);
+    }
+
+    void buildEvents() {
+        // Pairs that touched before: stay, or leave.
+        size_t kept = 0;
+        for (size_t i = 0; i < pairs.size(); ++i) {
+            Pair& p = pairs[i];
+            bool touched = p.stamp == stepIndex;
+            bool keep;
+            if (p.trigger) {
+                keep = touched && p.overlapAtEnd;
+                if (!keep) pushEvent(EventKind::TriggerExit, p, p.relVel);
+            } else {
+                keep = touched;
+                pushEvent(keep ? EventKind::CollisionStay : EventKind::CollisionExit, p, p.relVel);
+            }
+            if (keep) pairs[kept++] = p;
+        }
+        pairs.resize(kept);
+        // New pairs: enter (a trigger crossed within the step leaves at once as well).
+        std::sort(fresh.begin(), fresh.end(),
+                  [](const Pair& x, const Pair& y) { return x.key < y.key; });
+        for (Pair& p : fresh) {
+            if (p.trigger) {
+                int enter = int(events.size());
+                pushEvent(EventKind::TriggerEnter, p, p.firstRelVel);
+                if (!p.overlapAtEnd) {
+                    pushEvent(EventKind::TriggerExit, p, p.relVel, enter);
+                    continue;
+                }
+            } else {
+                pushEvent(EventKind::CollisionEnter, p, p.firstRelVel);
+            }
+            pairs.push_back(p);
+        }
+        if (!fresh.empty())
+            std::sort(pairs.begin(), pairs.end(),
+                      [](const Pair& x, const Pair& y) { return x.key < y.key; });
+        fresh.clear();
+    }
+
+    // Ends every pair of a collider that is going away: the other side gets its leave/end
+    // (and, with `bothSides`, the collider's own side too).
+    void endPairsOf(ColliderEntry& dead, bool bothSides) {
+        size_t kept = 0;
+        for (size_t i = 0; i < pairs.size(); ++i) {
+            Pair& p = pairs[i];
+            if (p.a != &dead && p.b != &dead) {
+                pairs[kept++] = p;
+                continue;
+            }
+            bool survivorIsA = p.b == &dead;
+            // If its enter is still waiting in this walk, the survivor hears nothing at all.
+            bool enterPending = false;
+            for (size_t k = walking ? walkIndex : events.size(); k < events.size(); ++k) {
+                const Event& e = events[k];
+                if (e.key == p.key &&
+                    (e.kind == EventKind::TriggerEnter || e.kind == EventKind::CollisionEnter) &&
+                    !(survivorIsA ? e.gotA : e.gotB))
+                    enterPending = true;
+            }
+            if (enterPending) continue;
+            pushEvent(p.trigger ? EventKind::TriggerExit : EventKind::CollisionExit, p, p.relVel);
+            events.back().toA = survivorIsA || bothSides;
+            events.back().toB = !survivorIsA || bothSides;
+        }
+        pairs.resize(kept);
+        if (!walking) deliver();
+    }
+
+    // --- delivery ------------------------------------------------------------------------------
+
+    template <class Fn>
+    void callObject(SceneObject& o, Fn& fn) {
+        if (!o.alive()) return;
+        scratch.clear();
+        for (auto& c : o.components())
+            if (c && c->alive()) scratch.push_back(c.get());
+        for (size_t i = 0; i < scratch.size(); ++i)
+            if (scratch[i]->alive()) fn(*scratch[i]);
+    }
+
+    // Every component of the collider's object, and of its body's object when that differs.
+    template <class Fn>
+    void callSide(ColliderEntry& self, Fn fn) {
+        SceneObject& own = self.collider->sceneObject();
+        SceneObject* bodyObject =
+            self.body && self.body->live ? &self.body->rb->sceneObject() : nullptr;
+        callObject(own, fn);
+        if (bodyObject && bodyObject != &own) callObject(*bodyObject, fn);
+    }
+
+    Collision collisionWith(ColliderEntry& other, Vec3 relVel, Vec3 point, Vec3 normal) {
+        Collision c;
+        c.collider = other.collider;
+        c.sceneObject = &other.collider->sceneObject();
+        c.rigidbody = other.body && other.body->live ? other.body->rb : nullptr;
+        c.relativeVelocity = relVel;
+        c.contactPoint = point;
+        c.contactNormal = normal;
+        return c;
+    }
+
+    // Delivers one side of event `index`, unless that side may not hear it.
+    void deliverSide(size_t index, bool sideA) {
+        Event e = events[index];  // a copy: callbacks may append events
+        ColliderEntry& self = sideA ? *e.a : *e.b;
+        ColliderEntry& other = sideA ? *e.b : *e.a;
+        if (!(sideA ? e.toA : e.toB) || !self.live) return;
+        bool isExit = e.kind == EventKind::TriggerExit || e.kind == EventKind::CollisionExit;
+        if (!isExit && !other.live) return;
+        if (isExit && e.enterIndex >= 0 &&
+            !(sideA ? events[e.enterIndex].gotA : events[e.enterIndex].gotB))
+            return;
+        (sideA ? events[index].gotA : events[index].gotB) = true;
+        Vec3 relVel = sideA ? e.relVel : -e.relVel;
+        Vec3 normal = sideA ? e.normal : -e.normal;
+        switch (e.kind) {
+            case EventKind::TriggerEnter:
+                callSide(self, [&](Component& c) { c.onTriggerEnter(*other.collider); });
+                break;
+            case EventKind::TriggerExit:
+                callSide(self, [&](Component& c) { c.onTriggerExit(*other.collider); });
+                break;
+            case EventKind::CollisionEnter: {
+                Collision col = collisionWith(other, relVel, e.point, normal);
+                callSide(self, [&](Component& c) { c.onCollisionEnter(col); });
+                break;
+            }
+            case EventKind::CollisionStay: {
+                Collision col = collisionWith(other, relVel, e.point, normal);
+                callSide(self, [&](Component& c) { c.onCollisionStay(col); });
+                break;
+            }
+            case EventKind::CollisionExit: {
+                Collision col = collisionWith(other, relVel, e.point, normal);
+                callSide(self, [&](Component& c) { c.onCollisionExit(col); });
+                break;
+            }
+        }
+    }
+
+    void deliver() {
+        if (walking) return;
+        walking = true;
+        for (walkIndex = 0; walkIndex < events.size(); ++walkIndex) {
+            deliverSide(walkIndex, true);
+            deliverSide(walkIndex, false);
+        }
+        events.clear();
+        walking = false;
+    }
+
+    // --- rays ----------------------------------------------------------------------------------
+
+    struct RayCallback : btCollisionWorld::RayResultCallback {
+        RayCallback(const Impl& impl, const SceneObject* ignore) : impl(impl), ignore(ignore) {
+            m_collisionFilterGroup = -1;
+            m_collisionFilterMask = -1;
+        }
+        const Impl& impl;
+        const SceneObject* ignore;
+        ColliderEntry* best = nullptr;
+        btVector3 normal{0, 0, 0};
+
+        btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+            int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+            ColliderEntry* c = impl.colliderOf(r.m_collisionObject, child);
+            if (!c || !c->live || c->trigger || r.m_hitFraction >= m_closestHitFraction)
+                return m_closestHitFraction;
+            if (ignore)
+                for (const SceneObject* o = &c->collider->sceneObject(); o; o = o->parent())
+                    if (o == ignore) return m_closestHitFraction;
+            m_closestHitFraction = r.m_hitFraction;
+            m_collisionObject = r.m_collisionObject;
+            best = c;
+            normal = normalInWorld
+                         ? r.m_hitNormalLocal
+                         : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+            return r.m_hitFraction;
+        }
+    };
+
+    bool raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit,
+                 const SceneObject* ignore) {
+        float len = glm::length(direction);
+        if (!(len > 0.0f) || !(maxDistance > 0.0f)) return false;
+        syncForQueries();
+        Vec3 dir = direction / len;
+        float dist = std::min(maxDistance, kMaxRayLength);
+        btVector3 from = toBt(origin), to = toBt(origin + dir * dist);
+        RayCallback cb(*this, ignore);
+        world.rayTest(from, to, cb);
+        if (!cb.best) return false;
+        if (hit) {
+            hit->collider = cb.best->collider;
+            hit->distance = cb.m_closestHitFraction * dist;
+            hit->point = origin + dir * hit->distance;
+            hit->normal = glm::normalize(toVec(cb.normal));
+        }
+        return true;
+    }
+};
+
+// --- PhysicsWorld ----------------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld(Engine& engine) : impl_(std::make_unique<Impl>(engine, *this)) {
+    g_world = this;
+    // Components enabled before the world existed join now.
+    for (Rigidbody* rb : engine.findObjectsOfType<Rigidbody>())
+        if (rb->isActiveAndEnabled() && !rb->physicsHandle) addBody(*rb);
+    for (Collider* c : engine.findObjectsOfType<Collider>())
+        if (c->isActiveAndEnabled() && !c->physicsHandle) addCollider(*c);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    for (auto& c : impl_->colliders)
+        if (c->live) c->collider->physicsHandle = nullptr;
+    for (auto& b : impl_->bodies)
+        if (b->live) b->rb->physicsHandle = nullptr;
+    // Bullet objects leave the world before they are freed.
+    for (auto& b : impl_->bodies)
+        if (b->inWorld) impl_->world.removeRigidBody(b->body.get());
+    for (auto& c : impl_->colliders)
+        if (c->inWorld) impl_->world.removeCollisionObject(c->object.get());
+    if (Engine::exists() && &Engine::current() == &impl_->engine) impl_->engine.removeSystem(this);
+    if (g_world == this) g_world = nullptr;
+}
+
+PhysicsWorld* PhysicsWorld::current() {
+    if (!g_world || !Engine::exists() || &Engine::current() != &g_world->impl_->engine)
+        return nullptr;
+    return g_world;
+}
+
+void PhysicsWorld::physicsStep(float dt) {
+    if (dt > 0) impl_->step(dt);
+}
+
+void PhysicsWorld::beginFrame() {
+    ++impl_->poseEpoch;
+}
+
+void PhysicsWorld::sceneUnloading() {
+    // The whole scene goes: its contacts end without callbacks into objects being torn down.
+    Scene* keep = &impl_->engine.persistentScene();
+    std::erase_if(impl_->pairs, [keep](const Pair& p) {
+        return p.a->collider->sceneObject().scene() != keep ||
+               p.b->collider->sceneObject().scene() != keep;
+    });
+}
+
+bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit,
+                           const SceneObject* ignore) const {
+    return impl_->raycast(origin, direction, maxDistance, hit, ignore);
+}
+
+Rigidbody* PhysicsWorld::attachedBody(const Collider& collider) const {
+    auto* c = static_cast<const ColliderEntry*>(collider.physicsHandle);
+    return c && c->body && c->body->live ? c->body->rb : nullptr;
+}
+
+size_t PhysicsWorld::bodyCount() const {
+    return std::count_if(impl_->bodies.begin(), impl_->bodies.end(),
+                         [](auto& b) { return b->live; });
+}
+
+size_t PhysicsWorld::colliderCount() const {
+    return std::count_if(impl_->colliders.begin(), impl_->colliders.end(),
+                         [](auto& c) { return c->live; });
+}
+
+size_t PhysicsWorld::touchingPairCount() const {
+    return impl_->pairs.size();
+}
+
+void PhysicsWorld::addCollider(Collider& c) {
+    auto* box = dynamic_cast<BoxCollider*>(&c);
+    if (!box) {
+        logWarning("physics: only box colliders are supported; \"" + c.sceneObject().name() +
+                   "\" has another kind");
+        return;
+    }
+    if (!c.physicsHandle) impl_->addCollider(*box);
+}
+
+void PhysicsWorld::removeCollider(Collider& c) {
+    if (auto* e = static_cast<ColliderEntry*>(c.physicsHandle)) impl_->removeCollider(*e);
+}
+
+void PhysicsWorld::addBody(Rigidbody& b) {
+    if (!b.physicsHandle) impl_->addBody(b);
+}
+
+void PhysicsWorld::removeBody(Rigidbody& b) {
+    if (auto* e = static_cast<BodyEntry*>(b.physicsHandle)) impl_->removeBody(*e);
+}
+
+namespace Physics {
+bool raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit,
+             const SceneObject* ignore) {
+    PhysicsWorld* w = PhysicsWorld::current();
+    return w && w->raycast(origin, direction, maxDistance, hit, ignore);
+}
+}  // namespace Physics
+
+}  // namespace ot

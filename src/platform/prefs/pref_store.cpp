@@ -1,0 +1,525 @@
+#include "platform/prefs/pref_store.h"
+
+#include <pwd.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <limits>
+#include <map>
+
+#include "platform/base/clock.h"
+#include "platform/base/log.h"
+
+namespace fs = std::filesystem;
+
+namespace ot {
+
+namespace {
+
+constexpr int kSchemaVersion = 1;
+constexpr int kBusyTimeoutMs = 250;  // another process (the prefs command) holding the lock
+constexpr const char* kFileName = "prefs.sqlite";
+
+// Type codes in the file's "type" column.
+constexpr int kTypeInt = 0;
+constexpr int kTypeFloat = 1;
+
+bool sameBits(float a, float b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// How opening a file went.
+enum class OpenResult {
+    Ok,
+    Broken,  // not a valid store: set it aside
+    Failed,  // could not be used for another reason (disk, locks): leave it alone
+};
+
+bool isContentError(int rc) {
+    rc &= 0xff;  // primary code
+    return rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT || rc == SQLITE_FORMAT ||
+           rc == SQLITE_SCHEMA || rc == SQLITE_MISMATCH;
+}
+
+std::string inQuotes(std::string_view text) {
+    std::string out = "'";
+    out.append(text);
+    out += "'";
+    return out;
+}
+
+// Local time stamp for the name of a set-aside file.
+std::string timeStamp() {
+    std::time_t seconds = static_cast<std::time_t>(wallClockMs() / 1000.0);
+    std::tm tm{};
+    localtime_r(&seconds, &tm);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &tm);
+    return text;
+}
+
+bool exists(const std::string& path) {
+    std::error_code ec;
+    return fs::symlink_status(path, ec).type() != fs::file_type::not_found && !ec;
+}
+
+// "file:" URI of PATH with QUERY appended, for opening with URI parameters.
+std::string fileUri(const std::string& path, const char* query) {
+    std::string uri = "file:";
+    for (unsigned char c : fs::absolute(path).string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            uri += hex;
+        }
+    }
+    return uri + query;
+}
+
+}  // namespace
+
+std::string_view prefTypeName(PrefType type) {
+    return type == PrefType::Int ? "int" : "float";
+}
+
+namespace detail {
+
+struct PrefDb {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* begin = nullptr;
+    sqlite3_stmt* commit = nullptr;
+    sqlite3_stmt* rollback = nullptr;
+    sqlite3_stmt* upsert = nullptr;
+    sqlite3_stmt* eraseAll = nullptr;
+    std::string error;  // why the last step failed, for the log
+
+    ~PrefDb() {
+        for (sqlite3_stmt* s : {begin, commit, rollback, upsert, eraseAll}) sqlite3_finalize(s);
+        if (db) sqlite3_close_v2(db);
+    }
+
+    int fail(int rc) {
+        error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        return rc;
+    }
+
+    // Runs a statement that returns no rows of interest.
+    int exec(const char* sql) {
+        char* message = nullptr;
+        int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+        if (rc != SQLITE_OK) error = message ? message : sqlite3_errstr(rc);
+        sqlite3_free(message);
+        return rc;
+    }
+
+    // Runs a statement and returns the text of its first column of the first row.
+    int queryText(const char* sql, std::string& out) {
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+        if (rc != SQLITE_OK) return fail(rc);
+        rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW) {
+            const unsigned char* text = sqlite3_column_text(stmt, 0);
+            out = text ? reinterpret_cast<const char*>(text) : "";
+            rc = SQLITE_OK;
+        } else if (rc == SQLITE_DONE) {
+            out.clear();
+            rc = SQLITE_OK;
+        } else {
+            fail(rc);
+        }
+        sqlite3_finalize(stmt);
+        return rc;
+    }
+
+    int prepare(const char* sql, sqlite3_stmt** stmt) {
+        int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
+        return rc == SQLITE_OK ? rc : fail(rc);
+    }
+
+    // Runs a prepared statement to its end and resets it.
+    int run(sqlite3_stmt* stmt) {
+        int rc = sqlite3_step(stmt);
+        if (rc != SQLITE_DONE) fail(rc);
+        sqlite3_reset(stmt);
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+};
+
+}  // namespace detail
+
+using detail::PrefDb;
+
+PrefStore::PrefStore() {
+    dirty_.reserve(64);
+}
+
+PrefStore::~PrefStore() {
+    close();
+}
+
+bool PrefStore::persistent() const {
+    return db_ != nullptr;
+}
+
+namespace {
+
+// Opens PATH and checks that it is a store of this game (creating the layout in an empty file),
+// then reads its keys into ROWS; OUT receives the open file unless READONLY. On failure REASON
+// says why.
+OpenResult openFile(const std::string& path, bool readOnly, std::unique_ptr<PrefDb>& out,
+                    std::map<std::string, PrefEntry>& rows, std::string& reason) {
+    auto db = std::make_unique<PrefDb>();
+    std::string check;
+    auto result = [&](int rc) {
+        reason = db->error.empty() ? sqlite3_errstr(rc) : db->error;
+        return isContentError(rc) ? OpenResult::Broken : OpenResult::Failed;
+    };
+    int flags = readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    int rc = sqlite3_open_v2(path.c_str(), &db->db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc == SQLITE_OK) rc = db->queryText("PRAGMA integrity_check", check);
+    if (rc != SQLITE_OK && readOnly && !exists(path + "-wal")) {
+        // A read-only folder cannot hold the shared-memory file that reading a log-mode file
+        // needs. With no log beside it the file itself holds everything: read it as immutable.
+        db = std::make_unique<PrefDb>();
+        rc = sqlite3_open_v2(fileUri(path, "?immutable=1").c_str(), &db->db,
+                             flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
+        if (rc == SQLITE_OK) rc = db->queryText("PRAGMA integrity_check", check);
+    }
+    if (rc != SQLITE_OK) return result(db->fail(rc));
+    sqlite3_extended_result_codes(db->db, 1);
+    sqlite3_busy_timeout(db->db, kBusyTimeoutMs);
+
+    // Everything up to the layout check only reads, so a file that is not ours is set aside
+    // exactly as it was found.
+    if (check != "ok") {
+        reason = "integrity check failed: " + check;
+        return OpenResult::Broken;
+    }
+    std::string version, tables;
+    if ((rc = db->queryText("PRAGMA user_version", version)) != SQLITE_OK) return result(rc);
+    if ((rc = db->queryText("SELECT count(*) FROM sqlite_schema", tables)) != SQLITE_OK)
+        return result(rc);
+    bool empty = tables == "0" && version == "0";
+    if (!empty && version != std::to_string(kSchemaVersion)) {
+        reason = version == "0" ? "not a preference store" : "unknown layout version " + version;
+        return OpenResult::Broken;
+    }
+    if (empty && readOnly) return OpenResult::Ok;  // holds no keys
+
+    if (!readOnly) {
+        std::string mode;
+        if ((rc = db->queryText("PRAGMA journal_mode=WAL", mode)) != SQLITE_OK) return result(rc);
+        if (mode != "wal") {
+            // Without a write-ahead log (a file system with no shared memory) the rollback
+            // journal keeps the file consistent; FULL makes each commit durable at once.
+            logWarning("preference store: " + inQuotes(path) +
+                       " cannot use write-ahead logging (journal mode " + mode + ")");
+            if ((rc = db->exec("PRAGMA synchronous=FULL")) != SQLITE_OK) return result(rc);
+        } else if ((rc = db->exec("PRAGMA synchronous=NORMAL")) != SQLITE_OK) {
+            return result(rc);
+        }
+    }
+    if (empty) {
+        rc = db->exec(
+            "BEGIN IMMEDIATE;"
+            "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL,"
+            " value) WITHOUT ROWID;"
+            "PRAGMA user_version=1;"
+            "COMMIT;");
+        if (rc != SQLITE_OK) return result(rc);
+    }
+
+    sqlite3_stmt* select = nullptr;
+    rc = sqlite3_prepare_v2(db->db, "SELECT key, type, value FROM prefs", -1, &select, nullptr);
+    if (rc != SQLITE_OK) {
+        reason = std::string("not a preference store: ") + sqlite3_errmsg(db->db);
+        return OpenResult::Broken;
+    }
+    while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
+        PrefEntry entry;
+        const char* key = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
+        entry.key.assign(key ? key : "", static_cast<std::size_t>(sqlite3_column_bytes(select, 0)));
+        int type = sqlite3_column_int(select, 1);
+        int valueType = sqlite3_column_type(select, 2);
+        bool good = false;
+        if (type == kTypeInt && valueType == SQLITE_INTEGER) {
+            sqlite3_int64 v = sqlite3_column_int64(select, 2);
+            good = v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
+            entry.type = PrefType::Int;
+            entry.intValue = static_cast<int>(v);
+        } else if (type == kTypeFloat &&
+                   (valueType == SQLITE_FLOAT || valueType == SQLITE_INTEGER)) {
+            good = true;
+            entry.type = PrefType::Float;
+            entry.floatValue = static_cast<float>(sqlite3_column_double(select, 2));
+        } else if (type == kTypeFloat && valueType == SQLITE_NULL) {
+            good = true;  // SQLite stores a NaN as NULL
+            entry.type = PrefType::Float;
+            entry.floatValue = std::numeric_limits<float>::quiet_NaN();
+        }
+        if (!good) {
+            logWarning("preference store: " + inQuotes(path) + ": ignoring key " +
+                       inQuotes(entry.key) + " with an unreadable value");
+            continue;
+        }
+        std::string k = entry.key;
+        rows.insert_or_assign(std::move(k), std::move(entry));
+    }
+    sqlite3_finalize(select);
+    if (rc != SQLITE_DONE) return result(db->fail(rc));
+
+    if (!readOnly) {
+        if ((rc = db->prepare("BEGIN IMMEDIATE", &db->begin)) != SQLITE_OK ||
+            (rc = db->prepare("COMMIT", &db->commit)) != SQLITE_OK ||
+            (rc = db->prepare("ROLLBACK", &db->rollback)) != SQLITE_OK ||
+            (rc = db->prepare("INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?1, ?2, ?3)",
+                              &db->upsert)) != SQLITE_OK ||
+            (rc = db->prepare("DELETE FROM prefs", &db->eraseAll)) != SQLITE_OK) {
+            return result(rc);
+        }
+        out = std::move(db);
+    }
+    return OpenResult::Ok;
+}
+
+// Renames PATH and its -wal and -shm companions to PATH.broken-<stamp>[-n]; returns the new
+// name of PATH, or "" when it could not be renamed.
+std::string setAside(const std::string& path) {
+    std::string base = path + ".broken-" + timeStamp();
+    std::string target = base;
+    for (int n = 2; exists(target) || exists(target + "-wal") || exists(target + "-shm"); ++n)
+        target = base + "-" + std::to_string(n);
+    std::error_code ec;
+    fs::rename(path, target, ec);
+    if (ec) {
+        logError("preference store: cannot move " + inQuotes(path) + " aside: " + ec.message());
+        return "";
+    }
+    for (const char* suffix : {"-wal", "-shm"}) {
+        if (!exists(path + suffix)) continue;
+        fs::rename(path + suffix, target + suffix, ec);
+        if (ec) logError("preference store: cannot move " + inQuotes(path + suffix) + " aside");
+    }
+    return target;
+}
+
+}  // namespace
+
+bool PrefStore::open(const std::string& dir) {
+    close();
+    values_.clear();
+    dirty_.clear();
+    eraseAllPending_ = false;
+    commitFailing_ = false;
+    path_ = (fs::path(dir) / kFileName).string();
+    const std::string memoryOnly = "; progress is kept in memory for this run only";
+
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) {
+        logWarning("preference store: cannot create the folder " + inQuotes(dir) + " (" +
+                   ec.message() + ")" + memoryOnly);
+        return false;
+    }
+
+    std::map<std::string, PrefEntry> rows;
+    std::string reason;
+    auto adopt = [&] {
+        for (auto& [key, entry] : rows)
+            values_.emplace(key, Value{entry.type, entry.intValue, entry.floatValue, false});
+    };
+
+    // A file or folder we may not write is read for this run and never touched.
+    bool fileExists = exists(path_);
+    if (access(dir.c_str(), W_OK) != 0 || (fileExists && access(path_.c_str(), R_OK | W_OK) != 0)) {
+        std::unique_ptr<PrefDb> none;
+        if (fileExists && openFile(path_, true, none, rows, reason) == OpenResult::Ok) {
+            adopt();
+            logWarning("preference store: " + inQuotes(path_) + " is read-only; loaded " +
+                       std::to_string(values_.size()) + " keys" + memoryOnly);
+        } else {
+            logWarning("preference store: cannot write " + inQuotes(fileExists ? path_ : dir) +
+                       (reason.empty() ? "" : " (" + reason + ")") + memoryOnly);
+        }
+        return false;
+    }
+
+    OpenResult result = openFile(path_, false, db_, rows, reason);
+    if (result == OpenResult::Broken) {
+        db_.reset();
+        std::string aside = setAside(path_);
+        if (aside.empty()) {
+            logWarning("preference store: " + inQuotes(path_) + " is not a valid store (" + reason +
+                       ")" + memoryOnly);
+            return false;
+        }
+        logWarning("preference store: " + inQuotes(path_) + " is not a valid store (" + reason +
+                   "); moved it to " + inQuotes(aside) + " and starting with no saved data");
+        rows.clear();
+        result = openFile(path_, false, db_, rows, reason);
+    }
+    if (result != OpenResult::Ok) {
+        db_.reset();
+        logWarning("preference store: cannot open " + inQuotes(path_) + " (" + reason + ")" +
+                   memoryOnly);
+        return false;
+    }
+    adopt();
+    return true;
+}
+
+void PrefStore::close() {
+    if (!db_) return;
+    commit();
+    db_.reset();
+}
+
+void PrefStore::reset() {
+    close();
+    values_.clear();
+    dirty_.clear();
+    eraseAllPending_ = false;
+    commitFailing_ = false;
+    path_.clear();
+}
+
+int PrefStore::getInt(std::string_view key, int def) const {
+    auto it = values_.find(key);
+    if (it == values_.end() || it->second.type != PrefType::Int) return def;
+    return it->second.i;
+}
+
+float PrefStore::getFloat(std::string_view key, float def) const {
+    auto it = values_.find(key);
+    if (it == values_.end() || it->second.type != PrefType::Float) return def;
+    return it->second.f;
+}
+
+void PrefStore::setInt(std::string_view key, int value) {
+    write(key, PrefType::Int, value, 0.f);
+}
+
+void PrefStore::setFloat(std::string_view key, float value) {
+    write(key, PrefType::Float, 0, value);
+}
+
+void PrefStore::write(std::string_view key, PrefType type, int i, float f) {
+    auto it = values_.find(key);
+    if (it == values_.end()) {
+        it = values_.emplace(std::string(key), Value{type, i, f, false}).first;
+    } else {
+        Value& v = it->second;
+        if (v.type == type && v.i == i && sameBits(v.f, f)) return;  // unchanged: nothing to save
+        v.type = type;
+        v.i = i;
+        v.f = f;
+    }
+    markDirty(*it);
+}
+
+void PrefStore::markDirty(Map::value_type& entry) {
+    if (entry.second.dirty) return;
+    entry.second.dirty = true;
+    dirty_.push_back(&entry);
+}
+
+void PrefStore::deleteAll() {
+    values_.clear();
+    dirty_.clear();
+    eraseAllPending_ = true;
+}
+
+bool PrefStore::commit() {
+    if (dirty_.empty() && !eraseAllPending_) return true;
+    auto done = [this] {
+        for (Map::value_type* entry : dirty_) entry->second.dirty = false;
+        dirty_.clear();
+        eraseAllPending_ = false;
+    };
+    if (!db_) {
+        done();
+        return true;
+    }
+
+    PrefDb& db = *db_;
+    int rc = db.run(db.begin);
+    if (rc == SQLITE_OK && eraseAllPending_) rc = db.run(db.eraseAll);
+    for (std::size_t n = 0; rc == SQLITE_OK && n < dirty_.size(); ++n) {
+        const auto& [key, v] = *dirty_[n];
+        sqlite3_bind_text(db.upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        if (v.type == PrefType::Int) {
+            sqlite3_bind_int(db.upsert, 2, kTypeInt);
+            sqlite3_bind_int(db.upsert, 3, v.i);
+        } else {
+            sqlite3_bind_int(db.upsert, 2, kTypeFloat);
+            sqlite3_bind_double(db.upsert, 3, static_cast<double>(v.f));
+        }
+        rc = db.run(db.upsert);
+    }
+    sqlite3_clear_bindings(db.upsert);
+    if (rc == SQLITE_OK) rc = db.run(db.commit);
+    if (rc != SQLITE_OK) {
+        if (!sqlite3_get_autocommit(db.db)) db.run(db.rollback);
+        if (!commitFailing_) {
+            logError("preference store: cannot save to " + inQuotes(path_) + " (" + db.error +
+                     "); retrying every frame");
+        }
+        commitFailing_ = true;
+        return false;
+    }
+    if (commitFailing_) logInfo("preference store: saving to " + inQuotes(path_) + " works again");
+    commitFailing_ = false;
+    done();
+    return true;
+}
+
+std::optional<PrefType> PrefStore::typeOf(std::string_view key) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return std::nullopt;
+    return it->second.type;
+}
+
+std::vector<PrefEntry> PrefStore::entries() const {
+    std::vector<PrefEntry> out;
+    out.reserve(values_.size());
+    for (const auto& [key, v] : values_) out.push_back(PrefEntry{key, v.type, v.i, v.f});
+    std::sort(out.begin(), out.end(),
+              [](const PrefEntry& a, const PrefEntry& b) { return a.key < b.key; });
+    return out;
+}
+
+PrefStore& prefs() {
+    static PrefStore store;
+    return store;
+}
+
+void resetPrefsInMemory() {
+    prefs().reset();
+}
+
+std::string defaultDataDir() {
+    // Relative values of XDG_DATA_HOME are to be ignored.
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/')
+        return (fs::path(xdg) / "overtake").string();
+    std::string home;
+    if (const char* h = std::getenv("HOME"); h && *h) {
+        home = h;
+    } else if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) {
+        home = pw->pw_dir;
+    }
+    if (home.empty()) return "overtake-data";
+    return (fs::path(home) / ".local" / "share" / "overtake").string();
+}
+
+}  // namespace ot

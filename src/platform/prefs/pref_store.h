@@ -1,0 +1,134 @@
+// The preference store: every saved int and float of the game (coins, owned items, settings),
+// kept in memory for reads and written to an SQLite file once per frame.
+//
+// Design decisions:
+// - Reads never touch the disk: open() loads the whole file into a hash map, and lookups by
+//   string_view find keys without building a string (no allocation on reads).
+// - Writes change the map and mark the key dirty; commit() (called by the engine at the end of
+//   every frame) writes all dirty keys, and a pending erase-all, in one transaction. A frame
+//   with no writes commits nothing and touches no file.
+// - The file runs in WAL mode with synchronous=NORMAL. A WAL commit is one append to the log;
+//   once write() has returned the data is in the kernel's page cache, so killing the process at
+//   any moment (kill -9) loses nothing committed and never corrupts the file: a half-written
+//   commit at the log's tail is ignored on the next open. FULL would add an fsync per committed
+//   frame, which only matters for a power cut (NORMAL may then drop the commits since the last
+//   checkpoint, still without corruption) and costs milliseconds a frame on phone storage.
+// - A file that is not a valid store is renamed aside (prefs.sqlite.broken-YYYYMMDD-HHMMSS, with
+//   its -wal and -shm files) and the game starts as on a first run; a file or folder that cannot
+//   be written is left alone and the store runs in memory for the run. Both are logged.
+// - Each key remembers the type of its last write. Reading a key with the other type reads as
+//   absent (the read site's default), as the game never reads a key with another type than it
+//   writes.
+// - Keys are data: they only ever reach SQL as bound parameters.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace ot {
+
+namespace detail {
+struct PrefDb;  // the open file and its prepared statements
+}
+
+enum class PrefType { Int, Float };
+
+// "int" or "float", as the prefs command and the dump write it.
+std::string_view prefTypeName(PrefType type);
+
+// One stored key with its value, for listings.
+struct PrefEntry {
+    std::string key;
+    PrefType type = PrefType::Int;
+    int intValue = 0;      // when type is Int
+    float floatValue = 0;  // when type is Float
+};
+
+class PrefStore {
+  public:
+    PrefStore();
+    ~PrefStore();  // commits pending writes and closes the file
+    PrefStore(const PrefStore&) = delete;
+    PrefStore& operator=(const PrefStore&) = delete;
+
+    // Opens (or creates) DIR/prefs.sqlite, creating DIR if needed, and loads every key. Values
+    // held before are replaced by the file's. Returns true when the store is backed by the file
+    // from now on; false when it runs in memory (folder or file not writable, disk error), in
+    // which case a warning has been logged and the file's values are loaded if it could be read.
+    bool open(const std::string& dir);
+
+    // Commits pending writes and closes the file; the values stay readable in memory.
+    void close();
+
+    // True while writes reach a file.
+    bool persistent() const;
+    // Full path of the store file ("" until open() has been called).
+    const std::string& filePath() const { return path_; }
+
+    int getInt(std::string_view key, int def = 0) const;
+    float getFloat(std::string_view key, float def = 0.f) const;
+    void setInt(std::string_view key, int value);
+    void setFloat(std::string_view key, float value);
+    // Erases every key; the erase reaches the file at the next commit, together with any key
+    // written after it in the same frame.
+    void deleteAll();
+
+    // Writes the changes since the last commit in one transaction. Returns false when a file is
+    // open and the write failed (logged once; the changes stay pending and are retried at the
+    // next commit). Without changes, or without a file, it does nothing and returns true.
+    bool commit();
+
+    // The stored type of KEY, or nothing when it is absent.
+    std::optional<PrefType> typeOf(std::string_view key) const;
+    // Every key with its type and value, in key order.
+    std::vector<PrefEntry> entries() const;
+    std::size_t size() const { return values_.size(); }
+
+    // Closes the file (committing) and empties the store, leaving it in memory.
+    void reset();
+
+  private:
+    struct Value {
+        PrefType type = PrefType::Int;
+        int i = 0;
+        float f = 0;
+        bool dirty = false;  // listed in dirty_
+    };
+    // Hashes std::string and std::string_view alike, so lookups need no std::string.
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const {
+            return std::hash<std::string_view>{}(key);
+        }
+    };
+    using Map = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
+
+    void write(std::string_view key, PrefType type, int i, float f);
+    void markDirty(Map::value_type& entry);
+
+    Map values_;
+    // Entries changed since the last commit. Pointers to elements of an unordered_map survive
+    // rehashing; only deleteAll() erases, and it clears this list.
+    std::vector<Map::value_type*> dirty_;
+    bool eraseAllPending_ = false;
+    bool commitFailing_ = false;  // the last commit failed and was logged
+    std::string path_;
+    std::unique_ptr<detail::PrefDb> db_;
+};
+
+// The process-wide store. Until open() is called it is an empty store in memory.
+PrefStore& prefs();
+
+// Closes the process-wide store and empties it, leaving it in memory (for tests).
+void resetPrefsInMemory();
+
+// Where the store lives by default: $XDG_DATA_HOME/overtake, else ~/.local/share/overtake.
+// The folder is created by PrefStore::open().
+std::string defaultDataDir();
+
+}  // namespace ot

@@ -1,0 +1,577 @@
+#include "platform/ui/ui_system.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "platform/ui/dropdown.h"
+#include "platform/ui/input_field.h"
+#include "platform/ui/rect_mask.h"
+#include "platform/ui/ui_canvas.h"
+#include "platform/ui/ui_rect.h"
+#include "platform/ui/ui_style.h"
+
+namespace ot {
+namespace {
+
+Rect intersect(const Rect& a, const Rect& b) {
+    const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const float x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return Rect{x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+Vec2 centre(const Rect& r) {
+    return {r.x + r.w * 0.5f, r.y + r.h * 0.5f};
+}
+
+Vec2 dirVector(NavDir d) {
+    switch (d) {
+        case NavDir::Left:
+            return {-1, 0};
+        case NavDir::Right:
+            return {1, 0};
+        case NavDir::Up:
+            return {0, -1};
+        case NavDir::Down:
+            return {0, 1};
+    }
+    return {0, 0};
+}
+
+// The object's first enabled control.
+Selectable* ownControl(const SceneObject& o) {
+    for (const auto& c : o.components())
+        if (auto* s = dynamic_cast<Selectable*>(c.get()); s && c->alive() && c->enabled()) return s;
+    return nullptr;
+}
+
+bool hasRaycastTarget(const SceneObject& o) {
+    for (const auto& c : o.components())
+        if (auto* e = dynamic_cast<UiElement*>(c.get());
+            e && c->alive() && c->enabled() && e->raycastTarget)
+            return true;
+    return false;
+}
+
+constexpr Vec4 kListBack{0.10f, 0.11f, 0.14f, 1.0f};  // opaque: nothing shows through a list
+constexpr Key kArrowKeys[4] = {Key::LeftArrow, Key::RightArrow, Key::UpArrow, Key::DownArrow};
+constexpr GamepadButton kDpad[4] = {GamepadButton::DpadLeft, GamepadButton::DpadRight,
+                                    GamepadButton::DpadUp, GamepadButton::DpadDown};
+constexpr NavDir kDirs[4] = {NavDir::Left, NavDir::Right, NavDir::Up, NavDir::Down};
+constexpr double kRepeatDelay = 0.45, kRepeatInterval = 0.12;  // held arrow keys, seconds
+
+}  // namespace
+
+UiSystem::UiSystem(Engine& engine) : engine_(engine) {
+    canvases_.reserve(8);
+    entries_.reserve(256);
+    keyHolds_.reserve(8);
+    engine_.addSystem(this);
+}
+
+UiSystem::~UiSystem() {
+    engine_.removeSystem(this);
+}
+
+UiSystem* UiSystem::of(const Engine& engine) {
+    for (EngineSystem* s : engine.systems())
+        if (auto* ui = dynamic_cast<UiSystem*>(s)) return ui;
+    return nullptr;
+}
+
+// --- frame ---------------------------------------------------------------------------------
+
+void UiSystem::beginFrame() {
+    inFrame_ = true;
+    layout();
+    Selectable::releaseHidden(engine_);
+    if (InputField* f = focusedField(); f && !f->isActiveAndEnabled()) focus(nullptr);
+    if (Dropdown* d = openDropdown(); d && !d->isActiveAndEnabled()) closeDropdown();
+    readInput();
+    inFrame_ = false;
+}
+
+void UiSystem::render() {
+    record(Canvas2D::current());
+}
+
+// --- layout --------------------------------------------------------------------------------
+
+void UiSystem::layout() {
+    entries_.clear();
+    UiCanvas::rootCanvases(engine_, canvases_);
+    for (UiCanvas* c : canvases_)
+        layoutWalk(c->sceneObject(), uiScreenRect(), uiScreenRect(), nullptr, c->navigation, true);
+    layoutDirty_ = false;
+    updateListGeometry();
+}
+
+void UiSystem::ensureLayout() {
+    if (!inFrame_ || layoutDirty_) layout();
+}
+
+void UiSystem::layoutWalk(SceneObject& o, const Rect& parent, const Rect& clip, Selectable* handler,
+                          bool navigation, bool root) {
+    if (!o.activeInHierarchy()) return;
+    const Rect r = root ? uiScreenRect() : uiChildRect(o, parent);
+    Selectable* own = ownControl(o);
+    if (own) handler = own;
+    if (own || hasRaycastTarget(o))
+        entries_.push_back(Entry{&o, own, handler, r, clip, navigation});
+    Rect childClip = clip;
+    if (o.getComponent<RectMask>()) childClip = intersect(clip, r);
+    for (SceneObject* child : o.children())
+        layoutWalk(*child, r, childClip, handler, navigation, false);
+}
+
+bool UiSystem::laidOutRect(const SceneObject& object, Rect& out) const {
+    for (const Entry& e : entries_)
+        if (e.object == &object) {
+            out = e.rect;
+            return true;
+        }
+    return false;
+}
+
+const UiSystem::Entry* UiSystem::entryOf(const Selectable& s) const {
+    for (const Entry& e : entries_)
+        if (e.own == &s) return &e;
+    return nullptr;
+}
+
+Selectable* UiSystem::hitTest(Vec2 p) {
+    ensureLayout();
+    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it)
+        if (it->rect.contains(p) && it->clip.contains(p)) return it->handler;
+    return nullptr;
+}
+
+// --- pointer -------------------------------------------------------------------------------
+
+void UiSystem::setHovered(Selectable* s) {
+    if (Selectable* old = hovered_.get(); old && old != s) old->hovered_ = false;
+    hovered_ = s;
+    if (s) s->hovered_ = true;
+}
+
+void UiSystem::pointer(Vec2 position, bool held) {
+    ensureLayout();
+    const bool down = held && !pointerHeld_;
+    const bool up = !held && pointerHeld_;
+    const bool moved = position != pointerPos_;
+    pointerHeld_ = held;
+    pointerPos_ = position;
+
+    // An open list takes the pointer first: a row chooses, anywhere else closes it.
+    if (openDropdown() && (down || capture_ == Capture::List)) {
+        listHover_ = listRowAt(position);
+        if (down) {
+            capture_ = Capture::List;
+            const Entry* e = entryOf(*dropdown_.get());
+            if (listHover_ >= 0)
+                listPressed_ = listHover_;
+            else if (e && e->rect.contains(position))
+                listPressed_ = -2;
+            else {
+                listPressed_ = -1;
+                closeDropdown();
+                capture_ = Capture::Swallow;
+            }
+        } else if (up) {
+            Dropdown* d = openDropdown();
+            if (const int row = listPressed_; row >= 0 && listHover_ == row) {
+                closeDropdown();
+                d->setValue(row);
+            } else if (listPressed_ == -2) {
+                const Entry* e = entryOf(*d);
+                if (e && e->rect.contains(position)) closeDropdown();
+            }
+            listPressed_ = -1;
+            capture_ = Capture::None;
+        }
+        layoutDirty_ = true;
+        return;
+    }
+    if (openDropdown()) {
+        listHover_ = listRowAt(position);
+        setHovered(nullptr);
+        return;
+    }
+    if (capture_ == Capture::Swallow) {
+        if (up) capture_ = Capture::None;
+        return;
+    }
+
+    Selectable* hit = hitTest(position);
+    if (down) {
+        navShown_ = false;
+        capture_ = Capture::None;
+        // A press anywhere but on the focused field ends its edit.
+        if (InputField* f = focusedField(); f && hit != f) {
+            focus(nullptr);
+            hit = hitTest(position);
+        }
+        if (hit && hit->canInteract()) {
+            const Entry* e = entryOf(*hit);
+            pressed_ = hit;
+            capture_ = Capture::Control;
+            hit->press(Selectable::kPointer,
+                       PointerData{position, e ? e->rect : uiRectOf(hit->sceneObject())});
+            layoutDirty_ = true;
+        }
+    }
+    if (Selectable* p = pressed_.get(); p && capture_ == Capture::Control) {
+        if (moved) {  // the release point counts as the last drag
+            const Entry* e = entryOf(*p);
+            p->drag(PointerData{position, e ? e->rect : uiRectOf(p->sceneObject())});
+            hit = hitTest(position);
+        }
+        p->pointerOutside_ = hit != p;
+        if (up) {
+            pressed_.reset();
+            capture_ = Capture::None;
+            p->release(Selectable::kPointer, hit == p);
+            layoutDirty_ = true;
+            hit = hitTest(position);
+        }
+    } else if (up) {
+        pressed_.reset();
+        capture_ = Capture::None;
+    }
+    setHovered(held && pressed_ ? pressed_.get() : hit);
+}
+
+// --- keys ----------------------------------------------------------------------------------
+
+bool UiSystem::key(Key k, bool down, bool shift) {
+    ensureLayout();
+    if (!down) {
+        bool used = false;
+        for (size_t i = 0; i < keyHolds_.size();) {
+            if (keyHolds_[i].key != k) {
+                ++i;
+                continue;
+            }
+            Ref<Selectable> c = keyHolds_[i].control;
+            keyHolds_.erase(keyHolds_.begin() + static_cast<long>(i));
+            if (Selectable* s = c.get()) {
+                s->release(Selectable::kKey, true);
+                layoutDirty_ = true;
+            }
+            used = true;
+        }
+        return used;
+    }
+
+    // Typing into the focused field.
+    if (InputField* f = focusedField()) {
+        if (k == Key::Return) {
+            focus(nullptr);
+            return true;
+        }
+        if (k == Key::Backspace) {
+            f->backspace();
+            return true;
+        }
+        if (textEvents_) return false;  // characters arrive as text
+        char c = 0;
+        if (k >= Key::A && k <= Key::Z)
+            c = static_cast<char>((shift ? 'A' : 'a') +
+                                  (static_cast<int>(k) - static_cast<int>(Key::A)));
+        else if (k >= Key::Num0 && k <= Key::Num9)
+            c = static_cast<char>('0' + (static_cast<int>(k) - static_cast<int>(Key::Num0)));
+        else if (k == Key::Space)
+            c = ' ';
+        if (c) {
+            f->appendText(std::string_view(&c, 1));
+            return true;
+        }
+        return false;
+    }
+
+    // Controls bound to the key, visible and interactable, are held down by it.
+    bool used = false;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        Selectable* s = entries_[i].own;
+        if (!s || s->keyBinding != k || !s->canInteract()) continue;
+        if (std::any_of(keyHolds_.begin(), keyHolds_.end(),
+                        [&](const KeyHold& h) { return h.key == k && h.control.get() == s; }))
+            continue;
+        keyHolds_.push_back(KeyHold{Ref<Selectable>(s), k});
+        s->press(Selectable::kKey, PointerData{std::nullopt, entries_[i].rect});
+        used = true;
+    }
+    if (used) layoutDirty_ = true;
+    return used;
+}
+
+void UiSystem::textInput(std::string_view utf8) {
+    textEvents_ = true;
+    if (InputField* f = focusedField()) f->appendText(utf8);
+}
+
+// --- navigation ----------------------------------------------------------------------------
+
+bool UiSystem::isNavCandidate(const Entry& e) {
+    Selectable* s = e.own;
+    if (!s || !e.navigation || !s->navigable || !s->canInteract()) return false;
+    const Rect vis = intersect(e.rect, e.clip);
+    if (vis.w <= 0 || vis.h <= 0) return false;
+    // Covered controls (the HUD under a pause panel) cannot be reached.
+    return hitTest(centre(vis)) == s;
+}
+
+void UiSystem::select(Selectable* s) {
+    if (Selectable* old = selected_.get(); old && old != s) old->selected_ = false;
+    selected_ = s;
+    if (s) s->selected_ = true;
+}
+
+void UiSystem::navigate(NavDir dir) {
+    ensureLayout();
+    if (Dropdown* d = openDropdown()) {
+        const int n = static_cast<int>(d->options.size());
+        if (dir == NavDir::Up) listCursor_ = std::max(0, listCursor_ - 1);
+        if (dir == NavDir::Down) listCursor_ = std::min(n - 1, listCursor_ + 1);
+        navShown_ = true;
+        return;
+    }
+    if (focusedField()) return;
+
+    const Entry* current = nullptr;
+    if (Selectable* s = selected_.get())
+        if (const Entry* e = entryOf(*s); e && isNavCandidate(*e)) current = e;
+    if (!current) {
+        for (const Entry& e : entries_)
+            if (isNavCandidate(e)) {
+                select(e.own);
+                navShown_ = true;
+                return;
+            }
+        return;
+    }
+    navShown_ = true;
+    if (current->own->move(dir)) return;
+
+    const Vec2 from = centre(current->rect), d = dirVector(dir);
+    const Entry* best = nullptr;
+    float bestScore = std::numeric_limits<float>::max();
+    for (const Entry& e : entries_) {
+        if (&e == current || !isNavCandidate(e)) continue;
+        const Vec2 delta = centre(e.rect) - from;
+        const float ahead = glm::dot(delta, d);
+        if (ahead <= 1) continue;
+        const float aside = glm::length(delta - d * ahead);
+        // Distance, stretched the more the control lies off to the side, so that a control
+        // almost beside this one never wins over one straight ahead.
+        const float score = glm::length(delta) * (1 + aside / ahead);
+        if (score < bestScore) {
+            bestScore = score;
+            best = &e;
+        }
+    }
+    if (best) select(best->own);
+}
+
+void UiSystem::submit() {
+    ensureLayout();
+    if (Dropdown* d = openDropdown()) {
+        const int row = listCursor_;
+        closeDropdown();
+        d->setValue(row);
+        return;
+    }
+    if (focusedField()) {
+        focus(nullptr);
+        return;
+    }
+    Selectable* s = selected_.get();
+    if (!s) return;
+    const Entry* e = entryOf(*s);
+    if (!e || !isNavCandidate(*e)) return;
+    navShown_ = true;
+    s->submit();
+    layoutDirty_ = true;
+}
+
+void UiSystem::cancel() {
+    if (openDropdown())
+        closeDropdown();
+    else if (focusedField())
+        focus(nullptr);
+}
+
+// --- drop-down list --------------------------------------------------------------------------
+
+Dropdown* UiSystem::openDropdown() const {
+    return static_cast<Dropdown*>(dropdown_.get());
+}
+
+void UiSystem::openList(Dropdown& d) {
+    if (d.options.empty()) return;
+    dropdown_ = &d;
+    listCursor_ = d.value();
+    listHover_ = listPressed_ = -1;
+    ensureLayout();
+    updateListGeometry();
+}
+
+void UiSystem::closeDropdown() {
+    dropdown_.reset();
+    listHover_ = listPressed_ = -1;
+}
+
+void UiSystem::updateListGeometry() {
+    Dropdown* d = openDropdown();
+    if (!d) return;
+    const Entry* e = entryOf(*d);
+    const Rect r = e ? e->rect : uiRectOf(d->sceneObject());
+    const float n = static_cast<float>(d->options.size());
+    listRowHeight_ = std::max(r.h, 44.0f);
+    const float h = listRowHeight_ * n + 8;
+    float y = r.y + r.h + 6;
+    if (y + h > Canvas2D::kHeight - 8) y = std::max(8.0f, r.y - 6 - h);  // opens upward
+    listRect_ = Rect{r.x, y, r.w, h};
+}
+
+Rect UiSystem::listRowRect(int row) const {
+    return Rect{listRect_.x + 4, listRect_.y + 4 + listRowHeight_ * static_cast<float>(row),
+                listRect_.w - 8, listRowHeight_};
+}
+
+int UiSystem::listRowAt(Vec2 p) const {
+    const Dropdown* d = openDropdown();
+    if (!d) return -1;
+    for (int i = 0; i < static_cast<int>(d->options.size()); ++i)
+        if (listRowRect(i).contains(p)) return i;
+    return -1;
+}
+
+// --- text fields ---------------------------------------------------------------------------
+
+InputField* UiSystem::focusedField() const {
+    return static_cast<InputField*>(focused_.get());
+}
+
+void UiSystem::focus(InputField* field) {
+    InputField* old = focusedField();
+    if (old == field) return;
+    focused_ = field;
+    if (old) old->onEndEdit.invoke(old->text());
+}
+
+// --- drawing -------------------------------------------------------------------------------
+
+void UiSystem::record(Canvas2D& canvas) {
+    UiCanvas::rootCanvases(engine_, canvases_);
+    for (UiCanvas* c : canvases_) drawWalk(canvas, c->sceneObject(), uiScreenRect(), 1, true);
+    drawList(canvas);
+}
+
+void UiSystem::drawWalk(Canvas2D& canvas, SceneObject& o, const Rect& parent, float alpha,
+                        bool root) {
+    if (!o.activeInHierarchy()) return;
+    const double now = engine_.time().unscaledTime;
+    Rect r = root ? uiScreenRect() : uiChildRect(o, parent);
+    UiDrawContext ctx{canvas, Vec4{1, 1, 1, 1}, alpha, now};
+    if (Selectable* s = ownControl(o)) {
+        ctx.tint = s->stateTint(now);
+        if (!s->interactable && s->transition == Transition::ColorTint) ctx.alpha *= 0.6f;
+        if (s->shrinksWhenPressed() && s->showsPressed(now)) r = scaleRect(r, ui_style::kPressedScale);
+        if (navShown_ && s == selected_.get() && s->canInteract()) {
+            const float w = ui_style::kFocusRingWidth;
+            canvas.rect(insetRect(r, -w - 2), ctx.fade(ui_style::kShadow),
+                        s->focusRadius() + w + 2);
+            canvas.rect(insetRect(r, -w), ctx.fade(ui_style::kFocus), s->focusRadius() + w);
+        }
+    }
+    for (const auto& c : o.components())
+        if (auto* e = dynamic_cast<UiElement*>(c.get()); e && c->alive() && c->enabled())
+            e->draw(ctx, r);
+    const bool mask = o.getComponent<RectMask>() != nullptr;
+    if (mask) canvas.pushClip(r);
+    for (SceneObject* child : o.children()) drawWalk(canvas, *child, r, ctx.alpha, false);
+    if (mask) canvas.popClip();
+}
+
+void UiSystem::drawList(Canvas2D& canvas) {
+    Dropdown* d = openDropdown();
+    if (!d) return;
+    updateListGeometry();
+    canvas.rect(insetRect(listRect_, -3), ui_style::kShadow, ui_style::kFieldRadius + 3);
+    canvas.rect(listRect_, kListBack, ui_style::kFieldRadius);
+    for (int i = 0; i < static_cast<int>(d->options.size()); ++i) {
+        const Rect row = listRowRect(i);
+        const bool cursor = navShown_ && i == listCursor_;
+        if (i == listHover_ || cursor) {
+            Vec4 hl = ui_style::kAccent;
+            hl.w = cursor ? 0.55f : 0.35f;
+            canvas.rect(row, hl, ui_style::kFieldRadius - 2);
+        }
+        canvas.text(Rect{row.x + 16, row.y, row.w - 64, row.h}, d->options[i], d->fontSize,
+                    ui_style::kText, HAlign::Left, VAlign::Middle);
+        if (i == d->value()) {
+            const float s = std::min(row.h * 0.5f, 26.0f);
+            canvas.icon(Rect{row.x + row.w - 16 - s, row.y + (row.h - s) * 0.5f, s, s}, Icon::Check,
+                        ui_style::kAccent);
+        }
+    }
+}
+
+// --- input ---------------------------------------------------------------------------------
+
+void UiSystem::readInput() {
+    if (!Input::exists()) return;
+    const Input& in = Input::current();
+    pointer(in.pointerPosition(), in.pointerHeld());
+
+    // Keys: releases first, then presses, which go to bound controls and the text field
+    // before they mean anything to the menus.
+    const bool shift = in.getKey(Key::LeftShift) || in.getKey(Key::RightShift);
+    for (size_t i = 1; i < static_cast<size_t>(Key::Count); ++i)
+        if (in.getKeyUp(static_cast<Key>(i))) key(static_cast<Key>(i), false);
+    bool arrowUsed[4] = {}, returnUsed = false;
+    for (size_t i = 1; i < static_cast<size_t>(Key::Count); ++i) {
+        const Key k = static_cast<Key>(i);
+        if (!in.getKeyDown(k) || !key(k, true, shift)) continue;
+        returnUsed |= k == Key::Return;
+        for (int d = 0; d < 4; ++d)
+            if (k == kArrowKeys[d]) arrowUsed[d] = true;
+    }
+    if (in.getKeyDown(Key::Return) && !returnUsed) submit();
+    if (in.getKeyDown(Key::Escape)) cancel();
+    if (in.getButtonDown(GamepadButton::South)) submit();
+    if (in.getButtonDown(GamepadButton::East)) cancel();
+
+    // Directions from the arrows, the d-pad and the left stick; holding one repeats it after
+    // a short delay, as menus usually do.
+    const float sx = in.gamepadAxis(GamepadAxis::LeftX), sy = in.gamepadAxis(GamepadAxis::LeftY);
+    const bool stick[4] = {sx<-0.5f, sx> 0.5f, sy > 0.5f, sy < -0.5f};
+    int fresh = -1, held = -1;
+    for (int d = 0; d < 4; ++d) {
+        const Key k = kArrowKeys[d];
+        const bool keyFree =
+            !arrowUsed[d] && std::none_of(keyHolds_.begin(), keyHolds_.end(),
+                                          [k](const KeyHold& h) { return h.key == k; });
+        const bool down = (keyFree && in.getKeyDown(k)) || in.getButtonDown(kDpad[d]) ||
+                          (stick[d] && !stickPrev_[d]);
+        const bool hold = (keyFree && in.getKey(k)) || in.getButton(kDpad[d]) || stick[d];
+        if (down && fresh < 0) fresh = d;
+        if (hold && held < 0) held = d;
+        stickPrev_[d] = stick[d];
+    }
+    const double now = engine_.time().unscaledTime;
+    if (fresh >= 0) {
+        navigate(kDirs[fresh]);
+        repeatDir_ = fresh;
+        repeatAt_ = now + kRepeatDelay;
+    } else if (held >= 0 && held == repeatDir_) {
+        if (now >= repeatAt_) {
+            navigate(kDirs[held]);
+            repeatAt_ = now + kRepeatInterval;
+        }
+    } else {
+        repeatDir_ = -1;
+    }
+}
+
+}  // namespace ot

@@ -1,0 +1,50 @@
+#include "ui/race/game_pause.h"
+
+#include <nlohmann/json.hpp>
+
+#include "core/constants.h"
+#include "core/notification_center.h"
+#include "platform/input/input.h"
+#include "platform/scene/engine.h"
+#include "ride/game_manager.h"
+
+namespace ot {
+
+void GamePause::Pause() {
+    if (isFinished) return;
+    if (GameManager* manager = GameManager::Instance) manager->Pause();
+    sceneObject().setActive(true);
+    Time::setTimeScale(0);
+}
+
+void GamePause::Resume() {
+    if (GameManager* manager = GameManager::Instance) manager->Resume();
+    sceneObject().setActive(false);
+    Time::setTimeScale(1);
+}
+
+void GamePause::Retry() {
+    Time::setTimeScale(1);
+    engine().loadScene(engine().activeSceneName());
+}
+
+void GamePause::Exit() {
+    Time::setTimeScale(1);
+    engine().loadSceneAsync(garageName);
+}
+
+void GamePause::OnBtnSettings() {
+    NotificationCenter::GetInstance().Emit(Constants::EventName::OnShowGamePauseSettings, {true});
+}
+
+void GamePause::update() {
+    // The back key on the open menu keeps the game paused.
+    if (Input::exists() && Input::current().getKeyDown(Key::Escape)) Pause();
+}
+
+void GamePause::dumpFields(nlohmann::json& fields) const {
+    fields["garageName"] = garageName;
+    fields["isFinished"] = isFinished;
+}
+
+}  // namespace ot

@@ -1,0 +1,33 @@
+// The time-over panel: shown when the countdown runs out, while the bike coasts to a stop,
+// then it hands over to the revive offer. It is timed in frames of fixed-step length, not in
+// game time, so it runs out whatever the time scale: 5 / fixed step frames (250 at 0.02 s).
+#pragma once
+
+#include <functional>
+
+#include "platform/scene/component.h"
+
+namespace ot {
+
+class GameTimeOver : public Component {
+  public:
+    OT_COMPONENT(GameTimeOver)
+
+    using TimeOverCallBack = std::function<void()>;
+
+    // Shows the panel from the start; CB runs when it closes.
+    void Show(TimeOverCallBack cb);
+    // Hides the panel, then runs the stored callback, if any.
+    void ShowGameRevive();
+    // Hides the panel without the hand-over (the ride ended another way meanwhile).
+    void Cancel();
+
+    void update() override;
+    void dumpFields(nlohmann::json& fields) const override;
+
+  private:
+    float timeCount = 0;  // progress, 0 to 1
+    TimeOverCallBack timeOverCallBack;
+};
+
+}  // namespace ot

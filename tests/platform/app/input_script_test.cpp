@@ -1,0 +1,101 @@
+// The input-script and command-line parsers: good lines become events, bad ones name their line.
+#include <gtest/gtest.h>
+
+#include "platform/app/input_script.h"
+#include "platform/app/options.h"
+
+namespace ot {
+namespace {
+
+TEST(InputScript, ParsesEveryVerbInFrameOrder) {
+    const char* text =
+        "# a ride\n"
+        "20 key down W\n"
+        "10 axis Horizontal -0.5\n"
+        "10 axis Mouse X 2\n"
+        "12 accel 0.3 0 -1\n"
+        "30 click Race/Pause Button\n"
+        "31 slider Settings/Music 0.25\n"
+        "32 toggle Settings/Vibrate off\n"
+        "33 dropdown Settings/Steer 2\n"
+        "34 text Settings/Code  give me coins \n"
+        "40 dump out.json  # trailing comment\n"
+        "41 screenshot shot.png\n";
+    ScriptParse p = parseInputScript(text, "s.txt");
+    ASSERT_EQ(p.error, "");
+    ASSERT_EQ(p.events.size(), 11u);
+    EXPECT_EQ(p.events[0].frame, 10);
+    EXPECT_EQ(p.events[0].verb, ScriptVerb::Axis);
+    EXPECT_FLOAT_EQ(p.events[0].value.x, -0.5f);
+    EXPECT_EQ(p.events[1].name, "Mouse X");
+    EXPECT_EQ(p.events[3].verb, ScriptVerb::Key);
+    EXPECT_TRUE(p.events[3].down);
+    EXPECT_EQ(p.events[4].name, "Race/Pause Button");
+    EXPECT_FLOAT_EQ(p.events[6].value.x, 0.0f);
+    EXPECT_EQ(p.events[8].text, "give me coins");
+    EXPECT_EQ(p.events[9].name, "out.json");
+    EXPECT_EQ(p.events[9].line, 11);
+}
+
+TEST(InputScript, BadLinesNameFileAndLine) {
+    struct Case {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"x key down W", "s.txt:1: a line starts with its frame number (1 or more), not \"x\""},
+        {"0 key down W", "s.txt:1: a line starts with its frame number (1 or more), not \"0\""},
+        {"\n5", "s.txt:2: frame 5 has no verb"},
+        {"5 jump", "s.txt:1: unknown verb \"jump\""},
+        {"5 key down", "s.txt:1: usage: FRAME key down|up KEY"},
+        {"5 key sideways W", "s.txt:1: key takes down or up, not \"sideways\""},
+        {"5 key down Wx", "s.txt:1: unknown key \"Wx\""},
+        {"5 axis Turbo 1", "s.txt:1: unknown axis \"Turbo\" (Horizontal, Vertical, Mouse X, Mouse Y)"},
+        {"5 axis Horizontal fast", "s.txt:1: axis value must be a number, not \"fast\""},
+        {"5 accel 1 2", "s.txt:1: usage: FRAME accel X Y Z"},
+        {"5 toggle A maybe", "s.txt:1: toggle takes on or off, not \"maybe\""},
+        {"5 dropdown A -1", "s.txt:1: dropdown takes an option index, not \"-1\""},
+        {"5 dump", "s.txt:1: usage: FRAME dump FILE"},
+    };
+    for (const Case& c : cases) {
+        ScriptParse p = parseInputScript(c.text, "s.txt");
+        EXPECT_EQ(p.error, c.error) << c.text;
+        EXPECT_TRUE(p.events.empty());
+    }
+}
+
+TEST(InputScript, RecordedLinesParseBackToTheSameEvents) {
+    ScriptParse p = parseInputScript("3 key up LeftShift\n4 axis Vertical 0.5\n5 toggle A on\n", "s");
+    std::string again;
+    for (auto& e : p.events) again += formatScriptEvent(e) + "\n";
+    EXPECT_EQ(again, "3 key up LeftShift\n4 axis Vertical 0.5\n5 toggle A on\n");
+}
+
+TEST(Options, ValuesAndErrors) {
+    OptionsResult ok = parseOptions({"--headless", "--frames", "10", "--dt", "0.02", "--seed",
+                                     "7", "--scene", "Level1", "--ads", "nofill"});
+    ASSERT_EQ(ok.error, "");
+    EXPECT_TRUE(ok.options.headless);
+    EXPECT_EQ(*ok.options.frames, 10);
+    EXPECT_FLOAT_EQ(ok.options.dt, 0.02f);
+    EXPECT_EQ(ok.options.ads, "nofill");
+
+    struct Case {
+        std::vector<std::string> args;
+        const char* error;
+    } cases[] = {
+        {{"--frames"}, "--frames needs a value"},
+        {{"--frames", "ten"}, "--frames takes a whole number of frames, not \"ten\""},
+        {{"--dt", "0"}, "--dt takes a frame time in seconds between 0 and 1, not \"0\""},
+        {{"--ads", "maybe"}, "--ads takes fill, nofill or skip, not \"maybe\""},
+        {{"--fly"}, "unknown option \"--fly\" (see --help)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(parseOptions(c.args).error, c.error);
+
+    OptionsResult prefs = parseOptions({"--data-dir", "/tmp/x", "prefs", "get", "Coins"});
+    EXPECT_TRUE(prefs.options.prefsCommand);
+    EXPECT_EQ(prefs.options.dataDir, "/tmp/x");
+    EXPECT_EQ(prefs.options.prefsArgs, (std::vector<std::string>{"get", "Coins"}));
+}
+
+}  // namespace
+}  // namespace ot

@@ -1,0 +1,453 @@
+#include "platform/prefs/pref_store.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <random>
+
+#include "../../support/test_support.h"
+#include "platform/base/clock.h"
+
+namespace fs = std::filesystem;
+using ot::test::LogCapture;
+using ot::test::readFile;
+using ot::test::TempDir;
+using ot::test::writeFile;
+
+namespace {
+
+class PrefStoreFile : public ::testing::Test {
+  protected:
+    std::string file() const { return dir / "prefs.sqlite"; }
+
+    TempDir dir;
+    LogCapture log;
+};
+
+// Runs PRAGMA integrity_check on PATH with SQLite itself, independently of the store.
+std::string integrityOf(const std::string& path) {
+    sqlite3* db = nullptr;
+    std::string result = "cannot open";
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW) {
+            result = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        } else {
+            result = sqlite3_errmsg(db);
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return result;
+}
+
+// "prefs.sqlite.broken-YYYYMMDD-HHMMSS"
+bool isSetAsideName(const std::string& name) {
+    const std::string prefix = "prefs.sqlite.broken-";
+    if (name.size() != prefix.size() + 15 || !name.starts_with(prefix)) return false;
+    for (std::size_t i = 0; i < 15; ++i) {
+        char c = name[prefix.size() + i];
+        if (i == 8 ? c != '-' : !std::isdigit(static_cast<unsigned char>(c))) return false;
+    }
+    return true;
+}
+
+void execSql(const std::string& path, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+TEST_F(PrefStoreFile, ValuesAndTypesSurviveReopen) {
+    const std::string tricky = "it's\"; DROP TABLE prefs; --";
+    {
+        ot::PrefStore store;
+        ASSERT_TRUE(store.open(dir.path()));
+        store.setInt("Coins", 1200);
+        store.setInt("Low", -2147483647 - 1);
+        store.setFloat("MusicVolume", 0.7f);
+        store.setFloat("Odd", std::nanf(""));
+        store.setInt(tricky, 7);
+        store.setInt("coins", 5);  // keys are case-sensitive
+        store.commit();
+        store.setInt("Coins", 1300);  // left for close() to commit
+    }
+    ot::PrefStore store;
+    ASSERT_TRUE(store.open(dir.path()));
+    EXPECT_EQ(store.getInt("Coins"), 1300);
+    EXPECT_EQ(store.getInt("coins"), 5);
+    EXPECT_EQ(store.getInt("Low"), -2147483647 - 1);
+    EXPECT_EQ(store.getFloat("MusicVolume"), 0.7f);
+    EXPECT_TRUE(std::isnan(store.getFloat("Odd")));
+    EXPECT_EQ(store.getInt(tricky), 7);
+    EXPECT_EQ(store.size(), 6u);
+    // Absent keys and keys of the other type read as the caller's default.
+    EXPECT_EQ(store.getInt("Nothing", 4), 4);
+    EXPECT_EQ(store.getFloat("Coins", 2.5f), 2.5f);
+    EXPECT_EQ(store.getInt("MusicVolume", -1), -1);
+    EXPECT_EQ(store.typeOf("MusicVolume"), ot::PrefType::Float);
+    EXPECT_EQ(integrityOf(file()), "ok");
+}
+
+TEST_F(PrefStoreFile, LastWriteDecidesTheType) {
+    {
+        ot::PrefStore store;
+        store.open(dir.path());
+        store.setInt("Quality", 3);
+        store.commit();
+        store.setFloat("Quality", 0.5f);
+    }
+    ot::PrefStore store;
+    store.open(dir.path());
+    EXPECT_EQ(store.typeOf("Quality"), ot::PrefType::Float);
+    EXPECT_EQ(store.getFloat("Quality"), 0.5f);
+    EXPECT_EQ(store.getInt("Quality"), 0);
+}
+
+TEST_F(PrefStoreFile, EraseAllReachesTheFileWithTheWritesAfterIt) {
+    {
+        ot::PrefStore store;
+        store.open(dir.path());
+        for (int i = 0; i < 20; ++i) store.setInt("Level" + std::to_string(i), 3);
+        store.commit();
+        store.deleteAll();
+        EXPECT_EQ(store.getInt("Level3"), 0);
+        store.setInt("FirstRun", 3);
+        store.commit();
+    }
+    ot::PrefStore store;
+    store.open(dir.path());
+    ASSERT_EQ(store.entries().size(), 1u);
+    EXPECT_EQ(store.entries()[0].key, "FirstRun");
+
+    // An erase left uncommitted is still saved when the store closes.
+    store.deleteAll();
+    store.close();
+    ot::PrefStore again;
+    again.open(dir.path());
+    EXPECT_EQ(again.size(), 0u);
+}
+
+TEST_F(PrefStoreFile, FrameWithoutChangesWritesNothing) {
+    ot::PrefStore store;
+    store.open(dir.path());
+    store.setInt("Coins", 10);
+    store.commit();
+    auto stamp = [&] {
+        struct stat st {};
+        stat((file() + "-wal").c_str(), &st);
+        return std::pair(st.st_size, st.st_mtim.tv_nsec + st.st_mtim.tv_sec * 1000000000LL);
+    };
+    auto before = stamp();
+    store.setInt("Coins", 10);  // same value
+    for (int frame = 0; frame < 5; ++frame) EXPECT_TRUE(store.commit());
+    EXPECT_EQ(stamp(), before);
+}
+
+TEST_F(PrefStoreFile, EntriesAreListedInKeyOrder) {
+    ot::PrefStore store;
+    store.setInt("b", 2);
+    store.setFloat("a", 1.5f);
+    store.setInt("C", 3);
+    auto list = store.entries();
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0].key, "C");
+    EXPECT_EQ(list[1].key, "a");
+    EXPECT_EQ(list[1].type, ot::PrefType::Float);
+    EXPECT_EQ(list[1].floatValue, 1.5f);
+    EXPECT_EQ(list[2].key, "b");
+    EXPECT_EQ(list[2].intValue, 2);
+}
+
+// Ways a file can fail to be a store; each is set aside and the game starts afresh.
+struct BrokenCase {
+    const char* name;
+    std::function<void(const std::string& dir, const std::string& file)> make;
+    const char* reasonPart;
+};
+
+void makeStoreWithKeys(const std::string& dir, int keys) {
+    ot::PrefStore store;
+    store.open(dir);
+    for (int i = 0; i < keys; ++i) store.setInt("SomeRatherLongKeyName" + std::to_string(i), i);
+}
+
+const BrokenCase kBrokenCases[] = {
+    {"garbage",
+     [](const std::string&, const std::string& file) {
+         writeFile(file, std::string(5000, 'x'));
+         writeFile(file + "-wal", "not a log");
+     },
+     "not a database"},
+    {"truncated",
+     [](const std::string& dir, const std::string& file) {
+         makeStoreWithKeys(dir, 2000);
+         fs::resize_file(file, fs::file_size(file) / 2);
+     },
+     ""},
+    {"torn page",
+     [](const std::string& dir, const std::string& file) {
+         makeStoreWithKeys(dir, 2000);
+         std::string bytes = readFile(file);
+         for (std::size_t i = 3 * 4096; i < 3 * 4096 + 600; ++i) bytes[i] = '\x5a';
+         writeFile(file, bytes);
+     },
+     ""},
+    {"someone else's database",
+     [](const std::string&, const std::string& file) {
+         execSql(file, "CREATE TABLE scores(name TEXT, points INTEGER)");
+     },
+     "not a preference store"},
+    {"newer layout",
+     [](const std::string& dir, const std::string& file) {
+         makeStoreWithKeys(dir, 1);
+         execSql(file, "PRAGMA user_version=9");
+     },
+     "layout version 9"},
+};
+
+class BrokenStore : public PrefStoreFile, public ::testing::WithParamInterface<BrokenCase> {};
+
+TEST_P(BrokenStore, IsSetAsideAndTheGameStartsAfresh) {
+    // A fixed wall clock names the set-aside file predictably.
+    ot::setWallClock([] { return 1700000000000.0; });
+    GetParam().make(dir.path(), file());
+    std::string original = readFile(file());
+    log.clear();
+
+    ot::PrefStore store;
+    EXPECT_TRUE(store.open(dir.path()));
+    ot::setWallClock(nullptr);
+    EXPECT_EQ(store.size(), 0u);
+
+    std::string aside;
+    for (const auto& e : fs::directory_iterator(dir.path())) {
+        std::string name = e.path().filename().string();
+        if (isSetAsideName(name)) aside = e.path().string();
+    }
+    ASSERT_FALSE(aside.empty()) << "no set-aside file";
+    EXPECT_TRUE(readFile(aside) == original) << "the broken file must be kept as it was";
+    std::string line = log.find({file(), aside, "not a valid store", GetParam().reasonPart});
+    EXPECT_FALSE(line.empty()) << (log.lines().empty() ? "no log" : log.lines().back());
+
+    // The fresh store works.
+    store.setInt("Coins", 5);
+    store.close();
+    ot::PrefStore again;
+    EXPECT_TRUE(again.open(dir.path()));
+    EXPECT_EQ(again.getInt("Coins"), 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BrokenStore, ::testing::ValuesIn(kBrokenCases),
+                         [](const auto& info) {
+                             std::string n = info.param.name;
+                             for (char& c : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return n;
+                         });
+
+TEST_F(PrefStoreFile, SecondBreakInTheSameSecondKeepsTheFirstSetAsideFile) {
+    ot::setWallClock([] { return 1700000000000.0; });
+    for (const char* text : {"first garbage", "second garbage"}) {
+        writeFile(file(), std::string(3000, text[0]) + text);
+        ot::PrefStore store;
+        store.open(dir.path());
+    }
+    ot::setWallClock(nullptr);
+    int kept = 0;
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        if (e.path().filename().string().find(".broken-") != std::string::npos) {
+            std::string text = readFile(e.path().string());
+            EXPECT_TRUE(text.ends_with("first garbage") || text.ends_with("second garbage"));
+            ++kept;
+        }
+    EXPECT_EQ(kept, 2);
+}
+
+// Runs CHECK as a user who may not write DIR's files (in a child process when we are root,
+// since root writes anyway). CHECK returns 0 when every expectation held.
+int asUnprivileged(const std::function<int()>& check) {
+    if (geteuid() != 0) return check();
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(90);
+        _exit(check());
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+}
+
+TEST_F(PrefStoreFile, ReadOnlyFileIsReadButNeverChanged) {
+    {
+        ot::PrefStore store;
+        store.open(dir.path());
+        store.setInt("Coins", 77);
+    }
+    std::string before = readFile(file());
+    fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec |
+                                    fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(file(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+
+    int result = asUnprivileged([&] {
+        LogCapture childLog;
+        ot::PrefStore store;
+        if (store.open(dir.path())) return 1;  // must report that it runs in memory
+        if (store.getInt("Coins") != 77) return 2;
+        store.setInt("Coins", 99);
+        if (!store.commit()) return 3;
+        if (store.getInt("Coins") != 99) return 4;  // writes still seen within the run
+        if (childLog.find({file(), "read-only", "memory"}).empty()) return 5;
+        return 0;
+    });
+    fs::permissions(dir.path(), fs::perms::owner_all);
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(readFile(file()) == before) << "the read-only file changed";
+}
+
+TEST_F(PrefStoreFile, FolderThatCannotBeCreatedRunsInMemory) {
+    writeFile(dir / "blocker", "a file where the folder should be");
+    ot::PrefStore store;
+    EXPECT_FALSE(store.open(dir / "blocker/overtake"));
+    EXPECT_FALSE(log.find({"blocker/overtake", "memory"}).empty());
+    store.setInt("Coins", 3);
+    EXPECT_TRUE(store.commit());
+    EXPECT_EQ(store.getInt("Coins"), 3);
+}
+
+TEST(PrefStoreGlobal, StartsInMemoryAndResets) {
+    ot::resetPrefsInMemory();
+    ot::prefs().setInt("Coins", 4);
+    EXPECT_EQ(ot::prefs().getInt("Coins"), 4);
+    EXPECT_FALSE(ot::prefs().persistent());
+    ot::resetPrefsInMemory();
+    EXPECT_EQ(ot::prefs().size(), 0u);
+}
+
+TEST(PrefStoreLocation, FollowsXdgDataHome) {
+    struct Case {
+        const char* xdg;  // nullptr: unset
+        const char* home;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/data/me", "/home/me", "/data/me/overtake"},
+        {nullptr, "/home/me", "/home/me/.local/share/overtake"},
+        {"", "/home/me", "/home/me/.local/share/overtake"},
+        {"relative/dir", "/home/me", "/home/me/.local/share/overtake"},
+    };
+    auto saved = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v ? std::optional<std::string>(v) : std::nullopt;
+    };
+    auto restore = [](const char* name, const std::optional<std::string>& v) {
+        if (v)
+            setenv(name, v->c_str(), 1);
+        else
+            unsetenv(name);
+    };
+    auto xdg = saved("XDG_DATA_HOME"), home = saved("HOME");
+    for (const Case& c : cases) {
+        if (c.xdg)
+            setenv("XDG_DATA_HOME", c.xdg, 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+        setenv("HOME", c.home, 1);
+        EXPECT_EQ(ot::defaultDataDir(), c.expected) << (c.xdg ? c.xdg : "(unset)");
+    }
+    restore("XDG_DATA_HOME", xdg);
+    restore("HOME", home);
+}
+
+// The writer of the kill test: each frame bumps a counter written under two keys and a float
+// derived from it, commits, then reports the frame through FD. Every 50th frame it erases
+// everything first, as the developer reset does, and writes the keys again in the same frame.
+[[noreturn]] void writeFramesForever(const std::string& dir, int fd) {
+    ot::PrefStore store;
+    if (!store.open(dir)) _exit(3);
+    int frame = store.getInt("Frame");
+    for (;;) {
+        ++frame;
+        if (frame % 50 == 0) store.deleteAll();
+        store.setInt("Frame", frame);
+        store.setFloat("Speed", static_cast<float>(frame) * 0.25f);
+        store.setInt("FrameCopy", frame);
+        if (!store.commit()) _exit(4);
+        if (write(fd, &frame, sizeof frame) != sizeof frame) _exit(5);
+    }
+}
+
+TEST_F(PrefStoreFile, SurvivesKillAtAnyMoment) {
+    std::mt19937 rng(20240611);
+    std::uniform_int_distribution<int> runMicros(0, 25000);
+    int stored = 0;  // the counter found after the previous kill
+    int rounds = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    for (; rounds < 200 && std::chrono::steady_clock::now() < deadline; ++rounds) {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(fds[0]);
+            writeFramesForever(dir.path(), fds[1]);
+        }
+        close(fds[1]);
+
+        // Read reports while the child runs, then kill it mid-stride.
+        int reported = 0;
+        std::string pending;
+        auto readReports = [&](int timeoutMs) {
+            pollfd p{fds[0], POLLIN, 0};
+            if (poll(&p, 1, timeoutMs) <= 0) return false;
+            char buffer[4096];
+            ssize_t n = read(fds[0], buffer, sizeof buffer);
+            if (n <= 0) return false;
+            pending.append(buffer, static_cast<std::size_t>(n));
+            while (pending.size() >= sizeof(int)) {
+                std::memcpy(&reported, pending.data(), sizeof(int));
+                pending.erase(0, sizeof(int));
+            }
+            return true;
+        };
+        auto killAt = std::chrono::steady_clock::now() + std::chrono::microseconds(runMicros(rng));
+        while (std::chrono::steady_clock::now() < killAt) readReports(1);
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status))
+            << "writer stopped by itself, code " << WEXITSTATUS(status);
+        while (readReports(0)) {
+        }
+        close(fds[0]);
+
+        ASSERT_EQ(integrityOf(file()), "ok") << "round " << rounds;
+        ot::PrefStore store;
+        ASSERT_TRUE(store.open(dir.path()));
+        int frame = store.getInt("Frame");
+        ASSERT_GE(frame, reported) << "lost a reported frame in round " << rounds;
+        ASSERT_GE(frame, stored) << "went back in round " << rounds;
+        ASSERT_EQ(store.getInt("FrameCopy"), frame) << "half a frame saved in round " << rounds;
+        ASSERT_EQ(store.getFloat("Speed"), static_cast<float>(frame) * 0.25f);
+        stored = frame;
+    }
+    EXPECT_GE(rounds, 20);
+    EXPECT_GT(stored, 1000) << "the writer barely ran";
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+}
+
+}  // namespace

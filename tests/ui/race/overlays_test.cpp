@@ -1,0 +1,224 @@
+// The race overlays: the end of a ride through the time-over panel and the revive offer to
+// the result screen, the offer's wall-clock countdown, presses and adverts, the awards, the
+// pause menu, and the faults of the ride's end that must not come back.
+#include "core/constants.h"
+#include "core/pref_keys.h"
+#include "race_ui.h"
+#include "ui/race/game_pause.h"
+#include "ui/race/game_result.h"
+#include "ui/race/game_revive.h"
+
+namespace ot::test {
+namespace {
+
+using Event = Constants::EventName;
+
+TEST_F(RaceUi, TheEndOfATimedRideShowsTimeOverFirstAndACrashOpensTheOfferAtOnce) {
+    emit(Event::OnEndGame, {true});
+    EXPECT_TRUE(shown("Overlays/TimeOver"));
+    EXPECT_FALSE(shown("Overlays/Revive"));
+    frames(260);
+    EXPECT_FALSE(shown("Overlays/TimeOver"));
+    EXPECT_TRUE(shown("Overlays/Revive"));
+
+    engine.loadSceneNow("Level1");
+    frames(2);
+    emit(Event::OnEndGame, {});
+    EXPECT_TRUE(shown("Overlays/Revive"));
+    EXPECT_FALSE(shown("Overlays/TimeOver"));
+}
+
+TEST_F(RaceUi, TheTimeOverPanelLastsTheSameFramesAtAnyTimeScale) {
+    // Frames until the panel has closed, at a time scale.
+    auto framesUp = [this](float timeScale) {
+        engine.loadSceneNow("Level1");
+        frames(2);
+        Time::setTimeScale(timeScale);
+        emit(Event::OnEndGame, {true});
+        int n = 0;
+        for (; shown("Overlays/TimeOver") && n < 1000; ++n) frame();
+        return n;
+    };
+    const int atOne = framesUp(1);
+    const int atZero = framesUp(0);
+    EXPECT_EQ(atOne, atZero);
+    EXPECT_NEAR(atOne, 250, 1);  // 5 s of 0.02 s steps
+}
+
+TEST_F(RaceUi, TheOfferCountsDownOnTheWallClockAndEndsInTheResult) {
+    Time::setTimeScale(0);  // frozen, as after a crash
+    emit(Event::OnEndGame, {});
+    frame();
+    EXPECT_EQ(text("Overlays/Revive/Card/Countdown/Seconds"), "4");
+    frames(58);  // about 1 s
+    EXPECT_EQ(text("Overlays/Revive/Card/Countdown/Seconds"), "4");
+    frames(4 * 60 - 4);  // about 4.95 s in
+    EXPECT_EQ(text("Overlays/Revive/Card/Countdown/Seconds"), "0");
+    EXPECT_TRUE(shown("Overlays/Revive"));
+    frames(6);
+    EXPECT_FALSE(shown("Overlays/Revive"));
+    EXPECT_TRUE(shown("Overlays/Result"));
+}
+
+TEST_F(RaceUi, EachPressOnTheOfferTakesThirtyFixedStepsOffIt) {
+    emit(Event::OnEndGame, {});
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(uiPress(at("Overlays/Revive")), "");
+        frames(3);  // held: it counts once
+        EXPECT_EQ(uiRelease(at("Overlays/Revive")), "");
+        frame();
+    }
+    // 12 frames (0.2 s) and three presses of 0.6 s: 3.2 s were left; 2.2 s later, 1 s is.
+    frames(132);
+    EXPECT_EQ(text("Overlays/Revive/Card/Countdown/Seconds"), "0");
+    frames(6);
+    EXPECT_TRUE(shown("Overlays/Revive"));
+    frames(60);
+    EXPECT_FALSE(shown("Overlays/Revive"));
+}
+
+TEST_F(RaceUi, AFailedAdvertGivesTheOfferBackItsTimeAndSaysSo) {
+    emit(Event::OnEndGame, {});
+    frames(60);  // 1 s of the offer gone
+    click("Overlays/Revive/Card/WatchAd");
+    ASSERT_EQ(ads->rewardedRequests, 1);
+    frames(600);  // the advert takes 10 s: the offer is held
+    EXPECT_TRUE(shown("Overlays/Revive"));
+    ads->answer(false);
+    EXPECT_NE(log.find({"Toast: Failed to load Ads"}), "");
+    frame();
+    EXPECT_EQ(text("Overlays/Revive/Card/Countdown/Seconds"), "3");  // 4 s were left
+    frames(3 * 60);
+    EXPECT_TRUE(shown("Overlays/Revive"));
+    frames(60);
+    EXPECT_FALSE(shown("Overlays/Revive"));
+}
+
+TEST_F(RaceUi, WhileAnAdvertIsAskedForTheOfferTakesNoSecondRequest) {
+    emit(Event::OnEndGame, {});
+    click("Overlays/Revive/Card/WatchAd");
+    click("Overlays/Revive/Card/WatchAd");
+    EXPECT_EQ(ads->rewardedRequests, 1);
+    emit(Event::OnEndGame, {});  // asks for the offer again: nothing changes
+    ads->answer(true);
+    EXPECT_FALSE(shown("Overlays/Revive"));
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1);
+}
+
+TEST_F(RaceUi, AWatchedAdvertRevivesAndTheFourthDeathGoesStraightToTheResult) {
+    GameRevive* revive = at("Overlays/Revive").getComponent<GameRevive>();
+    for (int death = 1; death <= 3; ++death) {
+        Time::setTimeScale(0);
+        emit(Event::OnShowGameHealthImage, {true});
+        emit(Event::OnEndGame, {});
+        ASSERT_TRUE(shown("Overlays/Revive")) << death;
+        click("Overlays/Revive/Card/WatchAd");
+        ads->answer(true);
+        EXPECT_FALSE(shown("Overlays/Revive"));
+        EXPECT_EQ(revive->CurReviveTimes(), death);
+        EXPECT_TRUE(manager->IsGameRunning());
+        EXPECT_FLOAT_EQ(Time::timeScale(), 1);
+        frame();
+    }
+    emit(Event::OnEndGame, {});
+    EXPECT_FALSE(shown("Overlays/Revive"));
+    EXPECT_TRUE(shown("Overlays/Result"));
+}
+
+TEST_F(RaceUi, ACrashDuringTheTimeOverPanelOpensTheOfferOnce) {
+    emit(Event::OnEndGame, {true});
+    frames(60);
+    emit(Event::OnEndGame, {});  // the crash's end routine
+    EXPECT_FALSE(shown("Overlays/TimeOver"));
+    EXPECT_TRUE(shown("Overlays/Revive"));
+    frames(250);  // when the panel would have handed over
+    EXPECT_EQ(text("Overlays/Revive/Card/Countdown/Seconds"), "0");  // not started again
+}
+
+TEST_F(RaceUi, TheEndAwardsArePaidOncePerRide) {
+    struct Case {
+        float metres, wheelie;
+        int distanceAward, wheelieAward;
+    };
+    for (const Case& c : {Case{2999, 7.9f, 40, 35}, Case{999, 0.9f, 0, 0}, Case{1000, 1, 20, 5}}) {
+        EXPECT_EQ(GameResult::DistanceAward(c.metres), c.distanceAward) << c.metres;
+        EXPECT_EQ(GameResult::WheelieAward(c.wheelie), c.wheelieAward) << c.wheelie;
+    }
+
+    writePref(PrefKey::Coins, 100);
+    engine.loadSceneNow("Level1");
+    frames(2);
+    GameManager* gm = GameManager::Instance;
+    int scoreEvents = 0;
+    int marker = 0;
+    NotificationCenter::GetInstance().On(
+        &marker, [&](const ArgArray&) { ++scoreEvents; }, Event::OnUpdateGameScore);
+    gm->Distance(2999);
+    gm->WheelieSec(7.9f);
+    gm->OvertakeCarTimes(12);
+    gm->CurRoundScore(10);
+    emit(Event::GameReviveTimeOut);
+    EXPECT_TRUE(shown("Overlays/Result"));
+    EXPECT_EQ(scoreEvents, 2);
+    EXPECT_EQ(readPref(PrefKey::Coins), 175);
+    EXPECT_EQ(text("Overlays/Result/Card/Coins"), "85");
+    EXPECT_EQ(text("Overlays/Result/Card/Distance"), "2999M");
+    EXPECT_EQ(text("Overlays/Result/Card/Overtakes"), "12");
+    EXPECT_EQ(text("Overlays/Result/Card/Wheelie"), "7.9S");
+    EXPECT_EQ(ads->interstitialRequests, 1);
+
+    // Resumed, the ride ends again later: only what was earned since is paid.
+    click("Overlays/Result/Card/Resume");
+    EXPECT_FALSE(shown("Overlays/Result"));
+    gm->Distance(4100);
+    gm->WheelieSec(9.2f);
+    emit(Event::GameReviveTimeOut);
+    EXPECT_EQ(readPref(PrefKey::Coins), 225);  // 40 more for the distance, 10 for wheelies
+    EXPECT_EQ(text("Overlays/Result/Card/Coins"), "135");
+    EXPECT_EQ(ads->interstitialRequests, 2);
+    NotificationCenter::GetInstance().UnRegisterAllObserver(&marker);
+}
+
+TEST_F(RaceUi, PauseSettingsBackAndResumeThroughTheButtons) {
+    click("Hud/PauseButton");
+    EXPECT_TRUE(shown("Overlays/Pause"));
+    EXPECT_FLOAT_EQ(Time::timeScale(), 0);
+    click("Overlays/Pause/Card/Settings");
+    EXPECT_FALSE(shown("Overlays/Pause"));
+    EXPECT_TRUE(shown("Overlays/PauseSettings"));
+    click("Overlays/PauseSettings/Card/Back");
+    EXPECT_TRUE(shown("Overlays/Pause"));
+    EXPECT_FALSE(shown("Overlays/PauseSettings"));
+    click("Overlays/Pause/Card/Resume");
+    EXPECT_FALSE(shown("Overlays/Pause"));
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1);
+}
+
+TEST_F(RaceUi, TheRideOverThePauseDoesNothingUntilARevive) {
+    GamePause* pause = at("Overlays/Pause").getComponent<GamePause>();
+    emit(Event::OnEndGame, {true});  // the countdown ran out: the bike coasts at time scale 1
+    pause->Pause();
+    EXPECT_FALSE(shown("Overlays/Pause"));
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1);
+    emit(Event::OnShowGameHealthImage, {false});  // revived
+    pause->Pause();
+    EXPECT_TRUE(shown("Overlays/Pause"));
+    EXPECT_FLOAT_EQ(Time::timeScale(), 0);
+}
+
+TEST_F(RaceUi, RetryLoadsTheRideAfresh) {
+    emit(Event::OnEndGame, {});
+    click("Overlays/Revive/Card/WatchAd");
+    ads->answer(true);
+    emit(Event::GameReviveTimeOut);
+    Time::setTimeScale(0);
+    click("Overlays/Result/Card/Retry");
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1);
+    frames(2);
+    EXPECT_EQ(at("Overlays/Revive").getComponent<GameRevive>()->CurReviveTimes(), 0);
+    EXPECT_FALSE(shown("Overlays/Result"));
+    EXPECT_EQ(engine.activeSceneName(), "Level1");
+}
+
+}  // namespace
+}  // namespace ot::test
