@@ -3,6 +3,8 @@
 #include "content/sounds/sound_bank.h"
 #include "core/cfg_mgr.h"
 #include "platform/app/app.h"
+#include "platform/input/input.h"
+#include "world/soak_rider.h"
 
 int main(int argc, char** argv) {
     ot::AppConfig config;
@@ -15,6 +17,13 @@ int main(int argc, char** argv) {
         // headless run builds each clip when it is first played instead.
         if (!ot::appOptions().headless) ot::content::SoundBank::instance().prepareInBackground();
         ot::content::registerAll();
+    };
+    // --soak: the soak rider lives a ride's whole life over and over; between its events the
+    // throttle is held.
+    config.beforeFrame = [](ot::Engine& e) {
+        if (ot::appOptions().soak)
+            ot::SoakRider::drive(
+                e, [](ot::Engine&) { ot::Input::current().feedKey(ot::Key::W, true); });
     };
     int code = ot::runApp(argc, argv, config);
     ot::content::SoundBank::instance().finishBackground();
