@@ -3,7 +3,7 @@
 #include "content/sounds/sound_bank.h"
 #include "core/cfg_mgr.h"
 #include "platform/app/app.h"
-#include "platform/input/input.h"
+#include "world/autopilot.h"
 #include "world/soak_rider.h"
 
 int main(int argc, char** argv) {
@@ -18,12 +18,14 @@ int main(int argc, char** argv) {
         if (!ot::appOptions().headless) ot::content::SoundBank::instance().prepareInBackground();
         ot::content::registerAll();
     };
-    // --soak: the soak rider lives a ride's whole life over and over; between its events the
-    // throttle is held.
+    // --autopilot: the ride is driven through the player's input, fed before every frame.
+    // --soak: the soak rider lives a ride's whole life over and over, the autopilot riding
+    // between its events.
     config.beforeFrame = [](ot::Engine& e) {
         if (ot::appOptions().soak)
-            ot::SoakRider::drive(
-                e, [](ot::Engine&) { ot::Input::current().feedKey(ot::Key::W, true); });
+            ot::SoakRider::drive(e, &ot::Autopilot::drive);
+        else if (ot::appOptions().autopilot)
+            ot::Autopilot::drive(e);
     };
     int code = ot::runApp(argc, argv, config);
     ot::content::SoundBank::instance().finishBackground();

@@ -3,8 +3,11 @@
 #include "content/bike_template.h"
 #include "content/garage/garage_scene.h"
 #include "content/garage/start_scene.h"
+#include "content/levels.h"
 #include "content/race_interface.h"
+#include "content/road_pieces.h"
 #include "content/test_level.h"
+#include "content/traffic_cars.h"
 #include "content/ui_test_scene.h"
 #include "platform/scene/engine.h"
 
@@ -18,6 +21,9 @@ void registerAll() {
     registerBikeTemplates(engine);
     registerTestLevel(engine);
     registerRaceInterface(engine);
+    registerTrafficCars(engine);
+    registerRoadPieces(engine);
+    registerLevels(engine);
 }
 
 }  // namespace ot::content

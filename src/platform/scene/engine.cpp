@@ -473,6 +473,17 @@ SceneObject* Engine::instantiate(std::string_view name, Vec3 position, Quat rota
     return root;
 }
 
+SceneObject* Engine::instantiate(std::string_view name) {
+    auto it = templates_.find(name);
+    if (it == templates_.end()) {
+        logError("no object template named \"" + std::string(name) + "\"");
+        return nullptr;
+    }
+    SceneObject* root = nullptr;
+    buildBatch([&] { root = &it->second(*this); });
+    return root;
+}
+
 // --- scenes ------------------------------------------------------------------------------
 
 void Engine::registerScene(std::string name, SceneBuilder builder) {

@@ -126,6 +126,8 @@ public:
     // Null (and a logged error) for an unknown name.
     SceneObject* instantiate(std::string_view name, Vec3 position, Quat rotation,
                              Transform* parent = nullptr);
+    // At the position and rotation its builder gave it (the template's stored pose).
+    SceneObject* instantiate(std::string_view name);
     // Runs `build` with creation callbacks held back until it returns (for builders).
     void buildBatch(const std::function<void()>& build);
 

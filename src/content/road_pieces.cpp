@@ -1,0 +1,160 @@
+#include "content/road_pieces.h"
+
+#include <map>
+
+#include "content/scenery.h"
+#include "content/traffic_cars.h"
+#include "platform/physics/collider.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/text_mesh.h"
+#include "platform/scene/engine.h"
+#include "ride/check_point.h"
+#include "world/destroy_by_distance.h"
+#include "world/lightmap_base.h"
+#include "world/lightmap_prefab.h"
+#include "world/next_trigger.h"
+
+namespace ot::content {
+
+namespace {
+
+constexpr float kSlab = 100;  // length of one carriageway slab
+constexpr float kEdgeThickness = 0.5f;
+constexpr float kEdgeHeight = 1.2f;
+constexpr float kTriggerDepth = 2;
+
+const RoadStyle kStyles[] = {
+    {Landscape::Highway, "Highway", 4, 0, 2.0f, 10, 10},
+    {Landscape::Desert, "Desert", 5, 2, 1.5f, 10, 20},
+    {Landscape::City, "City", 4, 0, 2.5f, 10, 30},
+    {Landscape::Forest, "Forest", 3, 0, 1.5f, 10, 40},
+};
+
+}  // namespace
+
+const RoadStyle& roadStyle(Landscape landscape) {
+    return kStyles[static_cast<int>(landscape)];
+}
+
+float halfCarriageway(const RoadStyle& style) {
+    return static_cast<float>(style.lanes) * kLaneWidth / 2;
+}
+
+float edgeX(const RoadStyle& style) {
+    return halfCarriageway(style) + style.shoulder;
+}
+
+std::vector<float> laneCentres(const RoadStyle& style) {
+    std::vector<float> x;
+    for (int i = 0; i < style.lanes; ++i)
+        x.push_back(-halfCarriageway(style) + kLaneWidth * (static_cast<float>(i) + 0.5f));
+    return x;
+}
+
+std::string pieceName(const RoadStyle& style, int variant) {
+    return std::string(style.prefix) + std::to_string(variant);
+}
+
+MeshRenderer& PieceContext::addMesh(const std::string& name, const std::string& cacheKey,
+                                    const std::function<MeshPtr()>& build, Vec3 localPosition) {
+    static std::map<std::string, MeshPtr> cache;
+    MeshPtr& mesh = cache[cacheKey];
+    if (!mesh) mesh = build();
+    SceneObject& o = engine.createObject(name, &root.transform());
+    o.transform().setLocalPosition(localPosition);
+    auto& r = o.addComponent<MeshRenderer>();
+    r.mesh = mesh;
+    return r;
+}
+
+std::string PieceContext::key(const std::string& part) const {
+    return pieceName(style, variant) + "/" + part;
+}
+
+SceneObject& buildRoadPiece(Engine& e, const RoadStyle& style, int variant, bool twin) {
+    const std::string name = pieceName(style, variant);
+    SceneObject& root = e.createObject(twin ? name + "Twin" : name);
+    // Each piece kind draws its scenery from its own sequence.
+    PieceContext piece{e,     root,
+                       style, variant,
+                       twin,  Random(static_cast<uint64_t>(style.lightmapBase + variant) * 7919u)};
+
+    static std::map<std::string, MeshPtr> grounds;
+    MeshPtr& ground = grounds[name];
+    if (!ground) ground = groundMesh(style, variant);
+    root.addComponent<MeshRenderer>().mesh = ground;
+
+    for (int i = 0; i < static_cast<int>(kPieceLength / kSlab); ++i)
+        piece.addMesh("Asphalt" + std::to_string(i), std::string(style.prefix) + "/asphalt",
+                      [&] { return asphaltMesh(style); }, {0, 0, kSlab * static_cast<float>(i)});
+    piece.addMesh("Markings", std::string(style.prefix) + "/markings",
+                  [&] { return markingsMesh(style); });
+
+    const float edge = edgeX(style);
+    for (float side : {-1.0f, 1.0f}) {
+        MeshRenderer& barrier = piece.addMesh(
+            side < 0 ? "EdgeLeft" : "EdgeRight",
+            std::string(style.prefix) + (side < 0 ? "/barrier-left" : "/barrier-right"),
+            [&] { return barrierMesh(style, side); }, {side * (edge + kEdgeThickness / 2), 0, 0});
+        if (twin) continue;
+        SceneObject& o = barrier.sceneObject();
+        o.setTag("Road");
+        auto& wall = o.addComponent<BoxCollider>();
+        wall.center = {0, kEdgeHeight / 2, kPieceLength / 2};
+        wall.size = {kEdgeThickness, kEdgeHeight, kPieceLength};
+    }
+
+    MeshRenderer& gantry =
+        piece.addMesh("CheckPoint", std::string(style.prefix) + "/gantry",
+                      [&] { return gantryMesh(style); }, {0, 0, kPieceLength / 2});
+    if (!twin) {
+        SceneObject& gate = gantry.sceneObject();
+        auto& volume = gate.addComponent<BoxCollider>();
+        volume.isTrigger = true;
+        volume.center = {0, 2, 0};
+        volume.size = {2 * edge, 4, kTriggerDepth};
+        gate.addComponent<CheckPoint>().chechpointTime = style.checkpointSeconds;
+    }
+
+    buildScenery(piece);
+
+    if (twin) {
+        // Hidden: it only carries the lighting for the pieces created later.
+        for (MeshRenderer* r : root.getComponentsInChildren<MeshRenderer>(true))
+            r->setEnabled(false);
+        bakeLighting(root, style, variant);
+        root.addComponent<LightmapBase>().lightmapId = style.lightmapBase + variant;
+        return root;
+    }
+
+    // The sign on the gantry, facing the rider.
+    SceneObject& sign = e.createObject("Sign", &gantry.sceneObject().transform());
+    sign.transform().setLocalPosition({0, 6.55f, -0.36f});
+    auto& text = sign.addComponent<TextMesh>();
+    text.text = "CHECKPOINT";
+    text.characterSize = 0.75f;
+    text.color = {1, 1, 1, 1};
+
+    SceneObject& vehicles = e.createObject("Vehicles", &root.transform());
+    auto& volume = root.addComponent<BoxCollider>();
+    volume.isTrigger = true;
+    volume.center = {0, 2, kTriggerDepth};
+    volume.size = {2 * edge, 4, kTriggerDepth};
+    auto& next = root.addComponent<NextTrigger>();
+    for (int v = 0; v < kPieceVariants; ++v) next.roadPrefabs.push_back(pieceName(style, v));
+    next.root = &root;
+    next.vehicles = &vehicles;
+    root.addComponent<DestroyByDistance>().distanceToDestroy = kPieceLength + 300;
+    root.addComponent<LightmapPrefab>().lightmapID = style.lightmapBase + variant;
+    return root;
+}
+
+void registerRoadPieces(Engine& engine) {
+    for (const RoadStyle& style : kStyles)
+        for (int v = 0; v < kPieceVariants; ++v)
+            engine.registerTemplate(pieceName(style, v), [&style, v](Engine& e) -> SceneObject& {
+                return buildRoadPiece(e, style, v, false);
+            });
+}
+
+}  // namespace ot::content
