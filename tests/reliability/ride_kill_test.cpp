@@ -1,6 +1,6 @@
 // The saved data of a real ride survives the game being killed at any moment: the game rides
-// (throttle held, so the best distance and coins are written as it goes) and is killed with
-// SIGKILL at a random moment, many times over the same data folder.
+// (the autopilot in traffic, so the best distance and coins are written as it goes) and is killed
+// with SIGKILL at a random moment, many times over the same data folder.
 //
 // Why the check is sound: with --progress the game prints "frame N" only once frame N has
 // ended, its saved data committed, and before frame N + 1 starts. So when the last line read
@@ -89,12 +89,12 @@ TEST(RideKill, SavedDataIsIntactAndNeverBehindTheLastCompletedFrame) {
     ot::test::TempDir tmp;
     const std::string live = tmp / "live", before = tmp / "before", replay = tmp / "replay";
     const std::string script = tmp / "ride.txt";
-    // The endless drive type pays coins for overtaking the parked cars.
+    // The endless drive type pays coins for every overtake.
     ASSERT_EQ(runGame({"--data-dir", live, "prefs", "set", "SelectedDriveType", "int", "1"}).code,
               0);
     ot::test::writeFile(script, "1 key down W\n");
-    const std::vector<std::string> ride = {"--headless", "--scene", "TestLevel", "--seed",
-                                           "7",          "--quiet", "--data-dir"};
+    const std::vector<std::string> ride = {"--headless", "--scene", "Level1",  "--autopilot",
+                                           "--seed",     "7",       "--quiet", "--data-dir"};
 
     std::mt19937 rng(20250101);
     std::uniform_int_distribution<int> runMillis(0, 400);
@@ -156,6 +156,7 @@ TEST(RideKill, SavedDataIsIntactAndNeverBehindTheLastCompletedFrame) {
     EXPECT_GE(midRide, rounds / 2) << "most kills should land mid-ride";
     EXPECT_GT(longest, 300) << "the rides barely ran";
     EXPECT_GT(storedPrefs(live).value("MaxDistance", 0.0), 0.0);
+    EXPECT_GT(storedPrefs(live).value("Coins", 0), 0) << "no overtake paid in all the rides";
 }
 
 }  // namespace
