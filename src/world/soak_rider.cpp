@@ -17,8 +17,11 @@ namespace ot {
 namespace {
 
 // Seconds of riding between two pauses, and between two crashes steered on purpose.
-constexpr double kPauseMin = 20, kPauseMax = 70;
-constexpr double kCrashMin = 30, kCrashMax = 100;
+constexpr double kPauseMin = 15, kPauseMax = 50;
+constexpr double kCrashMin = 20, kCrashMax = 60;
+// The first of each comes sooner, so even a short soak ride sees them.
+constexpr double kFirstPauseMin = 4, kFirstPauseMax = 12;
+constexpr double kFirstCrashMin = 8, kFirstCrashMax = 20;
 // A crash steered for this long without dying (a road without traffic) is given up.
 constexpr double kCrashGiveUp = 25;
 // A phase that makes no progress for this long is stuck: logged, and the ride restarted.
@@ -44,8 +47,8 @@ void SoakRider::drive(Engine& engine, RideFn ride) {
         rider = &o.addComponent<SoakRider>();
         currentRider() = rider;
         const double now = engine.time().unscaledTime;
-        rider->nextPause_ = now + rider->draw(kPauseMin, kPauseMax);
-        rider->nextCrash_ = now + rider->draw(kCrashMin, kCrashMax);
+        rider->nextPause_ = now + rider->draw(kFirstPauseMin, kFirstPauseMax);
+        rider->nextCrash_ = now + rider->draw(kFirstCrashMin, kFirstCrashMax);
     }
     rider->step(ride);
 }
@@ -211,8 +214,8 @@ void SoakRider::dead(double now) {
         SceneObject& screen = result->sceneObject();
         if (offerSeen_) ++counts_.offersEnded;
         offerSeen_ = false;
-        // Every fourth result goes to the garage and back.
-        if (counts_.deaths % 4 == 0 && click("Exit", &screen)) {
+        // Every second result goes to the garage and back.
+        if (counts_.deaths % 2 == 0 && click("Exit", &screen)) {
             enter(Phase::InGarage, now);
         } else if (click("Retry", &screen)) {
             ++counts_.restarts;

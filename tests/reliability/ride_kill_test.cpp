@@ -100,8 +100,12 @@ TEST(RideKill, SavedDataIsIntactAndNeverBehindTheLastCompletedFrame) {
     std::uniform_int_distribution<int> runMillis(0, 400);
     int rounds = 0, midRide = 0;
     long longest = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(12);
-    for (; rounds < 25 && std::chrono::steady_clock::now() < deadline; ++rounds) {
+    // Up to 25 rounds in about 15 s; at least 8 however slow the machine (sanitizers, load).
+    const auto start = std::chrono::steady_clock::now();
+    auto timeLeft = [&](int seconds) {
+        return std::chrono::steady_clock::now() < start + std::chrono::seconds(seconds);
+    };
+    for (; rounds < 25 && (timeLeft(15) || (rounds < 8 && timeLeft(120))); ++rounds) {
         copyFolder(live, before);
         std::vector<std::string> args = ride;
         args.insert(args.end(), {live, "--input", script, "--progress"});
@@ -152,7 +156,7 @@ TEST(RideKill, SavedDataIsIntactAndNeverBehindTheLastCompletedFrame) {
                              << "\nframe N: " << allowed.front().dump()
                              << "\nN + 1:   " << allowed.back().dump();
     }
-    EXPECT_GE(rounds, 10);
+    EXPECT_GE(rounds, 8);
     EXPECT_GE(midRide, rounds / 2) << "most kills should land mid-ride";
     EXPECT_GT(longest, 300) << "the rides barely ran";
     EXPECT_GT(storedPrefs(live).value("MaxDistance", 0.0), 0.0);

@@ -198,12 +198,14 @@ TEST(Soak, AnHourOfRidingEveryLevelAndDriveTypeStaysCleanAndFlat) {
         EXPECT_LE(secondMax, kMaxObjects) << what;
         EXPECT_LE(secondMax, firstMax * 3 / 2 + 100) << what << ": objects keep growing";
 
-        // Memory: the peak of the last third of the ride against the peak of the middle third.
+        // Memory: the peak of the last third of the ride against the peak of the middle third,
+        // for rides long enough that both thirds hold the same mix of scenes (a garage trip
+        // loads the garage's meshes once).
         long midPeak = 0, endPeak = 0;
         const std::size_t n = r.rss.size();
         for (std::size_t k = n / 3; k < 2 * n / 3; ++k) midPeak = std::max(midPeak, r.rss[k]);
         for (std::size_t k = 2 * n / 3; k < n; ++k) endPeak = std::max(endPeak, r.rss[k]);
-        if (n >= 9) {
+        if (n >= 9 && perRide >= 150) {
             EXPECT_LE(endPeak, midPeak + midPeak / 10 + 16 * 1024)
                 << what << ": resident memory grew from " << midPeak << " to " << endPeak << " KiB";
         }
@@ -223,8 +225,11 @@ TEST(Soak, AnHourOfRidingEveryLevelAndDriveTypeStaysCleanAndFlat) {
     for (const auto& [key, value] : sums) summary += " " + key + " " + std::to_string(value);
     std::printf("soak: %.0f s of game time in %d rides, peak rss %ld KiB;%s\n", perRide * rides,
                 rides, peakRss, summary.c_str());
-    // Every kind of event happened somewhere in the soak.
-    for (const char* kind : {"pauses", "restarts", "deaths", "adverts"})
+    // Every kind of event happened somewhere in the soak (a very short one may miss the
+    // rarer ones).
+    std::vector<const char*> kinds = {"pauses", "restarts", "deaths", "adverts"};
+    if (total >= 900) kinds.insert(kinds.end(), {"revives", "offersEnded", "garageTrips"});
+    for (const char* kind : kinds)
         EXPECT_GT(sums[kind], 0) << "no " << kind << " in the whole soak";
 }
 
