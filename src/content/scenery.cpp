@@ -562,7 +562,7 @@ void city(PieceContext& p) {
                 "WorksLamp" + std::to_string(2 * k + j), std::string(s.prefix) + "/works-lamp",
                 [] {
                     MeshBuilder b;
-                    b.cylinder({0, 0, 0}, vec3::up, 0.17f, 0.22f, 8, hex(0xffb000));
+                    b.cylinder({0, 0, 0}, vec3::up, 0.26f, 0.3f, 8, hex(0xffb000));
                     return b.build("works lamp");
                 },
                 at);
@@ -571,7 +571,7 @@ void city(PieceContext& p) {
             auto& light = lamp.sceneObject().addComponent<Light>();
             light.color = {1.0f, 0.55f, 0.05f};
             light.intensity = j == 0 ? 1.0f : 0.0f;
-            light.range = 16;
+            light.range = 20;
             lights[j] = &light;
             auto& glow = lamp.sceneObject().addComponent<LampGlow>();
             glow.light = &light;

@@ -138,6 +138,8 @@ void TrafficCar::dumpFields(nlohmann::json& f) const {
     };
     f["moveSpeed"] = moveSpeed;
     f["startSpeed"] = startSpeed;
+    const Rigidbody* body = car.get();
+    f["car"] = path(body ? &body->sceneObject() : nullptr);
     f["isActive"] = isActive;
     f["steeringObjR"] = path(steeringObjR.get());
     f["steeringObjL"] = path(steeringObjL.get());
@@ -161,7 +163,7 @@ void TrafficCar::dumpFields(nlohmann::json& f) const {
     f["moveRight"] = moveRight;
     f["moveLeft"] = moveLeft;
     f["randomValue"] = randomValue;
-    if (const Rigidbody* body = car.get()) f["drag"] = body->drag;
+    if (body) f["drag"] = body->drag;
 }
 
 }  // namespace ot

@@ -85,6 +85,8 @@ void VehicleSpawner::dumpFields(nlohmann::json& f) const {
     f["CarSpawnDis"] = schedule.CarSpawnDis();
     f["SpawnChangeLaneCarProb"] = schedule.SpawnChangeLaneCarProb();
     f["vehicleSpawnDataIdx"] = schedule.vehicleSpawnDataIdx;
+    f["nextDistance"] = schedule.nextDistance;
+    f["vehicleSpawnDataArr"] = schedule.vehicleSpawnDataArr.size();
 }
 
 }  // namespace ot

@@ -4,8 +4,10 @@
 
 #include <cmath>
 
+#include "platform/physics/wheel_collider.h"
 #include "world/ai_move_trigger.h"
 #include "world/traffic_car.h"
+#include "world/traffic_car_wheel.h"
 #include "world_rig.h"
 
 namespace ot::test {
@@ -253,6 +255,47 @@ TEST(TrafficCar, FrozenCarNeitherDrivesNorSlidesButKeepsLooking) {
             rig.stepSeconds(3);
             EXPECT_NEAR(carX(car), 15, 0.2f);
         });
+}
+
+}  // namespace
+}  // namespace ot::test
+
+namespace ot::test {
+namespace {
+
+TEST(TrafficCarWheel, OnlyTheDrivenWheelsFollowTheVerticalAxis) {
+    struct Case {
+        float axis;
+        float torque;  // on wheels 2 and 3; 0 and 1 are never driven
+    };
+    for (Case c : {Case{1, 400}, Case{-0.5f, -200}, Case{0, 0}}) {
+        WorldRig rig;
+        TrafficCar_Wheel* drive = nullptr;
+        std::vector<WheelCollider*> wheels;
+        rig.engine.buildBatch([&] {
+            SceneObject& car = rig.engine.createObject("Car");
+            car.addComponent<Rigidbody>().useGravity = false;
+            drive = &car.addComponent<TrafficCar_Wheel>();
+            drive->moveSpeed = 400;
+            SceneObject& com = rig.engine.createObject("COM", &car.transform());
+            com.transform().setLocalPosition({0, -0.3f, 0.2f});
+            drive->COM = &com;
+            for (int i = 0; i < 4; ++i) {
+                auto& w = rig.engine.createObject("Wheel", &car.transform())
+                              .addComponent<WheelCollider>();
+                w.steerAngle = 15;
+                wheels.push_back(&w);
+                drive->wheel_Colliders.emplace_back(&w);
+            }
+        });
+        rig.input.feedAxisOverride("Vertical", c.axis);
+        rig.step(2);
+        EXPECT_EQ(drive->getComponent<Rigidbody>()->centerOfMass(), Vec3(0, -0.3f, 0.2f));
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(wheels[i]->steerAngle, 0) << i;
+            EXPECT_FLOAT_EQ(wheels[i]->motorTorque, i >= 2 ? c.torque : 0) << c.axis << " " << i;
+        }
+    }
 }
 
 }  // namespace

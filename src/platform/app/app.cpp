@@ -14,6 +14,7 @@
 
 #include "platform/app/benchmark.h"
 #include "platform/app/input_script.h"
+#include "platform/app/screen.h"
 #include "platform/audio/audio_device.h"
 #include "platform/audio/audio_system.h"
 #include "platform/base/clock.h"
@@ -213,6 +214,12 @@ int runApp(int argc, char** argv, const AppConfig& config) {
                 return 1;
             }
             renderer = std::make_unique<Renderer>(engine, *window);
+            SDL_DisplayMode mode;
+            if (!o.headless && SDL_GetDesktopDisplayMode(0, &mode) == 0)
+                Screen::setDeviceSize(mode.w, mode.h);
+            // The game asks for 1280 x 720 full screen as a phone would; here the canvas is
+            // always 1280 x 720 scaled to the window and the player's window mode stands.
+            Screen::setHandler({[](int, int, bool) {}, {}});
         }
         PrefsCommit commit;
         engine.addSystem(&commit);

@@ -39,6 +39,15 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options) {
         logError(std::string("window: cannot start SDL video: ") + SDL_GetError());
         return nullptr;
     }
+    // Video and the GL library stay loaded for the whole process once a window has opened:
+    // unloading the GL driver between windows gains nothing and leaves the driver's own
+    // allocations orphaned, which the leak checker rightly reports.
+    static const bool kKeptLoaded = [] {
+        SDL_InitSubSystem(SDL_INIT_VIDEO);
+        SDL_GL_LoadLibrary(nullptr);
+        return true;
+    }();
+    (void)kKeptLoaded;
     std::unique_ptr<Window> w(new Window());
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;

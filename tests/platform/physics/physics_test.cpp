@@ -230,6 +230,7 @@ TEST_F(PhysicsTest, RemovedColliderReportsNothingButTheOtherSideLeaves) {
         SceneObject& floor = box("floor", {0, -1, 0}, {10, 1, 10});
         SceneObject& car = box("car", {0, 0, 0}, {1, 1, 1});
         body(car, 1, true);
+        Ref<SceneObject> carRef(&car);  // a destroyed car's memory goes at the frame's end
         steps(5);
         log.clear();
         c.remove(engine, car);
@@ -241,7 +242,7 @@ TEST_F(PhysicsTest, RemovedColliderReportsNothingButTheOtherSideLeaves) {
         EXPECT_TRUE(log.empty()) << c.how;
         engine.destroyImmediate(&zone);
         engine.destroyImmediate(&floor);
-        if (car.alive()) engine.destroyImmediate(&car);
+        if (carRef) engine.destroyImmediate(carRef.get());
     }
 }
 

@@ -1,6 +1,7 @@
 // The garage played through the game binary, headless, as a player would: the first start
-// from the start scene, coins given through the prefs command, then a bike, a drive mode and
-// a level bought and chosen by clicking through the menus, and the ride started.
+// from the start scene, coins given through the prefs command, a bike, a drive mode and a
+// level bought and chosen by clicking through the menus, then a ride that ends in a crash and
+// the way back to the garage, whose labels must show what the store holds.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -62,7 +63,7 @@ class GarageSession : public ::testing::Test {
     TempDir dir;
 };
 
-TEST_F(GarageSession, FirstRunThenBuyAndChooseThroughTheMenusAndStartTheRide) {
+TEST_F(GarageSession, FirstRunBuyChooseRideCrashAndBackToTheGarage) {
     // The first start: the start scene hands over to the garage, which writes the first run.
     GameRun first = game(headless() + " --frames 20 --dump " + dir / "first.json");
     ASSERT_EQ(first.code, 0) << first.out;
@@ -76,24 +77,30 @@ TEST_F(GarageSession, FirstRunThenBuyAndChooseThroughTheMenusAndStartTheRide) {
     GameRun set = game(data() + " prefs set Coins int 3500");
     ASSERT_EQ(set.code, 0) << set.out;
 
-    // Bike 2 (1500 coins), the endless drive mode (2000), the first level, ride.
-    writeFile(dir / "menus.txt",
-              "12 click GarageMenu/MainPanel/Bikes\n"
-              "14 click GarageMenu/BikePanel/Tiles/BikeTile1\n"
-              "16 click GarageMenu/BikePanel/Info/Buy\n"
-              "17 dump " +
-                  dir / "bought.json" +
-                  "\n"
-                  "18 click GarageMenu/BikePanel/Back\n"
-                  "20 click GarageMenu/MainPanel/Play\n"
-                  "22 click GarageMenu/ModePanel/Cards/Mode1\n"
-                  "24 click GarageMenu/ModePanel/Buy\n"
-                  "26 click GarageMenu/ModePanel/Select\n"
-                  "28 click GarageMenu/LevelPanel/Cards/Level0\n"
-                  "30 click GarageMenu/LevelPanel/Start\n"
-                  "31 dump " +
-                  dir / "starting.json" + "\n");
-    GameRun menus = game(headless() + " --frames 40 --input " + dir / "menus.txt");
+    // Bike 2 (1500 coins), the endless drive mode (2000), the first level, ride: steer into
+    // the road's edge at speed, let the revive offer run out, and go back to the garage.
+    const std::string script[] = {
+        "12 click GarageMenu/MainPanel/Bikes",
+        "14 click GarageMenu/BikePanel/Tiles/BikeTile1",
+        "16 click GarageMenu/BikePanel/Info/Buy",
+        "17 dump " + dir / "bought.json",
+        "18 click GarageMenu/BikePanel/Back",
+        "20 click GarageMenu/MainPanel/Play",
+        "22 click GarageMenu/ModePanel/Cards/Mode1",
+        "24 click GarageMenu/ModePanel/Buy",
+        "26 click GarageMenu/ModePanel/Select",
+        "28 click GarageMenu/LevelPanel/Cards/Level0",
+        "30 click GarageMenu/LevelPanel/Start",
+        "31 dump " + dir / "starting.json",
+        "300 key down RightArrow",
+        "1200 dump " + dir / "result.json",
+        "1201 click RaceInterface/Overlays/Result/Card/Exit",
+        "1300 dump " + dir / "garage.json",
+    };
+    std::string text;
+    for (const std::string& line : script) text += line + "\n";
+    writeFile(dir / "menus.txt", text);
+    GameRun menus = game(headless() + " --frames 1300 --input " + dir / "menus.txt");
     ASSERT_EQ(menus.code, 0) << menus.out;
 
     nlohmann::json bought = readJson(dir / "bought.json");
@@ -111,6 +118,22 @@ TEST_F(GarageSession, FirstRunThenBuyAndChooseThroughTheMenusAndStartTheRide) {
     EXPECT_EQ(starting["prefs"]["Coins"], 0);
     EXPECT_EQ(fieldsOf(starting, "GarageMenu/TopBar/Coins/Amount", "Text")["text"], "0");
     EXPECT_TRUE(activeInHierarchy(starting, "LoadingScreen"));
+
+    nlohmann::json result = readJson(dir / "result.json");
+    EXPECT_EQ(result["scene"], "Level1");
+    EXPECT_TRUE(activeInHierarchy(result, "RaceInterface/Overlays/Result"));
+
+    nlohmann::json back = readJson(dir / "garage.json");
+    ASSERT_EQ(back["scene"], "Garage");
+    const int coins = back["prefs"]["Coins"].get<int>();
+    const float best = back["prefs"]["MaxDistance"].get<float>();
+    EXPECT_GT(best, 0.0f);
+    EXPECT_EQ(fieldsOf(back, "GarageMenu/TopBar/Coins/Amount", "Text")["text"],
+              std::to_string(coins));
+    EXPECT_EQ(fieldsOf(back, "GarageMenu/TopBar/Best/Distance", "Text")["text"],
+              std::to_string(static_cast<int>(best)) + "M");
+    EXPECT_EQ(best, static_cast<float>(static_cast<int>(best)));  // whole metres
+    EXPECT_EQ(back["prefs"]["CurrentBike"], 1);                   // the bought bike stays
 }
 
 }  // namespace
