@@ -4,6 +4,7 @@
 #include "core/cfg_mgr.h"
 #include "platform/app/app.h"
 #include "world/autopilot.h"
+#include "world/soak_rider.h"
 
 int main(int argc, char** argv) {
     ot::AppConfig config;
@@ -18,8 +19,13 @@ int main(int argc, char** argv) {
         ot::content::registerAll();
     };
     // --autopilot: the ride is driven through the player's input, fed before every frame.
+    // --soak: the soak rider lives a ride's whole life over and over, the autopilot riding
+    // between its events.
     config.beforeFrame = [](ot::Engine& e) {
-        if (ot::appOptions().autopilot) ot::Autopilot::drive(e);
+        if (ot::appOptions().soak)
+            ot::SoakRider::drive(e, &ot::Autopilot::drive);
+        else if (ot::appOptions().autopilot)
+            ot::Autopilot::drive(e);
     };
     int code = ot::runApp(argc, argv, config);
     ot::content::SoundBank::instance().finishBackground();

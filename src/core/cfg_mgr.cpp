@@ -141,7 +141,8 @@ json CfgMgr::GetJsonData(std::string_view fileName) {
     json root;
     try {
         root = json::parse(*text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
+        // Syntax errors, and numbers past a double's range (out_of_range), alike.
         throw ConfigError(file + ": not valid JSON: " + e.what());
     }
     for (const Schema& schema : kSchemas)

@@ -8,10 +8,9 @@
 namespace ot {
 
 void SpawnPoint::awake() {
-    const int bike = readPref(PrefKey::CurrentBike, 0);
-    // A stored index without a template (an edited save) creates no bike rather than reading
-    // past the list.
-    if (bike < 0 || bike >= static_cast<int>(cars.size())) return;
+    if (cars.empty()) return;
+    // A stored index past the list (an edited save) rides the nearest bike.
+    const int bike = readIndexPref(PrefKey::CurrentBike, static_cast<int>(cars.size()));
     engine().instantiate(cars[bike], transform().position(), transform().rotation());
 }
 

@@ -18,7 +18,7 @@ void VehicleSpawner::start() {
 
 Routine VehicleSpawner::startRoutineBody() {
     // The removal takes effect at the end of the frame; the rest of this frame still runs.
-    if (!hasTrafficDriveType(readPref(PrefKey::SelectedDriveType, 0)))
+    if (!hasTrafficDriveType(readIndexPref(PrefKey::SelectedDriveType, kDriveTypeCount)))
         engine().destroy(&sceneObject());
     spawnableObject = std::make_unique<SpawnableObject>();
     co_await endOfFrame();

@@ -83,6 +83,7 @@ TEST_F(CfgFiles, FaultsStopWithTheFileAndTheRow) {
         {"missing file", "MotoBike", "", {"missing"}, true},
         {"empty file", "MotoBike", "  \n", {"empty"}},
         {"not JSON", "MotoBike", "[{\"id\": 1,", {"not valid JSON"}},
+        {"number past a double", "MotoBike", "[{\"id\": 4E888}]", {"not valid JSON", "overflow"}},
         {"not an array", "MotoBike", "{\"id\": 1}", {"expected an array"}},
         {"row not an object", "ObstacleCarRule", "[" + rule + ", 5]", {"row 2", "an object"}},
         {"duplicate id",

@@ -41,11 +41,12 @@ class BadInput : public ::testing::Test {
     std::string saved() const { return runGame({"--data-dir", data, "prefs", "list"}).out; }
 
     // A headless ride of a few frames with the throttle held.
-    GameRun ride(std::vector<std::string> extra = {}, const ot::test::GameOptions& options = {}) {
+    GameRun ride(std::vector<std::string> extra = {}, const ot::test::GameOptions& options = {},
+                 const std::string& scene = "TestLevel") {
         ot::test::writeFile(tmp / "throttle.txt", "1 key down W\n");
         std::vector<std::string> args = {
-            "--headless", "--scene", "TestLevel", "--frames",          "120", "--seed", "1",
-            "--data-dir", data,      "--input",   tmp / "throttle.txt"};
+            "--headless", "--scene", scene,     "--frames",          "120", "--seed", "1",
+            "--data-dir", data,      "--input", tmp / "throttle.txt"};
         args.insert(args.end(), extra.begin(), extra.end());
         return runGame(args, options);
     }
@@ -209,26 +210,31 @@ TEST_F(BadInput, StoredChoiceOutOfRangeRidesTheNearestOne) {
         {"SelectedDriveType", 7, "saved SelectedDriveType 7 is not one of 0..3; using 3", "Bike0"},
         {"CurrentLevel", 12, "", "Bike0"},
     };
-    for (const Case& c : cases) {
-        {
-            ot::PrefStore store;
-            store.open(data);
-            for (const char* key : {"CurrentBike", "SelectedDriveType", "CurrentLevel"})
-                store.setInt(key, 0);
-            store.setInt(c.key, c.stored);
+    // The test level builds its bike itself; the levels through their spawn point.
+    for (const char* scene : {"TestLevel", "Level1"}) {
+        for (const Case& c : cases) {
+            {
+                ot::PrefStore store;
+                store.open(data);
+                for (const char* key : {"CurrentBike", "SelectedDriveType", "CurrentLevel"})
+                    store.setInt(key, 0);
+                store.setInt(c.key, c.stored);
+            }
+            GameRun r = ride({"--dump", tmp / "out.json"}, {}, scene);
+            ASSERT_EQ(r.code, 0) << c.key << " " << c.stored << "\n" << r.out;
+            if (*c.warning) {
+                EXPECT_NE(r.out.find(c.warning), std::string::npos) << r.out;
+            }
+            json dump = json::parse(ot::test::readFile(tmp / "out.json"));
+            const json* bike = nullptr;
+            for (const json& o : dump["objects"])
+                if (o["path"] == c.bike) bike = &o;
+            ASSERT_NE(bike, nullptr)
+                << scene << " " << c.key << " " << c.stored << ": no " << c.bike;
+            EXPECT_GT((*bike)["position"][2].get<double>(), 10)
+                << c.key << ": the bike did not ride";
+            EXPECT_EQ(dump["prefs"][c.key], c.stored) << "the stored value was changed";
         }
-        GameRun r = ride({"--dump", tmp / "out.json"});
-        ASSERT_EQ(r.code, 0) << c.key << " " << c.stored << "\n" << r.out;
-        if (*c.warning) {
-            EXPECT_NE(r.out.find(c.warning), std::string::npos) << r.out;
-        }
-        json dump = json::parse(ot::test::readFile(tmp / "out.json"));
-        const json* bike = nullptr;
-        for (const json& o : dump["objects"])
-            if (o["path"] == c.bike) bike = &o;
-        ASSERT_NE(bike, nullptr) << c.key << " " << c.stored << ": no " << c.bike << " in the ride";
-        EXPECT_GT((*bike)["position"][2].get<double>(), 10) << c.key << ": the bike did not ride";
-        EXPECT_EQ(dump["prefs"][c.key], c.stored) << "the stored value was changed";
     }
 }
 

@@ -83,6 +83,7 @@ class GameProcess {
     const std::string& output() const { return output_; }
 
     void kill9() { kill(pid_, SIGKILL); }
+    pid_t pid() const { return pid_; }
 
     // Waits for the end and reads the rest of the output. Returns the exit code, or
     // 128 + the signal that ended it.

@@ -1,6 +1,6 @@
 // The saved data of a real ride survives the game being killed at any moment: the game rides
-// (throttle held, so the best distance and coins are written as it goes) and is killed with
-// SIGKILL at a random moment, many times over the same data folder.
+// (the autopilot in traffic, so the best distance and coins are written as it goes) and is killed
+// with SIGKILL at a random moment, many times over the same data folder.
 //
 // Why the check is sound: with --progress the game prints "frame N" only once frame N has
 // ended, its saved data committed, and before frame N + 1 starts. So when the last line read
@@ -89,19 +89,23 @@ TEST(RideKill, SavedDataIsIntactAndNeverBehindTheLastCompletedFrame) {
     ot::test::TempDir tmp;
     const std::string live = tmp / "live", before = tmp / "before", replay = tmp / "replay";
     const std::string script = tmp / "ride.txt";
-    // The endless drive type pays coins for overtaking the parked cars.
+    // The endless drive type pays coins for every overtake.
     ASSERT_EQ(runGame({"--data-dir", live, "prefs", "set", "SelectedDriveType", "int", "1"}).code,
               0);
     ot::test::writeFile(script, "1 key down W\n");
-    const std::vector<std::string> ride = {"--headless", "--scene", "TestLevel", "--seed",
-                                           "7",          "--quiet", "--data-dir"};
+    const std::vector<std::string> ride = {"--headless", "--scene", "Level1",  "--autopilot",
+                                           "--seed",     "7",       "--quiet", "--data-dir"};
 
     std::mt19937 rng(20250101);
     std::uniform_int_distribution<int> runMillis(0, 400);
     int rounds = 0, midRide = 0;
     long longest = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(12);
-    for (; rounds < 25 && std::chrono::steady_clock::now() < deadline; ++rounds) {
+    // Up to 25 rounds in about 15 s; at least 8 however slow the machine (sanitizers, load).
+    const auto start = std::chrono::steady_clock::now();
+    auto timeLeft = [&](int seconds) {
+        return std::chrono::steady_clock::now() < start + std::chrono::seconds(seconds);
+    };
+    for (; rounds < 25 && (timeLeft(15) || (rounds < 8 && timeLeft(120))); ++rounds) {
         copyFolder(live, before);
         std::vector<std::string> args = ride;
         args.insert(args.end(), {live, "--input", script, "--progress"});
@@ -152,10 +156,11 @@ TEST(RideKill, SavedDataIsIntactAndNeverBehindTheLastCompletedFrame) {
                              << "\nframe N: " << allowed.front().dump()
                              << "\nN + 1:   " << allowed.back().dump();
     }
-    EXPECT_GE(rounds, 10);
+    EXPECT_GE(rounds, 8);
     EXPECT_GE(midRide, rounds / 2) << "most kills should land mid-ride";
     EXPECT_GT(longest, 300) << "the rides barely ran";
     EXPECT_GT(storedPrefs(live).value("MaxDistance", 0.0), 0.0);
+    EXPECT_GT(storedPrefs(live).value("Coins", 0), 0) << "no overtake paid in all the rides";
 }
 
 }  // namespace

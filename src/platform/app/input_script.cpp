@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "platform/base/parse.h"
 #include "platform/input/input.h"
@@ -37,16 +38,19 @@ std::vector<std::string> words(const std::string& line) {
 
 // The rest of the line after the first `n` words (for text values with spaces).
 std::string restAfter(const std::string& line, size_t n) {
+    // The same blanks as the word split above, so a value never starts inside a word.
+    constexpr const char* kBlanks = " \t\n\v\f\r";
     size_t pos = 0;
     for (size_t i = 0; i < n; ++i) {
-        pos = line.find_first_not_of(" \t", pos);
-        pos = line.find_first_of(" \t", pos);
+        pos = line.find_first_not_of(kBlanks, pos);
+        pos = line.find_first_of(kBlanks, pos);
         if (pos == std::string::npos) return {};
     }
-    pos = line.find_first_not_of(" \t", pos);
+    pos = line.find_first_not_of(kBlanks, pos);
     if (pos == std::string::npos) return {};
     std::string s = line.substr(pos);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.pop_back();
+    while (!s.empty() && std::string_view(kBlanks).find(s.back()) != std::string_view::npos)
+        s.pop_back();
     return s;
 }
 

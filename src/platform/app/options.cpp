@@ -45,6 +45,8 @@ Options:
   --dump FILE         write the game's state as JSON at exit
   --screenshot FILE   write a PNG of the last frame
   --autopilot         let the autopilot ride
+  --soak              let the autopilot ride, crash, revive, pause and restart, over and over
+                      (long reliability runs)
   --ads MODE          how the simulated advert network answers: fill, nofill or skip
   --benchmark         ride a fixed seeded autopilot run and print frame-time figures
   --benchmark-csv F   with --benchmark, where to write the per-frame times
@@ -82,6 +84,8 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
             o.windowed = true;
         } else if (a == "--autopilot") {
             o.autopilot = true;
+        } else if (a == "--soak") {
+            o.soak = true;
         } else if (a == "--benchmark") {
             o.benchmark = true;
         } else if (a == "--quiet") {

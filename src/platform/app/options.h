@@ -21,6 +21,7 @@ struct Options {
     std::string dumpFile;
     std::string screenshotFile;
     bool autopilot = false;
+    bool soak = false;             // the autopilot with crashes, revives, pauses, restarts
     std::string ads;               // fill | nofill | skip; empty: the setting
     bool benchmark = false;
     std::string benchmarkCsv;

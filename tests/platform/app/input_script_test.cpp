@@ -63,6 +63,20 @@ TEST(InputScript, BadLinesNameFileAndLine) {
     }
 }
 
+// Every blank splits words alike, so a value never starts inside its path and what parses
+// formats back to lines that parse again (a fuzzer's find: a carriage return mid-line).
+TEST(InputScript, EveryBlankSeparatesWordsAlike) {
+    ScriptParse p = parseInputScript("5 text Name\rhello\vthere\r\n", "s");
+    ASSERT_EQ(p.error, "");
+    ASSERT_EQ(p.events.size(), 1u);
+    EXPECT_EQ(p.events[0].name, "Name");
+    EXPECT_EQ(p.events[0].text, "hello\vthere");
+    EXPECT_EQ(parseInputScript("5 text Name\r\n", "s").error, "s:1: usage: FRAME text PATH VALUE");
+    ScriptParse again = parseInputScript(formatScriptEvent(p.events[0]), "again");
+    ASSERT_EQ(again.error, "");
+    EXPECT_EQ(again.events[0].text, p.events[0].text);
+}
+
 TEST(InputScript, RecordedLinesParseBackToTheSameEvents) {
     ScriptParse p = parseInputScript("3 key up LeftShift\n4 axis Vertical 0.5\n5 toggle A on\n", "s");
     std::string again;
