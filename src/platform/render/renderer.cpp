@@ -381,6 +381,7 @@ Renderer::Renderer(Engine& engine, Window& window) : engine_(engine), window_(wi
 
 Renderer::~Renderer() {
     engine_.removeSystem(this);
+    if (previousFrame_) glDeleteSync(static_cast<GLsync>(previousFrame_));
     for (auto& [id, m] : meshes_) {
         glDeleteVertexArrays(1, &m->vao);
         glDeleteBuffers(1, &m->vbo);
@@ -512,6 +513,8 @@ void Renderer::render() {
     stats_ = Stats{};
     ++renderCount_;
     if (frame_++ % kReleaseInterval == 0) releaseUnusedMeshes();
+    const int fog = fogModeIndex(renderSettings().fogMode);
+    if (ok_ && fog != warmedFogMode_) warmUp(fog);
 
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, window_.drawableWidth(), window_.drawableHeight());
@@ -528,12 +531,63 @@ void Renderer::render() {
     if (ok_) canvas_->draw(Canvas2D::current(), vp, atlasTexture_);
     glDisable(GL_SCISSOR_TEST);
     Canvas2D::current().clear();
-    stats_.uploadedMeshes = static_cast<int>(meshes_.size());
+    stats_.uploadedMeshes =
+        static_cast<int>(meshes_.size()) - (warmMesh_ && warmMesh_->gpuId ? 1 : 0);
 
     if (!pendingShot_.empty()) {
         screenshot(pendingShot_);
         pendingShot_.clear();
     }
+
+    // At most one frame in flight: wait for the previous frame to be finished, so the
+    // game never runs frames ahead of the picture and a frame's time is its real cost. The
+    // previous frame was drawn while this one was prepared, so little time is lost here.
+    if (previousFrame_) {
+        glClientWaitSync(static_cast<GLsync>(previousFrame_), GL_SYNC_FLUSH_COMMANDS_BIT,
+                         1000000000ull);
+        glDeleteSync(static_cast<GLsync>(previousFrame_));
+    }
+    previousFrame_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+}
+
+void Renderer::warmUp(int fogMode) {
+    // The driver compiles a shader for the pipeline state of its first draw, which can take
+    // a large part of a second on the software rasteriser: draw one tiny triangle with every
+    // mesh program this fog law can use now (the frame's clear wipes it), rather than stall
+    // in mid-ride when the first point lights come into view.
+    warmedFogMode_ = fogMode;
+    if (!warmMesh_) {
+        auto m = std::make_shared<Mesh>();
+        m->name = "warm-up";
+        m->vertices = {{{0, 0, 0}, {0, 0, -1}, {0, 0, 0, 1}},
+                       {{0, 1e-3f, 0}, {0, 0, -1}, {0, 0, 0, 1}},
+                       {{1e-3f, 0, 0}, {0, 0, -1}, {0, 0, 0, 1}}};
+        m->indices = {0, 1, 2};
+        m->computeBounds();
+        warmMesh_ = m;
+    }
+    GpuMesh* g = gpuMeshFor(warmMesh_);
+    if (!g) return;
+    glViewport(0, 0, 1, 1);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
+    glDisable(GL_BLEND);
+    glBindVertexArray(g->vao);
+    const Mat4 identity(1.0f);
+    for (int lights = 0; lights <= kMaxLightsPerObject; ++lights) {
+        int index = programIndex(lights, fogMode);
+        if (!meshProgram(index)) continue;
+        glUseProgram(meshProgram_[index]);
+        glUniformMatrix4fv(mu_[index].viewProj, 1, GL_FALSE, glm::value_ptr(identity));
+        glUniformMatrix4fv(mu_[index].model, 1, GL_FALSE, glm::value_ptr(identity));
+        glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr);
+        programFrame_[index] = 0;
+    }
+    glBindVertexArray(0);
 }
 
 void Renderer::drawScene(Camera& camera) {
