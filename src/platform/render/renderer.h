@@ -48,6 +48,8 @@ namespace ot {
 class Window;
 class CanvasRenderer;
 class Camera;
+class MeshRenderer;
+struct MeshCluster;
 
 class Renderer : public EngineSystem {
   public:
@@ -99,6 +101,8 @@ class Renderer : public EngineSystem {
     static int programIndex(int lightCount, int fogMode);
     uint32_t meshProgram(int index);  // built on first use; 0 if it does not build
     void setFrameUniforms(int program);
+    void addDrawItem(const MeshRenderer& r, GpuMesh& g, const MeshCluster& part, const Mat4& model,
+                     const Bounds& worldBounds, float depth);
     void drawItems(const std::vector<DrawItem>& items);
     void drawSky(const Mat4& viewProj, Vec3 sunDir, bool hasSun);
     void buildSkyDome();
