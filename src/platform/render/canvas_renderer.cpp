@@ -34,37 +34,51 @@ void main() {
 }
 )";
 
-// Shapes by kind: 0 rounded rect, 1 text, 2 segment, 3 disc or ring, 4 triangle, 5 star,
-// 6 convex quad. d is the signed distance in canvas pixels, negative inside.
-const char* kFragment = R"(
+// Three programs, since llvmpipe pays for both sides of a branch on every pixel: boxes (every
+// rectangle, disc, ring and stroke is a rounded box, turned for strokes), text, and polygons.
+// d is the signed distance in canvas pixels, negative inside.
+const char* kBoxFragment = R"(
+in vec2 vPos;
+in vec4 vColor;
+in vec4 vA;        // centre, half size
+flat in vec4 vB;   // corner radius, outline width (0 = filled), axis
+out vec4 fragColor;
+void main() {
+    vec2 rel = vPos - vA.xy;
+    vec2 p = vec2(dot(rel, vB.zw), dot(rel, vec2(-vB.w, vB.z)));
+    vec2 q = abs(p) - vA.zw + vB.x;
+    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vB.x;
+    if (vB.y > 0.0) d = abs(d + vB.y * 0.5) - vB.y * 0.5;
+    float px = max(fwidth(vPos.x), 1e-4);  // canvas pixels per screen pixel
+    fragColor = vec4(vColor.rgb, vColor.a * clamp(0.5 - d / px, 0.0, 1.0));
+}
+)";
+
+const char* kTextFragment = R"(
+in vec2 vPos;
+in vec4 vColor;
+in vec4 vA;  // atlas position
+uniform sampler2D uAtlas;
+out vec4 fragColor;
+void main() {
+    float s = texture(uAtlas, vA.xy).r;
+    float w = max(fwidth(s), 1e-4);
+    fragColor = vec4(vColor.rgb, vColor.a * clamp((s - 0.5) / w + 0.5, 0.0, 1.0));
+}
+)";
+
+const char* kPolygonFragment = R"(
 in vec2 vPos;
 in vec4 vColor;
 in vec4 vA;
 flat in vec4 vB;
-flat in float vKind;
-uniform sampler2D uAtlas;
+flat in float vKind;  // 2 convex quad (a triangle repeats its last corner), 3 star
 out vec4 fragColor;
 
-float sdRoundBox(vec2 p, vec2 b, float r) {
-    vec2 q = abs(p) - b + r;
-    return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
-}
-float sdSegment(vec2 p, vec2 a, vec2 b) {
-    vec2 pa = p - a, ba = b - a;
-    float h = clamp(dot(pa, ba) / max(dot(ba, ba), 1e-6), 0.0, 1.0);
-    return length(pa - ba * h);
-}
-float sdTriangle(vec2 p, vec2 p0, vec2 p1, vec2 p2) {
-    vec2 e0 = p1 - p0, e1 = p2 - p1, e2 = p0 - p2;
-    vec2 v0 = p - p0, v1 = p - p1, v2 = p - p2;
-    vec2 pq0 = v0 - e0 * clamp(dot(v0, e0) / dot(e0, e0), 0.0, 1.0);
-    vec2 pq1 = v1 - e1 * clamp(dot(v1, e1) / dot(e1, e1), 0.0, 1.0);
-    vec2 pq2 = v2 - e2 * clamp(dot(v2, e2) / dot(e2, e2), 0.0, 1.0);
-    float s = sign(e0.x * e2.y - e0.y * e2.x);
-    vec2 d = min(min(vec2(dot(pq0, pq0), s * (v0.x * e0.y - v0.y * e0.x)),
-                     vec2(dot(pq1, pq1), s * (v1.x * e1.y - v1.y * e1.x))),
-                 vec2(dot(pq2, pq2), s * (v2.x * e2.y - v2.y * e2.x)));
-    return -sqrt(d.x) * sign(d.y);
+float edgeDistance(vec2 p, vec2 q0, vec2 q1, float s) {
+    vec2 e = q1 - q0;
+    float len2 = dot(e, e);
+    return len2 < 1e-8 ? -1e9 : dot(p - q0, vec2(e.y, -e.x)) * inversesqrt(len2) * s;
 }
 float sdStar5(vec2 p, float r, float rf) {
     const vec2 k1 = vec2(0.809016994375, -0.587785252292);
@@ -78,37 +92,20 @@ float sdStar5(vec2 p, float r, float rf) {
     float h = clamp(dot(p, ba) / dot(ba, ba), 0.0, r);
     return length(p - ba * h) * sign(p.y * ba.x - p.x * ba.y);
 }
-
 void main() {
-    float alpha;
-    if (vKind == 1.0) {
-        float s = texture(uAtlas, vA.xy).r;
-        float w = max(fwidth(s), 1e-4);
-        alpha = clamp((s - 0.5) / w + 0.5, 0.0, 1.0);
+    vec2 p = vPos;
+    float d;
+    if (vKind == 3.0) {
+        vec2 q = p - vA.xy;
+        d = sdStar5(vec2(q.x, -q.y), vA.z, vA.w);
     } else {
-        float d;
-        vec2 p = vPos;
-        if (vKind == 0.0) {
-            d = sdRoundBox(p - vA.xy, vA.zw, vB.x);
-            if (vB.y > 0.0) d = abs(d + vB.y * 0.5) - vB.y * 0.5;
-        } else if (vKind == 2.0) {
-            d = sdSegment(p, vA.xy, vA.zw) - vB.x;
-        } else if (vKind == 3.0) {
-            d = length(p - vA.xy) - vA.z;
-            if (vA.w > 0.0) d = abs(d + vA.w * 0.5) - vA.w * 0.5;
-        } else if (vKind == 4.0) {
-            d = sdTriangle(p, vA.xy, vA.zw, vB.xy);
-        } else if (vKind == 5.0) {
-            vec2 q = p - vA.xy;
-            d = sdStar5(vec2(q.x, -q.y), vA.z, vA.w);
-        } else {
-            d = min(sdTriangle(p, vA.xy, vA.zw, vB.xy), sdTriangle(p, vA.xy, vB.xy, vB.zw));
-        }
-        float px = max(fwidth(p.x), 1e-4);  // canvas pixels per screen pixel
-        alpha = clamp(0.5 - d / px, 0.0, 1.0);
+        vec2 a = vA.xy, b = vA.zw, c = vB.xy, e = vB.zw;
+        float s = sign((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x));
+        d = max(max(edgeDistance(p, a, b, s), edgeDistance(p, b, c, s)),
+                max(edgeDistance(p, c, e, s), edgeDistance(p, e, a, s)));
     }
-    fragColor = vec4(vColor.rgb, vColor.a * alpha);
-    if (fragColor.a <= 0.0) discard;
+    float px = max(fwidth(p.x), 1e-4);
+    fragColor = vec4(vColor.rgb, vColor.a * clamp(0.5 - d / px, 0.0, 1.0));
 }
 )";
 
@@ -128,11 +125,15 @@ Rect intersect(const Rect& a, const Rect& b) {
 }  // namespace
 
 CanvasRenderer::CanvasRenderer(bool gles) {
-    program_ =
-        buildProgram("canvas", kVertex, kFragment, gles, {"aPos", "aColor", "aA", "aB", "aKind"});
-    if (!program_) return;
-    uViewport_ = glGetUniformLocation(program_, "uCanvas");
-    uAtlas_ = glGetUniformLocation(program_, "uAtlas");
+    const char* fragments[kPrograms] = {kBoxFragment, kTextFragment, kPolygonFragment};
+    const char* names[kPrograms] = {"canvas box", "canvas text", "canvas polygon"};
+    for (int i = 0; i < kPrograms; ++i) {
+        programs_[i] = buildProgram(names[i], kVertex, fragments[i], gles,
+                                    {"aPos", "aColor", "aA", "aB", "aKind"});
+        if (!programs_[i]) return;
+        uCanvas_[i] = glGetUniformLocation(programs_[i], "uCanvas");
+    }
+    uAtlas_ = glGetUniformLocation(programs_[TextProgram], "uAtlas");
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
     glBindVertexArray(vao_);
@@ -150,27 +151,32 @@ CanvasRenderer::CanvasRenderer(bool gles) {
     glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(Vertex, kind));
     glBindVertexArray(0);
     vertices_.reserve(6 * 1024);
-    batches_.reserve(16);
+    batches_.reserve(64);
     clipStack_.reserve(8);
+    ok_ = true;
 }
 
 CanvasRenderer::~CanvasRenderer() {
     if (!gl::loaded()) return;
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
-    if (program_) glDeleteProgram(program_);
+    for (GLuint p : programs_)
+        if (p) glDeleteProgram(p);
 }
 
 void CanvasRenderer::shape(float x0, float y0, float x1, float y1, Vec4 color, Vec4 a, Vec4 b,
-                           Kind kind) {
+                           Program program, float kind) {
+    if (program != program_) {
+        flushBatch();
+        program_ = program;
+    }
     // Two pixels of margin for the smoothed edge.
     x0 -= 2;
     y0 -= 2;
     x1 += 2;
     y1 += 2;
-    float k = static_cast<float>(kind);
-    Vertex v00{{x0, y0}, color, a, b, k}, v10{{x1, y0}, color, a, b, k};
-    Vertex v11{{x1, y1}, color, a, b, k}, v01{{x0, y1}, color, a, b, k};
+    Vertex v00{{x0, y0}, color, a, b, kind}, v10{{x1, y0}, color, a, b, kind};
+    Vertex v11{{x1, y1}, color, a, b, kind}, v01{{x0, y1}, color, a, b, kind};
     vertices_.insert(vertices_.end(), {v00, v10, v11, v00, v11, v01});
 }
 
@@ -179,7 +185,7 @@ void CanvasRenderer::roundRect(Rect r, Vec4 color, float radius, float outline) 
     Vec2 half(r.w * 0.5f, r.h * 0.5f);
     radius = clamp(radius, 0.0f, std::min(half.x, half.y));
     shape(r.x, r.y, r.x + r.w, r.y + r.h, color, {r.x + half.x, r.y + half.y, half.x, half.y},
-          {radius, outline, 0, 0}, RoundRect);
+          {radius, outline, 1, 0}, BoxProgram);
 }
 
 void CanvasRenderer::text(const Canvas2D::Command& c, std::string_view s) {
@@ -203,14 +209,17 @@ void CanvasRenderer::text(const Canvas2D::Command& c, std::string_view s) {
         float baseline = top + (line * font.lineSpacing() + font.ascent()) * size;
         font.forEachGlyph(text, [&](const Glyph& g, float pen) {
             if (!g.visible) return;
+            if (program_ != TextProgram) {
+                flushBatch();
+                program_ = TextProgram;
+            }
             float x0 = left + (pen + g.x0) * size, x1 = left + (pen + g.x1) * size;
             float y0 = baseline - g.y1 * size, y1 = baseline - g.y0 * size;
-            float k = static_cast<float>(Text);
             Vec4 b(0);
-            Vertex v00{{x0, y0}, c.color, {g.u0, g.v0, 0, 0}, b, k};
-            Vertex v10{{x1, y0}, c.color, {g.u1, g.v0, 0, 0}, b, k};
-            Vertex v11{{x1, y1}, c.color, {g.u1, g.v1, 0, 0}, b, k};
-            Vertex v01{{x0, y1}, c.color, {g.u0, g.v1, 0, 0}, b, k};
+            Vertex v00{{x0, y0}, c.color, {g.u0, g.v0, 0, 0}, b, 0};
+            Vertex v10{{x1, y0}, c.color, {g.u1, g.v0, 0, 0}, b, 0};
+            Vertex v11{{x1, y1}, c.color, {g.u1, g.v1, 0, 0}, b, 0};
+            Vertex v01{{x0, y1}, c.color, {g.u0, g.v1, 0, 0}, b, 0};
             vertices_.insert(vertices_.end(), {v00, v10, v11, v00, v11, v01});
         });
     }
@@ -226,20 +235,20 @@ void CanvasRenderer::icon(Rect r, Icon icon, Vec4 color) {
     auto disc = [&](float x, float y, float radius, Vec4 col, float ring = 0) {
         Vec2 c = P(x, y);
         float rr = radius * s;
-        shape(c.x - rr, c.y - rr, c.x + rr, c.y + rr, col, {c.x, c.y, rr, ring * s}, Vec4(0), Disc);
+        shape(c.x - rr, c.y - rr, c.x + rr, c.y + rr, col, {c.x, c.y, rr, rr}, {rr, ring * s, 1, 0},
+              BoxProgram);
     };
+    // A stroke with round ends: a box turned along the stroke, its corners fully rounded.
     auto seg = [&](float x0, float y0, float x1, float y1, float halfWidth, Vec4 col) {
         Vec2 a = P(x0, y0), b = P(x1, y1);
         float w = halfWidth * s;
+        Vec2 d = b - a;
+        float len = glm::length(d);
+        Vec2 axis = len > 1e-4f ? d / len : Vec2(1, 0);
+        Vec2 mid = (a + b) * 0.5f;
         shape(std::min(a.x, b.x) - w, std::min(a.y, b.y) - w, std::max(a.x, b.x) + w,
-              std::max(a.y, b.y) + w, col, {a.x, a.y, b.x, b.y}, {w, 0, 0, 0}, Segment);
-    };
-    auto tri = [&](Vec2 a, Vec2 b, Vec2 c, Vec4 col) {
-        a = P(a.x, a.y);
-        b = P(b.x, b.y);
-        c = P(c.x, c.y);
-        Vec2 lo = glm::min(glm::min(a, b), c), hi = glm::max(glm::max(a, b), c);
-        shape(lo.x, lo.y, hi.x, hi.y, col, {a.x, a.y, b.x, b.y}, {c.x, c.y, 0, 0}, Triangle);
+              std::max(a.y, b.y) + w, col, {mid.x, mid.y, len * 0.5f + w, w},
+              {w, 0, axis.x, axis.y}, BoxProgram);
     };
     auto quad = [&](Vec2 a, Vec2 b, Vec2 c, Vec2 d, Vec4 col) {
         a = P(a.x, a.y);
@@ -248,8 +257,10 @@ void CanvasRenderer::icon(Rect r, Icon icon, Vec4 color) {
         d = P(d.x, d.y);
         Vec2 lo = glm::min(glm::min(a, b), glm::min(c, d));
         Vec2 hi = glm::max(glm::max(a, b), glm::max(c, d));
-        shape(lo.x, lo.y, hi.x, hi.y, col, {a.x, a.y, b.x, b.y}, {c.x, c.y, d.x, d.y}, Quad);
+        shape(lo.x, lo.y, hi.x, hi.y, col, {a.x, a.y, b.x, b.y}, {c.x, c.y, d.x, d.y},
+              PolygonProgram, 2);
     };
+    auto tri = [&](Vec2 a, Vec2 b, Vec2 c, Vec4 col) { quad(a, b, c, c, col); };
     auto box = [&](float x, float y, float w, float h, float radius, Vec4 col, float line = 0) {
         roundRect({o.x + x * s, o.y + y * s, w * s, h * s}, col, radius * s, line * s);
     };
@@ -340,13 +351,13 @@ void CanvasRenderer::icon(Rect r, Icon icon, Vec4 color) {
         case Icon::Heart:
             disc(0.3f, 0.37f, 0.21f, color);
             disc(0.7f, 0.37f, 0.21f, color);
-            tri({0.105f, 0.45f}, {0.895f, 0.45f}, {0.5f, 0.88f}, color);
+            tri({0.11f, 0.42f}, {0.89f, 0.42f}, {0.5f, 0.86f}, color);
             break;
         case Icon::Star: {
             Vec2 c = P(0.5f, 0.53f);
             float rr = 0.48f * s;
             shape(c.x - rr, c.y - rr, c.x + rr, c.y + rr, color, {c.x, c.y, rr, 0.42f}, Vec4(0),
-                  Star);
+                  PolygonProgram, 3);
             break;
         }
         case Icon::Road:
@@ -374,20 +385,21 @@ void CanvasRenderer::icon(Rect r, Icon icon, Vec4 color) {
     }
 }
 
-void CanvasRenderer::flushBatch(const Rect& clip) {
+void CanvasRenderer::flushBatch() {
     if (vertices_.size() > batchStart_)
-        batches_.push_back({batchStart_, vertices_.size() - batchStart_, clip});
+        batches_.push_back({batchStart_, vertices_.size() - batchStart_, clip_, program_});
     batchStart_ = vertices_.size();
 }
 
 void CanvasRenderer::draw(const Canvas2D& canvas, PixelRect viewport, uint32_t atlasTexture) {
-    if (!program_) return;
+    if (!ok_) return;
     vertices_.clear();
     batches_.clear();
     clipStack_.clear();
     batchStart_ = 0;
+    program_ = BoxProgram;
     const Rect full{0, 0, Canvas2D::kWidth, Canvas2D::kHeight};
-    Rect clip = full;
+    clip_ = full;
     for (const Canvas2D::Command& c : canvas.commands()) {
         switch (c.kind) {
             case Canvas2D::Command::Rect:
@@ -400,35 +412,35 @@ void CanvasRenderer::draw(const Canvas2D& canvas, PixelRect viewport, uint32_t a
                 text(c, canvas.textOf(c));
                 break;
             case Canvas2D::Command::ClipPush:
-                flushBatch(clip);
-                clipStack_.push_back(clip);
-                clip = intersect(clip, c.rect);
+                flushBatch();
+                clipStack_.push_back(clip_);
+                clip_ = intersect(clip_, c.rect);
                 break;
             case Canvas2D::Command::ClipPop:
-                flushBatch(clip);
+                flushBatch();
                 if (!clipStack_.empty()) {
-                    clip = clipStack_.back();
+                    clip_ = clipStack_.back();
                     clipStack_.pop_back();
                 } else {
-                    clip = full;
+                    clip_ = full;
                 }
                 break;
         }
     }
-    flushBatch(clip);
+    flushBatch();
     if (batches_.empty()) return;
 
+    // Fresh storage every frame: writing into the buffer the previous frame still draws from
+    // would make the driver wait for it.
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    size_t bytes = vertices_.size() * sizeof(Vertex);
-    if (bytes > vboCapacity_) {
-        vboCapacity_ = std::max(bytes, vboCapacity_ * 2);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboCapacity_), nullptr,
-                     GL_STREAM_DRAW);
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices_.data());
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
+                 vertices_.data(), GL_STREAM_DRAW);
 
-    glUseProgram(program_);
-    glUniform2f(uViewport_, Canvas2D::kWidth, Canvas2D::kHeight);
+    for (int i = 0; i < kPrograms; ++i) {
+        glUseProgram(programs_[i]);
+        glUniform2f(uCanvas_[i], Canvas2D::kWidth, Canvas2D::kHeight);
+    }
+    glUseProgram(programs_[TextProgram]);
     glUniform1i(uAtlas_, 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, atlasTexture);
@@ -440,8 +452,13 @@ void CanvasRenderer::draw(const Canvas2D& canvas, PixelRect viewport, uint32_t a
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_SCISSOR_TEST);
     const float sx = viewport.w / Canvas2D::kWidth, sy = viewport.h / Canvas2D::kHeight;
+    int current = -1;
     for (const Batch& b : batches_) {
         if (b.clip.w <= 0 || b.clip.h <= 0) continue;
+        if (b.program != current) {
+            current = b.program;
+            glUseProgram(programs_[current]);
+        }
         int x0 = viewport.x + static_cast<int>(std::floor(b.clip.x * sx));
         int x1 = viewport.x + static_cast<int>(std::ceil((b.clip.x + b.clip.w) * sx));
         int y0 = viewport.y + viewport.h - static_cast<int>(std::ceil((b.clip.y + b.clip.h) * sy));

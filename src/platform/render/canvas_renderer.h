@@ -3,9 +3,9 @@
 // atlas), so every edge is smooth at any window size without multisampling.
 //
 // Design decisions:
-// - One vertex buffer per frame and one draw per clip region; recording order is drawing
-//   order (later commands paint over earlier ones).
-// - Icons are composed of a few primitives (discs, rings, segments, triangles, quads, a
+// - One vertex buffer per frame and one draw per run of commands sharing a program and a
+//   clip region; recording order is drawing order (later commands paint over earlier ones).
+// - Icons are composed of a few primitives (discs, rings, strokes, triangles, quads, a
 //   star) in a unit square fitted into the command's rectangle; details take a darker (on
 //   light colours) or lighter (on dark ones) shade of the icon's colour.
 // - Colours are screen colours with straight alpha.
@@ -26,7 +26,7 @@ class CanvasRenderer {
     CanvasRenderer(const CanvasRenderer&) = delete;
     CanvasRenderer& operator=(const CanvasRenderer&) = delete;
 
-    bool ok() const { return program_ != 0; }
+    bool ok() const { return ok_; }
     // Draws the canvas over `viewport` (drawable pixels), text from the font atlas texture.
     void draw(const Canvas2D& canvas, PixelRect viewport, uint32_t atlasTexture);
     // Quads drawn by the last draw (for the stats).
@@ -40,24 +40,32 @@ class CanvasRenderer {
         Vec4 b;
         float kind;
     };
+    // Boxes (rectangles, discs, rings, strokes), text, polygons (triangles, quads, the star).
+    enum Program { BoxProgram, TextProgram, PolygonProgram, kPrograms };
     struct Batch {
         size_t first = 0, count = 0;
         Rect clip;
+        int program = 0;
     };
-    enum Kind { RoundRect = 0, Text = 1, Segment = 2, Disc = 3, Triangle = 4, Star = 5, Quad = 6 };
 
-    void shape(float x0, float y0, float x1, float y1, Vec4 color, Vec4 a, Vec4 b, Kind kind);
+    void shape(float x0, float y0, float x1, float y1, Vec4 color, Vec4 a, Vec4 b, Program program,
+               float kind = 0);
     void roundRect(Rect r, Vec4 color, float radius, float outline = 0);
     void text(const Canvas2D::Command& c, std::string_view s);
     void icon(Rect r, Icon icon, Vec4 color);
-    void flushBatch(const Rect& clip);
+    // Closes the run of vertices drawn with the current program and clip.
+    void flushBatch();
 
-    uint32_t program_ = 0, vao_ = 0, vbo_ = 0;
-    size_t vboCapacity_ = 0;
-    int uViewport_ = -1, uAtlas_ = -1;
+    bool ok_ = false;
+    uint32_t programs_[kPrograms] = {};
+    int uCanvas_[kPrograms] = {-1, -1, -1};
+    int uAtlas_ = -1;
+    uint32_t vao_ = 0, vbo_ = 0;
     std::vector<Vertex> vertices_;
     std::vector<Batch> batches_;
     std::vector<Rect> clipStack_;
+    Rect clip_;
+    Program program_ = BoxProgram;
     size_t batchStart_ = 0;
 };
 

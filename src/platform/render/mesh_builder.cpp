@@ -11,8 +11,10 @@ namespace {
 
 using Mat3 = glm::mat3;
 
+// The renderer encodes for the screen with gamma 2, so decoding squares: an unlit colour
+// shows exactly as its code.
 float srgbToLinear(float c) {
-    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+    return c * c;
 }
 
 // Two unit vectors perpendicular to `axis` and to each other.
@@ -130,6 +132,16 @@ void MeshBuilder::quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec4 color) {
                           Vec3(current_ * Vec4(c, 1)), Vec3(current_ * Vec4(d, 1))};
     if (glm::determinant(Mat3(current_)) < 0) std::swap(w[1], w[3]);
     emitFace(w, color);
+}
+
+void MeshBuilder::triangle(Vec3 a, Vec3 b, Vec3 c, Vec3 facing, Vec4 color) {
+    std::array<Vec3, 3> f{a, b, c};
+    convexFace(f, (a + b + c) / 3.0f - facing, color);
+}
+
+void MeshBuilder::quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 facing, Vec4 color) {
+    std::array<Vec3, 4> f{a, b, c, d};
+    convexFace(f, (a + b + c + d) / 4.0f - facing, color);
 }
 
 void MeshBuilder::convexFace(std::span<const Vec3> corners, Vec3 inside, Vec4 color) {

@@ -16,7 +16,8 @@
 //   convex parts orient every face away from the part's centre, so a builder bug cannot
 //   turn a face inside out. A mirroring transform (negative scale) keeps faces outside.
 // - Colours are linear RGBA (lighting happens in linear light; the renderer encodes the
-//   result for the screen). colorFromHex converts the usual sRGB hex codes.
+//   result for the screen with gamma 2). colorFromHex converts the usual hex codes with the
+//   same curve, so a face lit at full strength shows exactly its code.
 #pragma once
 
 #include <span>
@@ -27,9 +28,9 @@
 
 namespace ot {
 
-// Linear colour from an sRGB hex code 0xRRGGBB.
+// Linear colour from a screen colour code 0xRRGGBB.
 Vec4 colorFromHex(uint32_t rgb, float alpha = 1.0f);
-// Linear colour from sRGB components in [0, 1].
+// Linear colour from screen colour components in [0, 1].
 Vec4 colorFromSrgb(float r, float g, float b, float alpha = 1.0f);
 
 // Transform helpers for composing parts.
@@ -66,6 +67,10 @@ class MeshBuilder {
     // --- raw faces (points in part space, counter-clockwise seen from the front) --------
     void triangle(Vec3 a, Vec3 b, Vec3 c, Vec4 color);
     void quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec4 color);
+    // The same, wound whichever way makes the face look toward `facing` (part space): the
+    // safe way to lay a flat piece such as a road marking (facing = up).
+    void triangle(Vec3 a, Vec3 b, Vec3 c, Vec3 facing, Vec4 color);
+    void quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 facing, Vec4 color);
 
     // --- parts ------------------------------------------------------------------------
     // An axis-aligned box.

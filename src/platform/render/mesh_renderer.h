@@ -14,6 +14,10 @@ class MeshRenderer : public Component {
     float lightingScale = 1.0f;  // baked-lighting stand-in: scales the lit colour
     Vec4 emissive{0, 0, 0, 0};   // added after lighting (lamps, indicators, screens)
     bool castShadow = false;
+    // A simpler stand-in drawn from lodDistance on (view distance to the bounds' centre, world
+    // units; 0 = never). Few large faces draw far cheaper than many tiny ones.
+    MeshPtr lodMesh;
+    float lodDistance = 0;
 
     ~MeshRenderer() override;
 

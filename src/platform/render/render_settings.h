@@ -3,7 +3,7 @@
 // defaults back when a scene unloads, so one level's fog never leaks into the next scene.
 //
 // Colours here are linear RGB, like mesh colours (colorFromHex in mesh_builder.h converts
-// the usual sRGB codes); the renderer encodes the lit result for the screen.
+// screen colour codes); the renderer encodes the lit result for the screen.
 #pragma once
 
 #include "platform/base/math.h"
@@ -22,11 +22,11 @@ struct RenderSettings {
     Vec3 skyZenith{0.06f, 0.22f, 0.62f};
     Vec3 skyHorizon{0.50f, 0.68f, 0.88f};
     Vec3 skyGround{0.30f, 0.31f, 0.33f};  // below the horizon (hidden by fog when it is on)
-    float skyCurve = 0.6f;                // < 1 keeps the pale band near the horizon wider
+    float skyCurve = 0.6f;                // 0..1: higher brings the zenith colour further down
     // The sun's glow around its direction (the enabled directional light's forward).
     Vec3 sunGlowColor{1.0f, 0.80f, 0.55f};
     float sunGlowStrength = 0.6f;    // 0 = none
-    float sunGlowSharpness = 24.0f;  // higher = tighter halo
+    float sunGlowSharpness = 40.0f;  // higher = tighter halo
     float sunDiscSize = 1.2f;        // angular radius of the visible sun, degrees (0 = none)
 
     // Ambient light, blended by surface facing between the ground and sky colours.
@@ -52,7 +52,8 @@ struct RenderSettings {
 // The settings of the running scene.
 RenderSettings& renderSettings();
 
-// Fog amount 0..1 at a distance under the given settings (the shaders use the same law).
-float fogFactor(const RenderSettings& s, float distance);
+// Fog amount 0..1 at a view depth (distance along the camera's forward) under the given
+// settings; the shaders use the same law.
+float fogFactor(const RenderSettings& s, float depth);
 
 }  // namespace ot

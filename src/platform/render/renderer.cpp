@@ -29,12 +29,17 @@ using Mat3 = glm::mat3;
 
 namespace {
 
-constexpr int kMaxPointLights = 16;     // nearest the camera, per frame
-constexpr int kMaxLightsPerObject = 8;  // of those, the ones reaching an object
-constexpr int kReleaseInterval = 120;   // frames between sweeps of unused GPU meshes
+constexpr int kMaxPointLights = 16;       // nearest the camera, per frame
+constexpr int kMaxLightsPerObject = 4;    // of those, the nearest reaching an object
+constexpr int kReleaseInterval = 120;     // frames between sweeps of unused GPU meshes
+constexpr float kMinPixelRadius = 0.75f;  // objects smaller on screen are not drawn
 
 // --- shaders (the GLSL subset shared by 330 core and ES 3.00) ------------------------------
 
+// Meshes. Sun and ambient light are per vertex (exact for flat faces); so are the fog's
+// colour (with the sun's scatter) and the view depth the fog grows with. Without point
+// lights the vertex hands over the finished, screen-encoded colour and a pixel only mixes
+// in the fog: llvmpipe pays per pixel, so that is the path nearly every object takes.
 const char* kMeshVertex = R"(
 in vec3 aPos;
 in vec3 aNormal;
@@ -43,126 +48,168 @@ uniform mat4 uViewProj;
 uniform mat4 uModel;
 uniform mat3 uNormalMat;
 uniform vec4 uTint;
+uniform vec3 uEmissive;
+uniform float uLightingScale;
+uniform vec3 uCamPos;
+uniform vec3 uCamForward;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
+uniform vec3 uFogColor;
+uniform vec4 uSunGlow;  // glow colour, fog scatter toward the sun (0 without a sun)
+uniform float uExposure;
+out vec4 vColor;  // without point lights: the encoded lit colour; with them: the albedo
+out vec4 vFog;    // encoded fog colour, view depth
+#if LIGHT_COUNT > 0
+out vec3 vLight;
 out vec3 vWorld;
 out vec3 vNormal;
-out vec4 vColor;
-out vec3 vLight;
+#endif
 void main() {
     vec4 world = uModel * vec4(aPos, 1.0);
-    vWorld = world.xyz;
     vec3 n = normalize(uNormalMat * aNormal);
+    vec4 albedo = aColor * uTint;
+    vec3 light = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5) +
+                 uSunColor * max(dot(n, -uSunDir), 0.0);
+    vec3 toVertex = world.xyz - uCamPos;
+    float s = max(dot(toVertex * inversesqrt(dot(toVertex, toVertex) + 1e-6), -uSunDir), 0.0);
+    s *= s;
+    s *= s;
+    s *= s;
+    vec3 fogColor = mix(uFogColor, uSunGlow.rgb, uSunGlow.w * s) * uExposure;
+    vFog = vec4(sqrt(clamp(fogColor, 0.0, 1.0)), dot(toVertex, uCamForward));
+#if LIGHT_COUNT > 0
+    vColor = albedo;
+    vLight = light;
+    vWorld = world.xyz;
     vNormal = n;
-    vColor = aColor * uTint;
-    float sun = max(dot(n, -uSunDir), 0.0);
-    vLight = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5) + uSunColor * sun;
+#else
+    vec3 c = (albedo.rgb * light * uLightingScale + uEmissive) * uExposure;
+    vColor = vec4(sqrt(clamp(c, 0.0, 1.0)), albedo.a);
+#endif
     gl_Position = uViewProj * world;
 }
 )";
 
 const char* kMeshFragment = R"(
+in vec4 vColor;
+in vec4 vFog;
+#if LIGHT_COUNT > 0
+in vec3 vLight;
 in vec3 vWorld;
 in vec3 vNormal;
-in vec4 vColor;
-in vec3 vLight;
-uniform vec3 uCamPos;
-uniform vec3 uSunDir;
 uniform float uLightingScale;
 uniform vec3 uEmissive;
-uniform int uFogMode;
-uniform vec3 uFogColor;
-uniform vec4 uFogParams;  // start, end, density, sun scatter
-uniform vec4 uSunGlow;    // glow colour, 1 when there is a sun
 uniform float uExposure;
-uniform vec4 uPointPos[16];   // position, range
-uniform vec3 uPointColor[16]; // colour x intensity
-uniform int uLightCount;
-uniform int uLightIndex[8];
+uniform vec4 uLightPos[LIGHT_COUNT];    // position, 1 / range squared
+uniform vec3 uLightColor[LIGHT_COUNT];  // colour x intensity
+#endif
+uniform vec3 uFogParams;  // linear: scale and offset of depth; exponential: density
 out vec4 fragColor;
 
-float fogAmount(float d) {
-    if (uFogMode == 1) return clamp((d - uFogParams.x) / max(uFogParams.y - uFogParams.x, 1e-4), 0.0, 1.0);
-    if (uFogMode == 2) return 1.0 - exp(-uFogParams.z * d);
-    float x = uFogParams.z * d;
-    return 1.0 - exp(-x * x);
-}
-
 void main() {
+#if LIGHT_COUNT > 0
     vec3 light = vLight;
-    if (uLightCount > 0) {
-        vec3 n = normalize(vNormal);
-        for (int i = 0; i < uLightCount; ++i) {
-            int k = uLightIndex[i];
-            vec3 toLight = uPointPos[k].xyz - vWorld;
-            float d2 = dot(toLight, toLight);
-            float r = uPointPos[k].w;
-            float fall = clamp(1.0 - d2 / (r * r), 0.0, 1.0);
-            float facing = max(dot(n, toLight * inversesqrt(d2 + 1e-4)), 0.0) * 0.85 + 0.15;
-            light += uPointColor[k] * (fall * fall * facing);
-        }
+    vec3 n = vNormal;  // one normal per face (flat shading): interpolation keeps its length
+    for (int i = 0; i < LIGHT_COUNT; ++i) {  // a constant count: unrolled, no loop mask
+        vec3 toLight = uLightPos[i].xyz - vWorld;
+        float d2 = dot(toLight, toLight);
+        float fall = max(1.0 - d2 * uLightPos[i].w, 0.0);
+        float facing = max(dot(n, toLight) * inversesqrt(d2 + 1e-4), 0.0) * 0.85 + 0.15;
+        light += uLightColor[i] * (fall * fall * facing);
     }
-    vec3 c = (vColor.rgb * light * uLightingScale + uEmissive) * uExposure;
-    if (uFogMode != 0) {
-        vec3 toFrag = vWorld - uCamPos;
-        float d = length(toFrag);
-        vec3 fogColor = uFogColor;
-        if (uSunGlow.w > 0.0) {
-            float s = max(dot(toFrag / max(d, 1e-4), -uSunDir), 0.0);
-            fogColor = mix(fogColor, uSunGlow.rgb, uFogParams.w * pow(s, 8.0));
-        }
-        c = mix(c, fogColor * uExposure, fogAmount(d));
-    }
-    fragColor = vec4(pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2)), vColor.a);
+    vec3 c = sqrt(clamp((vColor.rgb * light * uLightingScale + uEmissive) * uExposure, 0.0, 1.0));
+#else
+    vec3 c = vColor.rgb;
+#endif
+#if FOG_MODE == 1
+    c = mix(c, vFog.rgb, clamp(vFog.w * uFogParams.x + uFogParams.y, 0.0, 1.0));
+#elif FOG_MODE == 2
+    c = mix(c, vFog.rgb, 1.0 - exp2(-uFogParams.z * vFog.w));
+#elif FOG_MODE == 3
+    float x = uFogParams.z * vFog.w;
+    c = mix(c, vFog.rgb, 1.0 - exp2(-x * x));
+#endif
+    fragColor = vec4(c, vColor.a);
 }
 )";
 
+// The sky: a dome of directions around the camera at the far plane, drawn after the scene so
+// only empty pixels pay for it. The gradient, the sun's glow and the fog band are worked out
+// per vertex (the dome's rings crowd near the horizon, where they change fastest); a pixel
+// only passes its colour on. The sun's disc is a small quad of its own.
 const char* kSkyVertex = R"(
-uniform mat4 uInvViewProj;
-uniform vec3 uCamPos;
-out vec3 vRay;
-void main() {
-    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-    vec4 far = uInvViewProj * vec4(p, 1.0, 1.0);
-    vRay = far.xyz / far.w - uCamPos;
-    gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
-
-const char* kSkyFragment = R"(
-in vec3 vRay;
+in vec3 aDir;
+uniform mat4 uViewProj;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
 uniform float uCurve;
 uniform vec3 uSunDir;
 uniform vec3 uGlowColor;
-uniform vec4 uGlowParams;  // strength, sharpness, cos(disc radius), 1 when there is a sun
+uniform vec4 uGlowParams;  // strength, sharpness, unused, 1 with a sun
 uniform int uFogOn;
 uniform vec3 uFogColor;
-uniform vec2 uSkyFog;      // height, sun scatter
+uniform vec2 uSkyFog;  // 1 / height, sun scatter
 uniform float uExposure;
+out vec3 vColor;
+void main() {
+    vec3 dir = normalize(aDir);
+    float e = dir.y;
+    vec3 c;
+    if (e >= 0.0) c = mix(uHorizon, uZenith, mix(e, sqrt(e), uCurve));
+    else c = mix(uHorizon, uGround, clamp(-e * 6.0, 0.0, 1.0));
+    float s = max(dot(dir, -uSunDir), 0.0) * uGlowParams.w;
+    c += uGlowColor * (uGlowParams.x * pow(s, uGlowParams.y));
+    if (uFogOn != 0) {
+        vec3 fogColor = mix(uFogColor, uGlowColor, uSkyFog.y * pow(s, 8.0));
+        c = mix(c, fogColor, clamp(1.0 - e * uSkyFog.x, 0.0, 1.0));
+    }
+    vColor = sqrt(clamp(c * uExposure, 0.0, 1.0));
+    gl_Position = (uViewProj * vec4(dir, 0.0)).xyww;
+}
+)";
+
+const char* kSkyFragment = R"(
+in vec3 vColor;
+out vec4 fragColor;
+void main() { fragColor = vec4(vColor, 1.0); }
+)";
+
+const char* kSunVertex = R"(
+uniform mat4 uViewProj;
+uniform vec3 uSunDir;
+uniform float uRadius;  // tangent of the disc's angular radius
+uniform float uFade;    // the fog band's hold on the sun, 0..1
+out vec2 vLocal;        // in disc radii
+out float vFade;
+void main() {
+    int corner = gl_VertexID % 6;
+    vec2 q = vec2(corner == 1 || corner == 2 || corner == 4 ? 1.0 : -1.0,
+                  corner == 2 || corner == 4 || corner == 5 ? 1.0 : -1.0) * 8.0;
+    vec3 c = -uSunDir;
+    vec3 u = normalize(abs(c.y) < 0.99 ? cross(vec3(0.0, 1.0, 0.0), c) : vec3(1.0, 0.0, 0.0));
+    vec3 v = cross(c, u);
+    vLocal = q;
+    vFade = uFade;
+    gl_Position = (uViewProj * vec4(c + (u * q.x + v * q.y) * uRadius, 0.0)).xyww;
+}
+)";
+
+const char* kSunFragment = R"(
+in vec2 vLocal;
+in float vFade;
+uniform vec3 uHaloColor;  // screen-encoded
 out vec4 fragColor;
 void main() {
-    vec3 dir = normalize(vRay);
-    float e = dir.y;
-    vec3 c = e >= 0.0 ? mix(uHorizon, uZenith, pow(e, uCurve))
-                      : mix(uHorizon, uGround, clamp(-e * 6.0, 0.0, 1.0));
-    float s = 0.0;
-    if (uGlowParams.w > 0.0) {
-        s = max(dot(dir, -uSunDir), 0.0);
-        c += uGlowColor * (uGlowParams.x * pow(s, uGlowParams.y));
-        float disc = smoothstep(uGlowParams.z - 0.00004, uGlowParams.z + 0.00004, s);
-        c = mix(c, vec3(1.6, 1.5, 1.3), disc * step(0.0, e + 0.02));
-    }
-    if (uFogOn != 0) {
-        vec3 fogColor = mix(uFogColor, uGlowColor, uSkyFog.y * pow(s, 8.0) * uGlowParams.w);
-        c = mix(c, fogColor, 1.0 - smoothstep(0.0, max(uSkyFog.x, 1e-3), e));
-    }
-    c *= uExposure;
-    fragColor = vec4(pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2)), 1.0);
+    float r = length(vLocal);
+    float w = max(fwidth(r), 1e-3);
+    float disc = clamp((1.0 - r) / w + 0.5, 0.0, 1.0);
+    float halo = 0.55 * exp2(-0.8 * max(r - 1.0, 0.0)) * (1.0 - smoothstep(4.0, 8.0, r));
+    float a = max(disc, halo) * (1.0 - vFade);
+    if (a <= 0.0) discard;
+    fragColor = vec4(mix(uHaloColor, vec3(1.0, 0.99, 0.95), disc), a);
 }
 )";
 
@@ -188,9 +235,10 @@ in vec4 vColor;
 in vec3 vWorld;
 uniform sampler2D uAtlas;
 uniform vec3 uCamPos;
+uniform vec3 uCamForward;
 uniform int uFogMode;
 uniform vec3 uFogColor;   // screen-encoded
-uniform vec4 uFogParams;  // start, end, density
+uniform vec3 uFogParams;  // as for meshes
 out vec4 fragColor;
 void main() {
     float s = texture(uAtlas, vUV).r;
@@ -199,11 +247,11 @@ void main() {
     if (alpha <= 0.0) discard;
     vec3 c = vColor.rgb;
     if (uFogMode != 0) {
-        float d = length(vWorld - uCamPos);
+        float d = dot(vWorld - uCamPos, uCamForward);
         float f;
-        if (uFogMode == 1) f = clamp((d - uFogParams.x) / max(uFogParams.y - uFogParams.x, 1e-4), 0.0, 1.0);
-        else if (uFogMode == 2) f = 1.0 - exp(-uFogParams.z * d);
-        else f = 1.0 - exp(-(uFogParams.z * d) * (uFogParams.z * d));
+        if (uFogMode == 1) f = clamp(d * uFogParams.x + uFogParams.y, 0.0, 1.0);
+        else if (uFogMode == 2) f = 1.0 - exp2(-uFogParams.z * d);
+        else f = 1.0 - exp2(-(uFogParams.z * d) * (uFogParams.z * d));
         c = mix(c, uFogColor, f);
     }
     fragColor = vec4(c, alpha);
@@ -234,13 +282,9 @@ struct Frustum {
     }
 };
 
-float distanceToBox(Vec3 p, const Bounds& b) {
-    Vec3 d = glm::max(glm::abs(p - b.center) - b.extents, Vec3(0));
-    return glm::length(d);
-}
-
+// The screen encoding: gamma 2 (a square root), cheap per pixel and close to sRGB.
 Vec3 encodeForScreen(Vec3 linear) {
-    return glm::pow(glm::clamp(linear, Vec3(0), Vec3(1)), Vec3(1.0f / 2.2f));
+    return glm::sqrt(glm::clamp(linear, Vec3(0), Vec3(1)));
 }
 
 int fogModeIndex(FogMode m) {
@@ -275,9 +319,11 @@ struct Renderer::DrawItem {
     Vec3 emissive;
     float lightingScale;
     float depth;  // camera distance to the bounds' centre
+    int variant;  // mesh program (see programIndex)
     uint64_t key;
     int lightCount;
-    int lights[kMaxLightsPerObject];
+    Vec4 lightPos[kMaxLightsPerObject];  // position, 1 / range squared
+    Vec3 lightColor[kMaxLightsPerObject];
 };
 
 struct Renderer::PointLightData {
@@ -311,6 +357,7 @@ Renderer::Renderer(Engine& engine, Window& window) : engine_(engine), window_(wi
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
     glGenVertexArrays(1, &emptyVao_);
+    buildSkyDome();
     glGenVertexArrays(1, &textVao_);
     glGenBuffers(1, &textVbo_);
     glBindVertexArray(textVao_);
@@ -340,35 +387,68 @@ Renderer::~Renderer() {
         glDeleteBuffers(1, &m->ibo);
     }
     canvas_.reset();
-    for (GLuint p : {meshProgram_, skyProgram_, textProgram_})
+    for (GLuint p : meshProgram_)
+        if (p) glDeleteProgram(p);
+    for (GLuint p : {skyProgram_, sunProgram_, textProgram_})
         if (p) glDeleteProgram(p);
     glDeleteVertexArrays(1, &emptyVao_);
+    glDeleteVertexArrays(1, &skyVao_);
+    glDeleteBuffers(1, &skyVbo_);
+    glDeleteBuffers(1, &skyIbo_);
     glDeleteVertexArrays(1, &textVao_);
     glDeleteBuffers(1, &textVbo_);
     glDeleteTextures(1, &atlasTexture_);
 }
 
+int Renderer::programIndex(int lightCount, int fogMode) {
+    return lightCount * 4 + fogMode;
+}
+
+GLuint Renderer::meshProgram(int index) {
+    if (meshProgram_[index] || meshProgramFailed_[index]) return meshProgram_[index];
+    // Branches cost both of their sides on every pixel on llvmpipe, so the fog law and the
+    // number of point lights are settled when compiling.
+    const int lights = index / 4, fog = index % 4;
+    std::string defines = "#define FOG_MODE " + std::to_string(fog) + "\n#define LIGHT_COUNT " +
+                          std::to_string(lights) + "\n";
+    GLuint m = buildProgram(lights ? "point-lit mesh" : "mesh", (defines + kMeshVertex).c_str(),
+                            (defines + kMeshFragment).c_str(), window_.isGLES(),
+                            {"aPos", "aNormal", "aColor"});
+    if (!m) {
+        meshProgramFailed_[index] = true;
+        return 0;
+    }
+    auto u = [m](const char* n) { return glGetUniformLocation(m, n); };
+    mu_[index] = {u("uViewProj"), u("uModel"),         u("uNormalMat"),  u("uTint"),
+                  u("uEmissive"), u("uLightingScale"), u("uCamPos"),     u("uCamForward"),
+                  u("uSunDir"),   u("uSunColor"),      u("uAmbientSky"), u("uAmbientGround"),
+                  u("uFogColor"), u("uFogParams"),     u("uSunGlow"),    u("uExposure"),
+                  u("uLightPos"), u("uLightColor")};
+    meshProgram_[index] = m;
+    programFrame_[index] = 0;
+    return m;
+}
+
 bool Renderer::buildShaders() {
     bool es = window_.isGLES();
-    meshProgram_ =
-        buildProgram("mesh", kMeshVertex, kMeshFragment, es, {"aPos", "aNormal", "aColor"});
-    skyProgram_ = buildProgram("sky", kSkyVertex, kSkyFragment, es, {});
+    // The mesh programs are built when first needed; the plain ones now, to find faults early.
+    for (int fog = 0; fog < 4; ++fog)
+        if (!meshProgram(fog)) return false;
+    if (!meshProgram(programIndex(kMaxLightsPerObject, 0))) return false;
+    skyProgram_ = buildProgram("sky", kSkyVertex, kSkyFragment, es, {"aDir"});
+    sunProgram_ = buildProgram("sun", kSunVertex, kSunFragment, es, {});
     textProgram_ = buildProgram("text", kTextVertex, kTextFragment, es, {"aPos", "aUV", "aColor"});
-    if (!meshProgram_ || !skyProgram_ || !textProgram_) return false;
+    if (!skyProgram_ || !sunProgram_ || !textProgram_) return false;
     auto u = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
-    GLuint m = meshProgram_;
-    mu_ = {u(m, "uViewProj"), u(m, "uModel"),         u(m, "uNormalMat"),     u(m, "uTint"),
-           u(m, "uEmissive"), u(m, "uLightingScale"), u(m, "uCamPos"),        u(m, "uSunDir"),
-           u(m, "uSunColor"), u(m, "uAmbientSky"),    u(m, "uAmbientGround"), u(m, "uFogMode"),
-           u(m, "uFogColor"), u(m, "uFogParams"),     u(m, "uSunGlow"),       u(m, "uExposure"),
-           u(m, "uPointPos"), u(m, "uPointColor"),    u(m, "uLightCount"),    u(m, "uLightIndex")};
     GLuint s = skyProgram_;
-    su_ = {u(s, "uInvViewProj"), u(s, "uCamPos"), u(s, "uZenith"),   u(s, "uHorizon"),
-           u(s, "uGround"),      u(s, "uCurve"),  u(s, "uSunDir"),   u(s, "uGlowColor"),
-           u(s, "uGlowParams"),  u(s, "uFogOn"),  u(s, "uFogColor"), u(s, "uSkyFog"),
-           u(s, "uExposure")};
+    su_ = {u(s, "uViewProj"), u(s, "uZenith"),   u(s, "uHorizon"),   u(s, "uGround"),
+           u(s, "uCurve"),    u(s, "uSunDir"),   u(s, "uGlowColor"), u(s, "uGlowParams"),
+           u(s, "uFogOn"),    u(s, "uFogColor"), u(s, "uSkyFog"),    u(s, "uExposure")};
+    GLuint sp = sunProgram_;
+    sunu_ = {u(sp, "uViewProj"), u(sp, "uSunDir"), u(sp, "uRadius"), u(sp, "uFade"),
+             u(sp, "uHaloColor")};
     GLuint t = textProgram_;
-    tu_ = {u(t, "uViewProj"), u(t, "uAtlas"),    u(t, "uCamPos"),
+    tu_ = {u(t, "uViewProj"), u(t, "uAtlas"),    u(t, "uCamPos"),   u(t, "uCamForward"),
            u(t, "uFogMode"),  u(t, "uFogColor"), u(t, "uFogParams")};
     return true;
 }
@@ -430,6 +510,7 @@ void Renderer::sceneUnloading() {
 
 void Renderer::render() {
     stats_ = Stats{};
+    ++renderCount_;
     if (frame_++ % kReleaseInterval == 0) releaseUnusedMeshes();
 
     glDisable(GL_SCISSOR_TEST);
@@ -461,7 +542,11 @@ void Renderer::drawScene(Camera& camera) {
     const Mat4 proj = camera.projectionMatrix();
     const Mat4 viewProj = proj * view;
     const Vec3 eye = camera.transform().position();
+    const Vec3 forward = camera.transform().forward();
     const Frustum frustum(viewProj);
+    // Screen pixels per world unit at unit distance.
+    const float pixelsPerUnit =
+        window_.canvasViewport().h * 0.5f / std::tan(camera.fieldOfView * 0.5f * kDeg2Rad);
 
     // The sun: the first enabled directional light; point lights nearest the camera.
     Vec3 sunDir(0, -1, 0), sunColor(0);
@@ -499,11 +584,22 @@ void Renderer::drawScene(Camera& camera) {
         ++stats_.meshRenderers;
         Mat4 model = r->transform().localToWorldMatrix();
         Bounds wb = transformBounds(r->mesh->bounds, model);
-        if (!frustum.intersects(wb) || (fogOn && fogFactor(rs, distanceToBox(eye, wb)) >= 0.999f)) {
+        // Fog grows with view depth; a box wholly past full fog shows nothing of itself.
+        float nearestDepth =
+            glm::dot(wb.center - eye, forward) - glm::dot(wb.extents, glm::abs(forward));
+        if (!frustum.intersects(wb) || (fogOn && fogFactor(rs, nearestDepth) >= 0.999f)) {
             ++stats_.culled;
             continue;
         }
-        GpuMesh* g = gpuMeshFor(r->mesh);
+        // Objects smaller than a pixel or two are left out, the far ones drawn simpler.
+        const float depth = glm::length(wb.center - eye);
+        const float radius = glm::length(wb.extents);
+        if (depth > radius && radius * pixelsPerUnit < kMinPixelRadius * depth) {
+            ++stats_.culled;
+            continue;
+        }
+        const bool far = r->lodMesh && r->lodDistance > 0 && depth > r->lodDistance;
+        GpuMesh* g = gpuMeshFor(far ? r->lodMesh : r->mesh);
         if (!g) continue;
         DrawItem item;
         item.mesh = g;
@@ -511,24 +607,39 @@ void Renderer::drawScene(Camera& camera) {
         item.tint = r->tint;
         item.emissive = Vec3(r->emissive);
         item.lightingScale = r->lightingScale;
-        item.depth = glm::length(wb.center - eye);
+        item.depth = depth;
         item.lightCount = 0;
-        float radius = glm::length(wb.extents);
-        for (int i = 0; i < static_cast<int>(pointLights_.size()); ++i) {
-            const PointLightData& pl = pointLights_[i];
-            if (glm::length(pl.position - wb.center) - radius < pl.range &&
-                item.lightCount < kMaxLightsPerObject)
-                item.lights[item.lightCount++] = i;
+        // The point lights whose reach touches the box, nearest first.
+        float lightDist2[kMaxLightsPerObject];
+        for (const PointLightData& pl : pointLights_) {
+            Vec3 gap = glm::max(glm::abs(pl.position - wb.center) - wb.extents, Vec3(0));
+            float d2 = glm::dot(gap, gap);
+            if (d2 >= pl.range * pl.range) continue;
+            int at = item.lightCount;
+            while (at > 0 && lightDist2[at - 1] > d2) --at;
+            if (at >= kMaxLightsPerObject) continue;
+            int last = std::min(item.lightCount, kMaxLightsPerObject - 1);
+            for (int k = last; k > at; --k) {
+                lightDist2[k] = lightDist2[k - 1];
+                item.lightPos[k] = item.lightPos[k - 1];
+                item.lightColor[k] = item.lightColor[k - 1];
+            }
+            lightDist2[at] = d2;
+            item.lightPos[at] = Vec4(pl.position, 1.0f / (pl.range * pl.range));
+            item.lightColor[at] = pl.color;
+            item.lightCount = std::min(item.lightCount + 1, kMaxLightsPerObject);
         }
+        item.variant = programIndex(item.lightCount, fogModeIndex(rs.fogMode));
         bool seeThrough = r->tint.w < 0.999f;
         if (seeThrough) {
             item.key = 0;
             blended_.push_back(item);
         } else {
-            // Near to far in coarse distance bands, and by mesh within a band.
+            // By program, then near to far in coarse distance bands (hidden pixels are
+            // skipped), then by mesh within a band.
             auto band =
                 static_cast<uint64_t>(std::clamp(std::log2(1.0f + item.depth), 0.0f, 30.0f));
-            item.key = (band << 32) | g->id;
+            item.key = (static_cast<uint64_t>(item.variant) << 40) | (band << 32) | g->id;
             opaque_.push_back(item);
         }
         stats_.triangles += g->indexCount / 3;
@@ -539,33 +650,7 @@ void Renderer::drawScene(Camera& camera) {
               [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
     stats_.drawn = static_cast<int>(opaque_.size() + blended_.size());
 
-    // Per-frame uniforms of the mesh program.
-    glUseProgram(meshProgram_);
-    glUniformMatrix4fv(mu_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniform3fv(mu_.camPos, 1, glm::value_ptr(eye));
-    glUniform3fv(mu_.sunDir, 1, glm::value_ptr(sunDir));
-    glUniform3fv(mu_.sunColor, 1, glm::value_ptr(sunColor));
-    Vec3 ambSky = rs.ambientSky * rs.ambientIntensity,
-         ambGround = rs.ambientGround * rs.ambientIntensity;
-    glUniform3fv(mu_.ambientSky, 1, glm::value_ptr(ambSky));
-    glUniform3fv(mu_.ambientGround, 1, glm::value_ptr(ambGround));
-    glUniform1i(mu_.fogMode, fogModeIndex(rs.fogMode));
-    glUniform3fv(mu_.fogColor, 1, glm::value_ptr(rs.fogColor));
-    glUniform4f(mu_.fogParams, rs.fogStart, rs.fogEnd, rs.fogDensity, rs.fogSunScatter);
-    glUniform4f(mu_.sunGlow, rs.sunGlowColor.x, rs.sunGlowColor.y, rs.sunGlowColor.z,
-                hasSun ? 1.0f : 0.0f);
-    glUniform1f(mu_.exposure, rs.exposure);
-    if (!pointLights_.empty()) {
-        Vec4 pos[kMaxPointLights];
-        Vec3 col[kMaxPointLights];
-        for (size_t i = 0; i < pointLights_.size(); ++i) {
-            pos[i] = Vec4(pointLights_[i].position, pointLights_[i].range);
-            col[i] = pointLights_[i].color;
-        }
-        auto n = static_cast<GLsizei>(pointLights_.size());
-        glUniform4fv(mu_.pointPos, n, glm::value_ptr(pos[0]));
-        glUniform3fv(mu_.pointColor, n, glm::value_ptr(col[0]));
-    }
+    frameState_ = {viewProj, eye, forward, sunDir, sunColor, hasSun};
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -574,80 +659,183 @@ void Renderer::drawScene(Camera& camera) {
     glCullFace(GL_BACK);
     glFrontFace(GL_CCW);
     glDisable(GL_BLEND);
-    drawItems(opaque_, false);
+    drawItems(opaque_);
 
-    drawSky(viewProj, eye, sunDir, hasSun);
+    drawSky(viewProj, sunDir, hasSun);
 
     if (!blended_.empty()) {
-        glUseProgram(meshProgram_);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthFunc(GL_LESS);
         glDepthMask(GL_FALSE);
         glEnable(GL_CULL_FACE);
-        drawItems(blended_, true);
+        drawItems(blended_);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
 
-    drawWorldText(viewProj, eye);
+    drawWorldText(viewProj, eye, forward);
     glBindVertexArray(0);
 }
 
-void Renderer::drawItems(const std::vector<DrawItem>& items, bool) {
+// The fog law as the shaders take it: linear as scale and offset of the depth, the
+// exponential ones with their density folded into base 2.
+static Vec3 fogShaderParams(const RenderSettings& rs) {
+    switch (rs.fogMode) {
+        case FogMode::Linear: {
+            float span = std::max(rs.fogEnd - rs.fogStart, 1e-4f);
+            return {1.0f / span, -rs.fogStart / span, 0};
+        }
+        case FogMode::Exponential:
+            return {0, 0, rs.fogDensity * 1.44269504f};
+        case FogMode::ExponentialSquared:
+            return {0, 0, rs.fogDensity * 1.20112241f};  // sqrt(log2(e))
+        default:
+            return {0, 0, 0};
+    }
+}
+
+void Renderer::setFrameUniforms(int v) {
+    const Mat4& viewProj = frameState_.viewProj;
+    const Vec3 eye = frameState_.eye, forward = frameState_.forward, sunDir = frameState_.sunDir,
+               sunColor = frameState_.sunColor;
+    const bool hasSun = frameState_.hasSun;
+    const RenderSettings& rs = renderSettings();
+    const MeshUniforms& u = mu_[v];
+    glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform3fv(u.camPos, 1, glm::value_ptr(eye));
+    glUniform3fv(u.camForward, 1, glm::value_ptr(forward));
+    glUniform3fv(u.sunDir, 1, glm::value_ptr(sunDir));
+    glUniform3fv(u.sunColor, 1, glm::value_ptr(sunColor));
+    Vec3 ambSky = rs.ambientSky * rs.ambientIntensity;
+    Vec3 ambGround = rs.ambientGround * rs.ambientIntensity;
+    glUniform3fv(u.ambientSky, 1, glm::value_ptr(ambSky));
+    glUniform3fv(u.ambientGround, 1, glm::value_ptr(ambGround));
+    glUniform3fv(u.fogColor, 1, glm::value_ptr(rs.fogColor));
+    Vec3 fp = fogShaderParams(rs);
+    glUniform3fv(u.fogParams, 1, glm::value_ptr(fp));
+    glUniform4f(u.sunGlow, rs.sunGlowColor.x, rs.sunGlowColor.y, rs.sunGlowColor.z,
+                hasSun ? rs.fogSunScatter : 0.0f);
+    glUniform1f(u.exposure, rs.exposure);
+}
+
+void Renderer::drawItems(const std::vector<DrawItem>& items) {
     const GpuMesh* bound = nullptr;
-    int lastLightCount = -1;
+    int program = -1;
     for (const DrawItem& it : items) {
+        if (it.variant != program) {
+            program = it.variant;
+            if (!meshProgram(program)) continue;
+            glUseProgram(meshProgram_[program]);
+            if (programFrame_[program] != renderCount_) {
+                programFrame_[program] = renderCount_;
+                setFrameUniforms(program);
+            }
+        }
+        if (!meshProgram_[program]) continue;
+        const MeshUniforms& u = mu_[program];
         if (it.mesh != bound) {
             glBindVertexArray(it.mesh->vao);
             bound = it.mesh;
             ++stats_.meshBinds;
         }
         Mat3 normalMat = glm::inverseTranspose(Mat3(it.model));
-        glUniformMatrix4fv(mu_.model, 1, GL_FALSE, glm::value_ptr(it.model));
-        glUniformMatrix3fv(mu_.normalMat, 1, GL_FALSE, glm::value_ptr(normalMat));
-        glUniform4fv(mu_.tint, 1, glm::value_ptr(it.tint));
-        glUniform3fv(mu_.emissive, 1, glm::value_ptr(it.emissive));
-        glUniform1f(mu_.lightingScale, it.lightingScale);
-        if (it.lightCount != lastLightCount || it.lightCount > 0) {
-            glUniform1i(mu_.lightCount, it.lightCount);
-            if (it.lightCount > 0) glUniform1iv(mu_.lightIndex, it.lightCount, it.lights);
-            lastLightCount = it.lightCount;
+        glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(it.model));
+        glUniformMatrix3fv(u.normalMat, 1, GL_FALSE, glm::value_ptr(normalMat));
+        glUniform4fv(u.tint, 1, glm::value_ptr(it.tint));
+        glUniform3fv(u.emissive, 1, glm::value_ptr(it.emissive));
+        glUniform1f(u.lightingScale, it.lightingScale);
+        if (it.lightCount > 0) {
+            glUniform4fv(u.lightPos, it.lightCount, glm::value_ptr(it.lightPos[0]));
+            glUniform3fv(u.lightColor, it.lightCount, glm::value_ptr(it.lightColor[0]));
         }
         glDrawElements(GL_TRIANGLES, it.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
     }
 }
 
-void Renderer::drawSky(const Mat4& viewProj, Vec3 eye, Vec3 sunDir, bool hasSun) {
+void Renderer::drawSky(const Mat4& viewProj, Vec3 sunDir, bool hasSun) {
     const RenderSettings& rs = renderSettings();
-    // The sky sits at the far plane and fills only what the scene left empty.
-    Mat4 inv = glm::inverse(viewProj);
+    const bool fogOn = rs.fogMode != FogMode::Off;
+    const float invFogHeight = 1.0f / std::max(rs.skyFogHeight, 1e-3f);
     glUseProgram(skyProgram_);
-    glUniformMatrix4fv(su_.invViewProj, 1, GL_FALSE, glm::value_ptr(inv));
-    glUniform3fv(su_.camPos, 1, glm::value_ptr(eye));
+    glUniformMatrix4fv(su_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
     glUniform3fv(su_.zenith, 1, glm::value_ptr(rs.skyZenith));
     glUniform3fv(su_.horizon, 1, glm::value_ptr(rs.skyHorizon));
     glUniform3fv(su_.ground, 1, glm::value_ptr(rs.skyGround));
-    glUniform1f(su_.curve, std::max(0.05f, rs.skyCurve));
+    glUniform1f(su_.curve, clamp01(rs.skyCurve));
     glUniform3fv(su_.sunDir, 1, glm::value_ptr(sunDir));
     glUniform3fv(su_.glowColor, 1, glm::value_ptr(rs.sunGlowColor));
-    float discCos = rs.sunDiscSize > 0 ? std::cos(rs.sunDiscSize * kDeg2Rad) : 2.0f;
-    glUniform4f(su_.glowParams, rs.sunGlowStrength, std::max(1.0f, rs.sunGlowSharpness), discCos,
+    glUniform4f(su_.glowParams, rs.sunGlowStrength, std::max(1.0f, rs.sunGlowSharpness), 0,
                 hasSun ? 1.0f : 0.0f);
-    glUniform1i(su_.fogOn, rs.fogMode != FogMode::Off ? 1 : 0);
+    glUniform1i(su_.fogOn, fogOn ? 1 : 0);
     glUniform3fv(su_.fogColor, 1, glm::value_ptr(rs.fogColor));
-    glUniform2f(su_.skyFog, rs.skyFogHeight, rs.fogSunScatter);
+    glUniform2f(su_.skyFog, invFogHeight, rs.fogSunScatter);
     glUniform1f(su_.exposure, rs.exposure);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
-    glBindVertexArray(emptyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(skyVao_);
+    glDrawElements(GL_TRIANGLES, skyIndexCount_, GL_UNSIGNED_INT, nullptr);
+
+    // The sun's disc, behind everything the scene drew, fading into the horizon's fog.
+    float elevation = -sunDir.y;
+    if (hasSun && rs.sunDiscSize > 0 && elevation > -0.05f) {
+        float fade = fogOn ? clamp01(1.0f - elevation * invFogHeight) : 0.0f;
+        if (elevation < 0) fade = 1;
+        if (fade < 1) {
+            glUseProgram(sunProgram_);
+            glUniformMatrix4fv(sunu_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+            glUniform3fv(sunu_.sunDir, 1, glm::value_ptr(sunDir));
+            glUniform1f(sunu_.radius, std::tan(rs.sunDiscSize * kDeg2Rad));
+            glUniform1f(sunu_.fade, fade);
+            Vec3 halo = encodeForScreen(glm::mix(rs.sunGlowColor, Vec3(1), 0.5f) * rs.exposure);
+            glUniform3fv(sunu_.haloColor, 1, glm::value_ptr(halo));
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+            glBindVertexArray(emptyVao_);
+            glDrawArrays(GL_TRIANGLES, 0, 6);
+            glDisable(GL_BLEND);
+        }
+    }
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
 }
 
-void Renderer::drawWorldText(const Mat4& viewProj, Vec3 eye) {
+void Renderer::buildSkyDome() {
+    // Rings by elevation (degrees), close together near the horizon; 96 steps around.
+    const float rings[] = {-90,  -60, -40, -25, -15, -9, -5, -3, -1, 0,  1,  2,  3,
+                           4.5f, 6,   8,   10,  13,  17, 22, 28, 36, 46, 58, 72, 90};
+    const int ringCount = static_cast<int>(std::size(rings)), around = 96;
+    std::vector<Vec3> dirs;
+    std::vector<uint32_t> idx;
+    for (int r = 0; r < ringCount; ++r)
+        for (int a = 0; a <= around; ++a) {
+            float el = rings[r] * kDeg2Rad, az = a * 2 * kPi / around;
+            dirs.push_back(
+                {std::cos(el) * std::sin(az), std::sin(el), std::cos(el) * std::cos(az)});
+        }
+    for (int r = 0; r + 1 < ringCount; ++r)
+        for (int a = 0; a < around; ++a) {
+            uint32_t i0 = r * (around + 1) + a, i1 = i0 + 1, i2 = i0 + around + 1, i3 = i2 + 1;
+            idx.insert(idx.end(), {i0, i2, i1, i1, i2, i3});
+        }
+    skyIndexCount_ = static_cast<GLsizei>(idx.size());
+    glGenVertexArrays(1, &skyVao_);
+    glGenBuffers(1, &skyVbo_);
+    glGenBuffers(1, &skyIbo_);
+    glBindVertexArray(skyVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(dirs.size() * sizeof(Vec3)), dirs.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, skyIbo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)),
+                 idx.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
+    glBindVertexArray(0);
+}
+
+void Renderer::drawWorldText(const Mat4& viewProj, Vec3 eye, Vec3 forward) {
     textVertices_.clear();
     for (TextMesh* t : EnabledList<TextMesh>::items()) {
         if (&t->engine() != &engine_ || !t->alive() || t->text.empty() || t->color.w <= 0) continue;
@@ -684,22 +872,22 @@ void Renderer::drawWorldText(const Mat4& viewProj, Vec3 eye) {
     }
     if (textVertices_.empty()) return;
     const RenderSettings& rs = renderSettings();
+    // Fresh storage every frame: writing into the buffer the previous frame still draws from
+    // would make the driver wait for it.
     glBindBuffer(GL_ARRAY_BUFFER, textVbo_);
-    size_t bytes = textVertices_.size() * sizeof(TextVertex);
-    if (bytes > textVboCapacity_) {
-        textVboCapacity_ = std::max(bytes, textVboCapacity_ * 2);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(textVboCapacity_), nullptr,
-                     GL_STREAM_DRAW);
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), textVertices_.data());
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(textVertices_.size() * sizeof(TextVertex)),
+                 textVertices_.data(), GL_STREAM_DRAW);
     glUseProgram(textProgram_);
     glUniformMatrix4fv(tu_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
     glUniform1i(tu_.atlas, 0);
     glUniform3fv(tu_.camPos, 1, glm::value_ptr(eye));
+    glUniform3fv(tu_.camForward, 1, glm::value_ptr(forward));
     glUniform1i(tu_.fogMode, fogModeIndex(rs.fogMode));
     Vec3 fog = encodeForScreen(rs.fogColor * rs.exposure);
     glUniform3fv(tu_.fogColor, 1, glm::value_ptr(fog));
-    glUniform4f(tu_.fogParams, rs.fogStart, rs.fogEnd, rs.fogDensity, 0);
+    Vec3 fp = fogShaderParams(rs);
+    glUniform3fv(tu_.fogParams, 1, glm::value_ptr(fp));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, atlasTexture_);
     glBindVertexArray(textVao_);
@@ -711,6 +899,10 @@ void Renderer::drawWorldText(const Mat4& viewProj, Vec3 eye) {
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(textVertices_.size()));
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
+}
+
+void Renderer::finish() {
+    glFinish();
 }
 
 bool Renderer::readPixels(std::vector<uint8_t>& rgba, int& width, int& height) {

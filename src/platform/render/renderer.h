@@ -13,7 +13,7 @@
 //      camera's view (and are not wholly lost in fog), opaque ones front to back, grouped
 //      by mesh: vertex colour x tint, lit by the sun (the first enabled directional Light;
 //      light travels along its object's forward), the hemisphere ambient and up to 16
-//      point lights nearest the camera (each object takes the 8 nearest that reach it),
+//      point lights nearest the camera (each object takes the 4 nearest that reach it),
 //      x lightingScale, + emissive, then fog
 //   3. the sky gradient with the sun's glow, only where nothing was drawn
 //   4. see-through meshes (tint alpha < 1), back to front
@@ -69,6 +69,8 @@ class Renderer : public EngineSystem {
     bool screenshot(const std::string& pngPath);
     // Takes a screenshot at the end of the next render phase (for the input script).
     void requestScreenshot(const std::string& pngPath) { pendingShot_ = pngPath; }
+    // Waits until the GPU has finished the frame (benchmarks time whole frames with it).
+    void finish();
     // The canvas area of the back buffer as RGBA rows, top row first.
     bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height);
 
@@ -93,33 +95,52 @@ class Renderer : public EngineSystem {
     GpuMesh* gpuMeshFor(const MeshPtr& mesh);
     void releaseUnusedMeshes();
     void drawScene(Camera& camera);
-    void drawItems(const std::vector<DrawItem>& items, bool blended);
-    void drawSky(const Mat4& viewProj, Vec3 eye, Vec3 sunDir, bool hasSun);
-    void drawWorldText(const Mat4& viewProj, Vec3 eye);
+    static int programIndex(int lightCount, int fogMode);
+    uint32_t meshProgram(int index);  // built on first use; 0 if it does not build
+    void setFrameUniforms(int program);
+    void drawItems(const std::vector<DrawItem>& items);
+    void drawSky(const Mat4& viewProj, Vec3 sunDir, bool hasSun);
+    void buildSkyDome();
+    void drawWorldText(const Mat4& viewProj, Vec3 eye, Vec3 forward);
 
     Engine& engine_;
     Window& window_;
     bool ok_ = false;
     Stats stats_;
-    uint64_t frame_ = 0;
+    uint64_t frame_ = 0;        // frames since the last sweep of unused meshes was due
+    uint64_t renderCount_ = 0;  // frames drawn
 
     // GL objects (ids)
-    uint32_t meshProgram_ = 0, skyProgram_ = 0, textProgram_ = 0;
-    uint32_t emptyVao_ = 0;               // the sky's full-screen triangle needs no vertices
+    // Mesh programs by point-light count (0 to 4) and fog mode (0 to 3).
+    static constexpr int kMeshPrograms = 20;
+    uint32_t meshProgram_[kMeshPrograms] = {};
+    bool meshProgramFailed_[kMeshPrograms] = {};
+    uint64_t programFrame_[kMeshPrograms] = {};  // frame whose shared uniforms it holds
+    struct FrameState {
+        Mat4 viewProj{1.0f};
+        Vec3 eye{0}, forward{0, 0, 1}, sunDir{0, -1, 0}, sunColor{0};
+        bool hasSun = false;
+    } frameState_;
+    uint32_t skyProgram_ = 0, sunProgram_ = 0, textProgram_ = 0;
+    uint32_t skyVao_ = 0, skyVbo_ = 0, skyIbo_ = 0;
+    int skyIndexCount_ = 0;
+    uint32_t emptyVao_ = 0;               // the sun's quad is made from vertex ids alone
     uint32_t textVao_ = 0, textVbo_ = 0;  // 3D text, rebuilt each frame
-    size_t textVboCapacity_ = 0;
     uint32_t atlasTexture_ = 0;
     struct MeshUniforms {
-        int viewProj, model, normalMat, tint, emissive, lightingScale, camPos, sunDir, sunColor,
-            ambientSky, ambientGround, fogMode, fogColor, fogParams, sunGlow, exposure, pointPos,
-            pointColor, lightCount, lightIndex;
-    } mu_{};
+        int viewProj, model, normalMat, tint, emissive, lightingScale, camPos, camForward, sunDir,
+            sunColor, ambientSky, ambientGround, fogColor, fogParams, sunGlow, exposure, lightPos,
+            lightColor;
+    } mu_[kMeshPrograms]{};
     struct SkyUniforms {
-        int invViewProj, camPos, zenith, horizon, ground, curve, sunDir, glowColor, glowParams,
-            fogOn, fogColor, skyFog, exposure;
+        int viewProj, zenith, horizon, ground, curve, sunDir, glowColor, glowParams, fogOn,
+            fogColor, skyFog, exposure;
     } su_{};
+    struct SunUniforms {
+        int viewProj, sunDir, radius, fade, haloColor;
+    } sunu_{};
     struct TextUniforms {
-        int viewProj, atlas, camPos, fogMode, fogColor, fogParams;
+        int viewProj, atlas, camPos, camForward, fogMode, fogColor, fogParams;
     } tu_{};
 
     std::unordered_map<uint32_t, std::unique_ptr<GpuMesh>> meshes_;

@@ -77,7 +77,7 @@ class RenderFixture : public ::testing::Test {
     }
     // Screen value of a linear colour (what the renderer writes for an unlit colour).
     static Rgb encoded(Vec3 linear) {
-        auto e = [](float c) { return static_cast<int>(std::pow(c, 1.0f / 2.2f) * 255.0f + 0.5f); };
+        auto e = [](float c) { return static_cast<int>(std::sqrt(c) * 255.0f + 0.5f); };
         return {e(linear.x), e(linear.y), e(linear.z)};
     }
 

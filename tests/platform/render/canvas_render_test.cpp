@@ -1,0 +1,129 @@
+// The canvas as drawn: rectangles land where the 1280 x 720 layout says, rounded corners
+// and clips cut where they should, text and every icon put ink on the screen; and the
+// window's fitting of the canvas (letterbox, pointer mapping).
+#include <gtest/gtest.h>
+
+#include "platform/render/canvas2d.h"
+#include "render_fixture.h"
+
+namespace ot::test {
+namespace {
+
+class CanvasDrawTest : public RenderFixture {
+  protected:
+    // Pixels in a canvas rectangle that differ from `background`.
+    int inkIn(Rect r, Rgb background) const {
+        int n = 0;
+        for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.h); ++y)
+            for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.w); ++x)
+                n += near(at(x, y), background, 8) ? 0 : 1;
+        return n;
+    }
+};
+
+TEST_F(CanvasDrawTest, RectsCornersAndClips) {
+    Canvas2D& c = Canvas2D::current();
+    c.rect({0, 0, 1280, 720}, {0, 0, 0, 1});
+    c.rect({100, 100, 200, 100}, {1, 0, 0, 1});
+    c.rect({400, 100, 200, 100}, {0, 1, 0, 1}, 40);
+    c.rect({700, 100, 200, 100}, {1, 1, 1, 0.5f});
+    c.pushClip({100, 300, 50, 50});
+    c.rect({100, 300, 200, 200}, {0, 0, 1, 1});
+    c.popClip();
+    c.rect({100, 600, 20, 20}, {1, 1, 0, 1});  // after the pop: not clipped
+    frame();
+    EXPECT_TRUE(near(at(101, 101), {255, 0, 0}, 1));
+    EXPECT_TRUE(near(at(298, 198), {255, 0, 0}, 1));
+    EXPECT_TRUE(near(at(99, 99), {0, 0, 0}, 1));
+    // Rounded: the corner pixel is empty, the middle of the edge is full.
+    EXPECT_TRUE(near(at(402, 102), {0, 0, 0}, 10));
+    EXPECT_TRUE(near(at(500, 101), {0, 255, 0}, 10));
+    // Half-transparent white over black.
+    EXPECT_TRUE(near(at(800, 150), {128, 128, 128}, 3));
+    // Clipped to 50 x 50.
+    EXPECT_TRUE(near(at(120, 320), {0, 0, 255}, 1));
+    EXPECT_TRUE(near(at(170, 320), {0, 0, 0}, 1));
+    EXPECT_TRUE(near(at(120, 370), {0, 0, 0}, 1));
+    EXPECT_TRUE(near(at(110, 610), {255, 255, 0}, 1));
+}
+
+TEST_F(CanvasDrawTest, TextAndEveryIconPutInkInTheirBoxes) {
+    const Rgb bg{20, 30, 50};
+    Canvas2D& c = Canvas2D::current();
+    c.rect({0, 0, 1280, 720}, {bg.r / 255.0f, bg.g / 255.0f, bg.b / 255.0f, 1});
+    const Icon icons[] = {Icon::Coin,      Icon::Lock,      Icon::Pause,      Icon::Play,
+                          Icon::Gear,      Icon::ArrowLeft, Icon::ArrowRight, Icon::ArrowUp,
+                          Icon::ArrowDown, Icon::Wheel,     Icon::Horn,       Icon::Check,
+                          Icon::Close,     Icon::Clock,     Icon::Heart,      Icon::Star,
+                          Icon::Road,      Icon::Bike,      Icon::Ad};
+    const int n = static_cast<int>(std::size(icons));
+    for (int i = 0; i < n; ++i) {
+        Rect r{20.0f + (i % 10) * 124.0f, 20.0f + (i / 10) * 130.0f, 110, 110};
+        c.rect(r, {1, 1, 1, 0.08f}, 14);
+        c.icon(r, icons[i], i % 3 == 0 ? Vec4(1, 0.8f, 0.2f, 1) : Vec4(0.95f, 0.95f, 1, 1));
+    }
+    const Rect line{20, 300, 1240, 60};
+    c.text(line, "Overtake: ride fast, pass close, earn coins!", 44, {1, 1, 1, 1}, HAlign::Left,
+           VAlign::Middle, true);
+    c.text({20, 370, 1240, 40},
+           "Garage \xC2\xB7 Bikes \xE2\x80\xA2 Levels \xE2\x80\x94 5\xC3\x97 coins", 30,
+           {0.8f, 0.9f, 1, 1});
+    c.text({20, 420, 1240, 30}, "The quick brown fox jumps over the lazy dog 0123456789", 18,
+           {1, 1, 1, 1});
+    c.text({20, 460, 1240, 30}, "Small print at twelve", 12, {1, 1, 1, 1});
+    c.text({20, 500, 1240, 200}, "1,250", 160, {1, 0.85f, 0.3f, 1}, HAlign::Right, VAlign::Bottom,
+           true);
+    frame();
+    std::string path = ::testing::TempDir() + "overtake_canvas.png";
+    renderer->screenshot(path);
+    std::printf("canvas: %s\n", path.c_str());
+    for (int i = 0; i < n; ++i) {
+        Rect r{20.0f + (i % 10) * 124.0f, 20.0f + (i / 10) * 130.0f, 110, 110};
+        EXPECT_GT(inkIn(r, bg), 110 * 110 / 8) << "icon " << i;
+    }
+    // Left-aligned text starts at the box's left edge and ends about where measured.
+    Vec2 size = measureText("Overtake: ride fast, pass close, earn coins!", 44, true);
+    EXPECT_GT(inkIn({20, 300, 40, 60}, bg), 50);
+    EXPECT_GT(inkIn({20 + size.x - 40, 300, 40, 60}, bg), 20);
+    EXPECT_EQ(inkIn({20 + size.x + 10, 300, 100, 60}, bg), 0);
+    // Right- and bottom-aligned: ink near the box's right and bottom edges.
+    EXPECT_GT(inkIn({1160, 600, 100, 100}, bg), 200);
+}
+
+TEST(WindowCanvas, WideOrTallWindowsKeepTheCanvasShape) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    struct Case {
+        int w, h;
+        PixelRect expected;
+    };
+    const Case cases[] = {
+        {1280, 720, {0, 0, 1280, 720}},
+        {1280, 1024, {0, 152, 1280, 720}},  // bars above and below
+        {1920, 720, {320, 0, 1280, 720}},   // bars left and right
+        {640, 360, {0, 0, 640, 360}},
+    };
+    for (const Case& c : cases) {
+        WindowOptions o;
+        o.width = c.w;
+        o.height = c.h;
+        o.vsync = false;
+        auto window = Window::create(o);
+        if (!window) GTEST_SKIP() << "no GL context in this environment";
+        PixelRect v = window->canvasViewport();
+        EXPECT_EQ(v.x, c.expected.x) << c.w << "x" << c.h;
+        EXPECT_EQ(v.y, c.expected.y) << c.w << "x" << c.h;
+        EXPECT_EQ(v.w, c.expected.w) << c.w << "x" << c.h;
+        EXPECT_EQ(v.h, c.expected.h) << c.w << "x" << c.h;
+        // The window's centre is the canvas's centre; the canvas corners map to 0 and 1280.
+        Vec2 mid = window->toCanvas(c.w / 2.0f, c.h / 2.0f);
+        EXPECT_NEAR(mid.x, 640, 1);
+        EXPECT_NEAR(mid.y, 360, 1);
+        Vec2 topLeft =
+            window->toCanvas(static_cast<float>(v.x), static_cast<float>(c.h - v.y - v.h));
+        EXPECT_NEAR(topLeft.x, 0, 1);
+        EXPECT_NEAR(topLeft.y, 0, 1);
+    }
+}
+
+}  // namespace
+}  // namespace ot::test
