@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include "platform/base/log.h"
 #include "platform/render/gl.h"
@@ -85,6 +86,8 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options) {
     if (SDL_GL_SetSwapInterval(options.vsync ? 1 : 0) != 0 && options.vsync)
         logInfo(std::string("window: no vsync: ") + SDL_GetError());
     w->fullscreen_ = options.fullscreen;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    w->offscreen_ = driver && std::string_view(driver) == "offscreen";
     w->focused_ = true;
     auto str = [](GLenum e) {
         const GLubyte* s = gl::glGetString(e);
@@ -151,6 +154,11 @@ void Window::pumpEvents(const std::function<void(const SDL_Event&)>& handler) {
 
 void Window::swap() {
     SDL_GL_SwapWindow(window_);
+    // An offscreen surface's swap shows nothing, so the driver never closes the frame: its
+    // commands pile up (a frame's worth of memory every frame) until something reads the
+    // picture and waits for all of them at once. Finishing here ends each frame as a
+    // display's swap does.
+    if (offscreen_) gl::glFinish();
 }
 
 void Window::setFullscreen(bool on) {

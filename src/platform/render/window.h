@@ -97,6 +97,7 @@ class Window {
     bool fullscreen_ = false;
     bool focused_ = true;
     bool gles_ = false;
+    bool offscreen_ = false;  // SDL's offscreen driver: nothing is presented
     int windowW_ = 0, windowH_ = 0;
     int drawableW_ = 0, drawableH_ = 0;
     std::string glDescription_;
