@@ -277,111 +277,110 @@ void CanvasRenderer::icon(Rect r, Icon icon, Vec4 color) {
     };
 
     switch (icon) {
-        case Icon::None:
-            break;
-        case Icon::Coin:
-            disc(0.5f, 0.5f, 0.46f, color);
-            disc(0.5f, 0.5f, 0.36f, accent, 0.06f);
-            seg(0.5f, 0.34f, 0.5f, 0.66f, 0.05f, accent);
-            break;
-        case Icon::Lock:
-            disc(0.5f, 0.38f, 0.23f, color, 0.085f);
-            box(0.17f, 0.42f, 0.66f, 0.5f, 0.08f, color);
-            disc(0.5f, 0.61f, 0.07f, accent);
-            seg(0.5f, 0.62f, 0.5f, 0.75f, 0.035f, accent);
-            break;
-        case Icon::Pause:
-            box(0.2f, 0.14f, 0.2f, 0.72f, 0.05f, color);
-            box(0.6f, 0.14f, 0.2f, 0.72f, 0.05f, color);
-            break;
-        case Icon::Play:
-            tri({0.24f, 0.12f}, {0.24f, 0.88f}, {0.9f, 0.5f}, color);
-            break;
-        case Icon::Gear:
-            for (int i = 0; i < 8; ++i) {
-                float a = i * kPi / 4;
-                float c = std::cos(a), sn = std::sin(a);
-                seg(0.5f + c * 0.3f, 0.5f + sn * 0.3f, 0.5f + c * 0.41f, 0.5f + sn * 0.41f, 0.075f,
-                    color);
-            }
-            disc(0.5f, 0.5f, 0.36f, color, 0.2f);
-            break;
-        case Icon::ArrowRight:
-            arrow(0);
-            break;
-        case Icon::ArrowDown:
-            arrow(1);
-            break;
-        case Icon::ArrowLeft:
-            arrow(2);
-            break;
-        case Icon::ArrowUp:
-            arrow(3);
-            break;
-        case Icon::Wheel:
-            disc(0.5f, 0.5f, 0.47f, color, 0.13f);
-            for (int i = 0; i < 5; ++i) {
-                float a = -kPi / 2 + i * 2 * kPi / 5;
-                seg(0.5f, 0.5f, 0.5f + std::cos(a) * 0.33f, 0.5f + std::sin(a) * 0.33f, 0.035f,
-                    color);
-            }
-            disc(0.5f, 0.5f, 0.1f, color);
-            break;
-        case Icon::Horn:
-            box(0.08f, 0.39f, 0.2f, 0.22f, 0.04f, color);
-            quad({0.26f, 0.38f}, {0.62f, 0.16f}, {0.62f, 0.84f}, {0.26f, 0.62f}, color);
-            seg(0.74f, 0.36f, 0.86f, 0.27f, 0.035f, color);
-            seg(0.76f, 0.5f, 0.92f, 0.5f, 0.035f, color);
-            seg(0.74f, 0.64f, 0.86f, 0.73f, 0.035f, color);
-            break;
-        case Icon::Check:
-            seg(0.14f, 0.52f, 0.4f, 0.78f, 0.085f, color);
-            seg(0.4f, 0.78f, 0.86f, 0.24f, 0.085f, color);
-            break;
-        case Icon::Close:
-            seg(0.2f, 0.2f, 0.8f, 0.8f, 0.085f, color);
-            seg(0.8f, 0.2f, 0.2f, 0.8f, 0.085f, color);
-            break;
-        case Icon::Clock:
-            disc(0.5f, 0.5f, 0.45f, color, 0.08f);
-            seg(0.5f, 0.5f, 0.5f, 0.22f, 0.045f, color);
-            seg(0.5f, 0.5f, 0.7f, 0.6f, 0.045f, color);
-            disc(0.5f, 0.5f, 0.06f, color);
-            break;
-        case Icon::Heart:
-            disc(0.3f, 0.37f, 0.21f, color);
-            disc(0.7f, 0.37f, 0.21f, color);
-            tri({0.11f, 0.42f}, {0.89f, 0.42f}, {0.5f, 0.86f}, color);
-            break;
-        case Icon::Star: {
-            Vec2 c = P(0.5f, 0.53f);
-            float rr = 0.48f * s;
-            shape(c.x - rr, c.y - rr, c.x + rr, c.y + rr, color, {c.x, c.y, rr, 0.42f}, Vec4(0),
-                  PolygonProgram, 3);
-            break;
+    case Icon::None:
+        break;
+    case Icon::Coin:
+        disc(0.5f, 0.5f, 0.46f, color);
+        disc(0.5f, 0.5f, 0.36f, accent, 0.06f);
+        seg(0.5f, 0.34f, 0.5f, 0.66f, 0.05f, accent);
+        break;
+    case Icon::Lock:
+        disc(0.5f, 0.38f, 0.23f, color, 0.085f);
+        box(0.17f, 0.42f, 0.66f, 0.5f, 0.08f, color);
+        disc(0.5f, 0.61f, 0.07f, accent);
+        seg(0.5f, 0.62f, 0.5f, 0.75f, 0.035f, accent);
+        break;
+    case Icon::Pause:
+        box(0.2f, 0.14f, 0.2f, 0.72f, 0.05f, color);
+        box(0.6f, 0.14f, 0.2f, 0.72f, 0.05f, color);
+        break;
+    case Icon::Play:
+        tri({0.24f, 0.12f}, {0.24f, 0.88f}, {0.9f, 0.5f}, color);
+        break;
+    case Icon::Gear:
+        for (int i = 0; i < 8; ++i) {
+            float a = i * kPi / 4;
+            float c = std::cos(a), sn = std::sin(a);
+            seg(0.5f + c * 0.3f, 0.5f + sn * 0.3f, 0.5f + c * 0.41f, 0.5f + sn * 0.41f, 0.075f,
+                color);
         }
-        case Icon::Road:
-            quad({0.36f, 0.08f}, {0.64f, 0.08f}, {0.94f, 0.92f}, {0.06f, 0.92f}, color);
-            seg(0.5f, 0.16f, 0.5f, 0.26f, 0.025f, accent);
-            seg(0.5f, 0.38f, 0.5f, 0.52f, 0.032f, accent);
-            seg(0.5f, 0.66f, 0.5f, 0.84f, 0.04f, accent);
-            break;
-        case Icon::Bike:
-            disc(0.21f, 0.68f, 0.19f, color, 0.07f);
-            disc(0.79f, 0.68f, 0.19f, color, 0.07f);
-            seg(0.21f, 0.68f, 0.44f, 0.46f, 0.04f, color);
-            seg(0.44f, 0.46f, 0.68f, 0.46f, 0.05f, color);
-            seg(0.68f, 0.46f, 0.79f, 0.68f, 0.04f, color);
-            seg(0.44f, 0.46f, 0.52f, 0.66f, 0.04f, color);
-            seg(0.52f, 0.66f, 0.21f, 0.68f, 0.035f, color);
-            seg(0.68f, 0.46f, 0.64f, 0.28f, 0.035f, color);
-            seg(0.57f, 0.27f, 0.72f, 0.27f, 0.035f, color);
-            seg(0.34f, 0.4f, 0.5f, 0.4f, 0.05f, color);
-            break;
-        case Icon::Ad:
-            box(0.05f, 0.2f, 0.9f, 0.6f, 0.12f, color, 0.075f);
-            tri({0.42f, 0.35f}, {0.42f, 0.65f}, {0.66f, 0.5f}, color);
-            break;
+        disc(0.5f, 0.5f, 0.36f, color, 0.2f);
+        break;
+    case Icon::ArrowRight:
+        arrow(0);
+        break;
+    case Icon::ArrowDown:
+        arrow(1);
+        break;
+    case Icon::ArrowLeft:
+        arrow(2);
+        break;
+    case Icon::ArrowUp:
+        arrow(3);
+        break;
+    case Icon::Wheel:
+        disc(0.5f, 0.5f, 0.47f, color, 0.13f);
+        for (int i = 0; i < 5; ++i) {
+            float a = -kPi / 2 + i * 2 * kPi / 5;
+            seg(0.5f, 0.5f, 0.5f + std::cos(a) * 0.33f, 0.5f + std::sin(a) * 0.33f, 0.035f, color);
+        }
+        disc(0.5f, 0.5f, 0.1f, color);
+        break;
+    case Icon::Horn:
+        box(0.08f, 0.39f, 0.2f, 0.22f, 0.04f, color);
+        quad({0.26f, 0.38f}, {0.62f, 0.16f}, {0.62f, 0.84f}, {0.26f, 0.62f}, color);
+        seg(0.74f, 0.36f, 0.86f, 0.27f, 0.035f, color);
+        seg(0.76f, 0.5f, 0.92f, 0.5f, 0.035f, color);
+        seg(0.74f, 0.64f, 0.86f, 0.73f, 0.035f, color);
+        break;
+    case Icon::Check:
+        seg(0.14f, 0.52f, 0.4f, 0.78f, 0.085f, color);
+        seg(0.4f, 0.78f, 0.86f, 0.24f, 0.085f, color);
+        break;
+    case Icon::Close:
+        seg(0.2f, 0.2f, 0.8f, 0.8f, 0.085f, color);
+        seg(0.8f, 0.2f, 0.2f, 0.8f, 0.085f, color);
+        break;
+    case Icon::Clock:
+        disc(0.5f, 0.5f, 0.45f, color, 0.08f);
+        seg(0.5f, 0.5f, 0.5f, 0.22f, 0.045f, color);
+        seg(0.5f, 0.5f, 0.7f, 0.6f, 0.045f, color);
+        disc(0.5f, 0.5f, 0.06f, color);
+        break;
+    case Icon::Heart:
+        disc(0.3f, 0.37f, 0.21f, color);
+        disc(0.7f, 0.37f, 0.21f, color);
+        tri({0.11f, 0.42f}, {0.89f, 0.42f}, {0.5f, 0.86f}, color);
+        break;
+    case Icon::Star: {
+        Vec2 c = P(0.5f, 0.53f);
+        float rr = 0.48f * s;
+        shape(c.x - rr, c.y - rr, c.x + rr, c.y + rr, color, {c.x, c.y, rr, 0.42f}, Vec4(0),
+              PolygonProgram, 3);
+        break;
+    }
+    case Icon::Road:
+        quad({0.36f, 0.08f}, {0.64f, 0.08f}, {0.94f, 0.92f}, {0.06f, 0.92f}, color);
+        seg(0.5f, 0.16f, 0.5f, 0.26f, 0.025f, accent);
+        seg(0.5f, 0.38f, 0.5f, 0.52f, 0.032f, accent);
+        seg(0.5f, 0.66f, 0.5f, 0.84f, 0.04f, accent);
+        break;
+    case Icon::Bike:
+        disc(0.21f, 0.68f, 0.19f, color, 0.07f);
+        disc(0.79f, 0.68f, 0.19f, color, 0.07f);
+        seg(0.21f, 0.68f, 0.44f, 0.46f, 0.04f, color);
+        seg(0.44f, 0.46f, 0.68f, 0.46f, 0.05f, color);
+        seg(0.68f, 0.46f, 0.79f, 0.68f, 0.04f, color);
+        seg(0.44f, 0.46f, 0.52f, 0.66f, 0.04f, color);
+        seg(0.52f, 0.66f, 0.21f, 0.68f, 0.035f, color);
+        seg(0.68f, 0.46f, 0.64f, 0.28f, 0.035f, color);
+        seg(0.57f, 0.27f, 0.72f, 0.27f, 0.035f, color);
+        seg(0.34f, 0.4f, 0.5f, 0.4f, 0.05f, color);
+        break;
+    case Icon::Ad:
+        box(0.05f, 0.2f, 0.9f, 0.6f, 0.12f, color, 0.075f);
+        tri({0.42f, 0.35f}, {0.42f, 0.65f}, {0.66f, 0.5f}, color);
+        break;
     }
 }
 
@@ -402,29 +401,29 @@ void CanvasRenderer::draw(const Canvas2D& canvas, PixelRect viewport, uint32_t a
     clip_ = full;
     for (const Canvas2D::Command& c : canvas.commands()) {
         switch (c.kind) {
-            case Canvas2D::Command::Rect:
-                roundRect(c.rect, c.color, c.radius);
-                break;
-            case Canvas2D::Command::Icon:
-                icon(c.rect, c.icon, c.color);
-                break;
-            case Canvas2D::Command::Text:
-                text(c, canvas.textOf(c));
-                break;
-            case Canvas2D::Command::ClipPush:
-                flushBatch();
-                clipStack_.push_back(clip_);
-                clip_ = intersect(clip_, c.rect);
-                break;
-            case Canvas2D::Command::ClipPop:
-                flushBatch();
-                if (!clipStack_.empty()) {
-                    clip_ = clipStack_.back();
-                    clipStack_.pop_back();
-                } else {
-                    clip_ = full;
-                }
-                break;
+        case Canvas2D::Command::Rect:
+            roundRect(c.rect, c.color, c.radius);
+            break;
+        case Canvas2D::Command::Icon:
+            icon(c.rect, c.icon, c.color);
+            break;
+        case Canvas2D::Command::Text:
+            text(c, canvas.textOf(c));
+            break;
+        case Canvas2D::Command::ClipPush:
+            flushBatch();
+            clipStack_.push_back(clip_);
+            clip_ = intersect(clip_, c.rect);
+            break;
+        case Canvas2D::Command::ClipPop:
+            flushBatch();
+            if (!clipStack_.empty()) {
+                clip_ = clipStack_.back();
+                clipStack_.pop_back();
+            } else {
+                clip_ = full;
+            }
+            break;
         }
     }
     flushBatch();

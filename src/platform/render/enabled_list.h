@@ -8,8 +8,7 @@
 
 namespace ot {
 
-template <class T>
-class EnabledList {
+template <class T> class EnabledList {
   public:
     // Every enabled instance on an active object, in the order they were enabled (all
     // engines; the renderer keeps those of its own).

@@ -53,8 +53,7 @@ class Font {
     float lineWidth(std::string_view line) const;
 
     // Calls fn(glyph, penX) for each glyph of one line, penX in ems from the line start.
-    template <class Fn>
-    void forEachGlyph(std::string_view line, Fn&& fn) const;
+    template <class Fn> void forEachGlyph(std::string_view line, Fn&& fn) const;
 
     ~Font();
 
@@ -83,8 +82,7 @@ struct FontAtlas {
 // Decodes the next UTF-8 codepoint at `i`, advancing it; bad bytes read as '?'.
 uint32_t nextCodepoint(std::string_view s, size_t& i);
 
-template <class Fn>
-void Font::forEachGlyph(std::string_view line, Fn&& fn) const {
+template <class Fn> void Font::forEachGlyph(std::string_view line, Fn&& fn) const {
     float pen = 0;
     const Glyph* prev = nullptr;
     for (size_t i = 0; i < line.size();) {

@@ -18,11 +18,11 @@ bool g_loaded = false;
 
 bool loadFunctions(const char** missing) {
     g_loaded = false;
-#define OT_GL_LOAD(type, name)                                   \
-    name = reinterpret_cast<type>(SDL_GL_GetProcAddress(#name)); \
-    if (!name) {                                                 \
-        if (missing) *missing = #name;                           \
-        return false;                                            \
+#define OT_GL_LOAD(type, name)                                                                     \
+    name = reinterpret_cast<type>(SDL_GL_GetProcAddress(#name));                                   \
+    if (!name) {                                                                                   \
+        if (missing) *missing = #name;                                                             \
+        return false;                                                                              \
     }
     OT_GL_FUNCTIONS(OT_GL_LOAD)
 #undef OT_GL_LOAD

@@ -266,12 +266,12 @@ void MeshBuilder::extrude(std::span<const Vec2> profile, ExtrudeAxis axis, float
     // Maps (profile point, depth) into part space, and a 2D direction into 3D.
     auto at = [axis](Vec2 q, float d) {
         switch (axis) {
-            case ExtrudeAxis::X:
-                return Vec3(d, q.y, q.x);
-            case ExtrudeAxis::Z:
-                return Vec3(q.x, q.y, d);
-            default:
-                return Vec3(q.x, d, q.y);
+        case ExtrudeAxis::X:
+            return Vec3(d, q.y, q.x);
+        case ExtrudeAxis::Z:
+            return Vec3(q.x, q.y, d);
+        default:
+            return Vec3(q.x, d, q.y);
         }
     };
     float lo = std::min(from, to), hi = std::max(from, to);

@@ -291,14 +291,14 @@ Vec3 encodeForScreen(Vec3 linear) {
 
 int fogModeIndex(FogMode m) {
     switch (m) {
-        case FogMode::Linear:
-            return 1;
-        case FogMode::Exponential:
-            return 2;
-        case FogMode::ExponentialSquared:
-            return 3;
-        default:
-            return 0;
+    case FogMode::Linear:
+        return 1;
+    case FogMode::Exponential:
+        return 2;
+    case FogMode::ExponentialSquared:
+        return 3;
+    default:
+        return 0;
     }
 }
 
@@ -387,10 +387,12 @@ Renderer::Renderer(Engine& engine, Window& window) : engine_(engine), window_(wi
     pointLights_.reserve(64);
     textVertices_.reserve(6 * 256);
     engine_.addSystem(this);
+    window_.setFramesPaced(true);
 }
 
 Renderer::~Renderer() {
     engine_.removeSystem(this);
+    window_.setFramesPaced(false);
     if (previousFrame_) glDeleteSync(static_cast<GLsync>(previousFrame_));
     for (auto& [id, m] : meshes_) {
         glDeleteVertexArrays(1, &m->vao);
@@ -765,16 +767,16 @@ void Renderer::drawScene(Camera& camera) {
 // exponential ones with their density folded into base 2.
 static Vec3 fogShaderParams(const RenderSettings& rs) {
     switch (rs.fogMode) {
-        case FogMode::Linear: {
-            float span = std::max(rs.fogEnd - rs.fogStart, 1e-4f);
-            return {1.0f / span, -rs.fogStart / span, 0};
-        }
-        case FogMode::Exponential:
-            return {0, 0, rs.fogDensity * 1.44269504f};
-        case FogMode::ExponentialSquared:
-            return {0, 0, rs.fogDensity * 1.20112241f};  // sqrt(log2(e))
-        default:
-            return {0, 0, 0};
+    case FogMode::Linear: {
+        float span = std::max(rs.fogEnd - rs.fogStart, 1e-4f);
+        return {1.0f / span, -rs.fogStart / span, 0};
+    }
+    case FogMode::Exponential:
+        return {0, 0, rs.fogDensity * 1.44269504f};
+    case FogMode::ExponentialSquared:
+        return {0, 0, rs.fogDensity * 1.20112241f};  // sqrt(log2(e))
+    default:
+        return {0, 0, 0};
     }
 }
 

@@ -115,38 +115,38 @@ void Window::pumpEvents(const std::function<void(const SDL_Event&)>& handler) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT:
-                quitRequested_ = true;
+        case SDL_QUIT:
+            quitRequested_ = true;
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+            case SDL_WINDOWEVENT_RESIZED:
+                refreshSize();
                 break;
-            case SDL_WINDOWEVENT:
-                switch (e.window.event) {
-                    case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    case SDL_WINDOWEVENT_RESIZED:
-                        refreshSize();
-                        break;
-                    case SDL_WINDOWEVENT_FOCUS_LOST:
-                    case SDL_WINDOWEVENT_MINIMIZED:
-                        if (focused_) {
-                            focused_ = false;
-                            if (onFocusChanged) onFocusChanged(false);
-                        }
-                        break;
-                    case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    case SDL_WINDOWEVENT_RESTORED:
-                        if (!focused_) {
-                            focused_ = true;
-                            if (onFocusChanged) onFocusChanged(true);
-                        }
-                        break;
-                    default:
-                        break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+            case SDL_WINDOWEVENT_MINIMIZED:
+                if (focused_) {
+                    focused_ = false;
+                    if (onFocusChanged) onFocusChanged(false);
                 }
                 break;
-            case SDL_KEYDOWN:
-                if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) setFullscreen(!fullscreen_);
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+            case SDL_WINDOWEVENT_RESTORED:
+                if (!focused_) {
+                    focused_ = true;
+                    if (onFocusChanged) onFocusChanged(true);
+                }
                 break;
             default:
                 break;
+            }
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) setFullscreen(!fullscreen_);
+            break;
+        default:
+            break;
         }
         if (handler) handler(e);
     }
@@ -157,8 +157,9 @@ void Window::swap() {
     // An offscreen surface's swap shows nothing, so the driver never closes the frame: its
     // commands pile up (a frame's worth of memory every frame) until something reads the
     // picture and waits for all of them at once. Finishing here ends each frame as a
-    // display's swap does.
-    if (offscreen_) gl::glFinish();
+    // display's swap does, unless a renderer already keeps one frame in flight (it then
+    // overlaps drawing one frame with preparing the next).
+    if (offscreen_ && !framesPaced_) gl::glFinish();
 }
 
 void Window::setFullscreen(bool on) {

@@ -81,6 +81,9 @@ class Window {
     // Canvas position of a point in window coordinates (SDL mouse and touch events).
     Vec2 toCanvas(float windowX, float windowY) const;
 
+    // Set by the renderer while it limits the frames in flight itself (see swap()).
+    void setFramesPaced(bool paced) { framesPaced_ = paced; }
+
     // True when the context is GLES (shaders get the ES header).
     bool isGLES() const { return gles_; }
     // "renderer | version" of the GL driver, for the log.
@@ -98,6 +101,7 @@ class Window {
     bool focused_ = true;
     bool gles_ = false;
     bool offscreen_ = false;  // SDL's offscreen driver: nothing is presented
+    bool framesPaced_ = false;
     int windowW_ = 0, windowH_ = 0;
     int drawableW_ = 0, drawableH_ = 0;
     std::string glDescription_;
