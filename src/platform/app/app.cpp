@@ -26,6 +26,7 @@
 #include "platform/physics/physics.h"
 #include "platform/prefs/pref_store.h"
 #include "platform/prefs/prefs_command.h"
+#include "platform/render/canvas2d.h"
 #include "platform/render/renderer.h"
 #include "platform/render/window.h"
 #include "platform/scene/engine.h"
@@ -304,6 +305,9 @@ int runApp(int argc, char** argv, const AppConfig& config) {
             const double frameStart = realSeconds();
             const uint64_t allocsBefore = threadAllocations();
             engine.step(dt);
+            // Without a renderer nothing draws the frame's canvas: clear it as the renderer
+            // does, or a headless run keeps every frame's drawing (3 KB a frame in a ride).
+            if (!renderer) Canvas2D::current().clear();
             for (size_t i = next; i < after; ++i) {
                 const ScriptEvent& e = script.events[i];
                 if (e.verb == ScriptVerb::Dump && !writeFile(e.name, dumpJson())) {
