@@ -198,6 +198,10 @@ int runApp(int argc, char** argv, const AppConfig& config) {
         engine.addSystem(&ui);
         engine.addSystem(&audio);
 
+        // Content first: it may start work in the background (the music) that then runs
+        // while the window, the renderer and its font atlas are made.
+        if (config.registerContent) config.registerContent(engine);
+
         // A window when playing, or when a headless run is asked for pictures (SDL's
         // offscreen driver renders them with no display).
         bool wantsPictures = !o.screenshotFile.empty();
@@ -245,7 +249,6 @@ int runApp(int argc, char** argv, const AppConfig& config) {
             return wallStart + engine.time().unscaledTime * 1000.0;
         });
 
-        if (config.registerContent) config.registerContent(engine);
         std::string scene = o.scene.empty() ? config.startScene : o.scene;
         if (!engine.hasScene(scene)) {
             std::string names;
@@ -317,18 +320,19 @@ int runApp(int argc, char** argv, const AppConfig& config) {
                 if (e.verb == ScriptVerb::Screenshot && !renderer->screenshot(e.name)) exitCode = 1;
             }
             next = after;
-            if (o.progress) {
-                // Straight to the descriptor: the line is out before the next frame begins.
-                char line[32];
-                int n = std::snprintf(line, sizeof line, "frame %ld\n", frame);
-                if (::write(STDOUT_FILENO, line, static_cast<size_t>(n)) != n) exitCode = 1;
-            }
             bool last = (o.frames && frame == *o.frames) || g_quit;
             if (last && !o.screenshotFile.empty() && renderer) {
                 screenshotTried = true;
                 if (!renderer->screenshot(o.screenshotFile)) exitCode = 1;
             }
             if (window) window->swap();
+            if (o.progress) {
+                // After the saved data's commit and the picture's swap; straight to the
+                // descriptor, so the line is out before the next frame begins.
+                char line[32];
+                int n = std::snprintf(line, sizeof line, "frame %ld\n", frame);
+                if (::write(STDOUT_FILENO, line, static_cast<size_t>(n)) != n) exitCode = 1;
+            }
             if (o.benchmark)
                 bench.frame((realSeconds() - frameStart) * 1000.0, engine.profile(),
                             threadAllocations() - allocsBefore);
