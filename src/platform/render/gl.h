@@ -77,7 +77,10 @@ namespace ot::gl {
     X(PFNGLBINDFRAMEBUFFERPROC, glBindFramebuffer)                 \
     X(PFNGLDRAWELEMENTSPROC, glDrawElements)                       \
     X(PFNGLDRAWARRAYSPROC, glDrawArrays)                           \
-    X(PFNGLFINISHPROC, glFinish)
+    X(PFNGLFINISHPROC, glFinish)                                   \
+    X(PFNGLFENCESYNCPROC, glFenceSync)                             \
+    X(PFNGLCLIENTWAITSYNCPROC, glClientWaitSync)                   \
+    X(PFNGLDELETESYNCPROC, glDeleteSync)
 
 #define OT_GL_DECLARE(type, name) extern type name;
 OT_GL_FUNCTIONS(OT_GL_DECLARE)

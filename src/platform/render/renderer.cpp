@@ -33,6 +33,8 @@ constexpr int kMaxPointLights = 16;       // nearest the camera, per frame
 constexpr int kMaxLightsPerObject = 4;    // of those, the nearest reaching an object
 constexpr int kReleaseInterval = 120;     // frames between sweeps of unused GPU meshes
 constexpr float kMinPixelRadius = 0.75f;  // objects smaller on screen are not drawn
+constexpr float kClusterSpan = 120;       // meshes larger than this across x or z are split
+constexpr float kClusterSize = 40;        // into stretches this size
 
 // --- shaders (the GLSL subset shared by 330 core and ES 3.00) ------------------------------
 
@@ -304,16 +306,24 @@ std::atomic<uint32_t> g_nextGpuId{1};
 
 }  // namespace
 
+// A stretch of a large mesh's triangles (its index buffer is sorted by stretch).
+struct MeshCluster {
+    uint32_t firstIndex = 0, indexCount = 0;
+    Bounds bounds;  // local
+};
+
 struct Renderer::GpuMesh {
     uint32_t id = 0;
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei indexCount = 0;
     const Mesh* raw = nullptr;
     std::weak_ptr<const Mesh> owner;
+    std::vector<MeshCluster> clusters;  // one for a mesh of ordinary size
 };
 
 struct Renderer::DrawItem {
     GpuMesh* mesh;
+    uint32_t firstIndex, indexCount;
     Mat4 model;
     Vec4 tint;
     Vec3 emissive;
@@ -381,6 +391,7 @@ Renderer::Renderer(Engine& engine, Window& window) : engine_(engine), window_(wi
 
 Renderer::~Renderer() {
     engine_.removeSystem(this);
+    if (previousFrame_) glDeleteSync(static_cast<GLsync>(previousFrame_));
     for (auto& [id, m] : meshes_) {
         glDeleteVertexArrays(1, &m->vao);
         glDeleteBuffers(1, &m->vbo);
@@ -453,6 +464,54 @@ bool Renderer::buildShaders() {
     return true;
 }
 
+// Splits a mesh longer or wider than kClusterSpan into square stretches of kClusterSize
+// (across x and z, by each triangle's centre) so that the parts out of view are not drawn
+// and each part takes only the point lights near it. Returns the index buffer in cluster
+// order; a mesh of ordinary size is one cluster.
+static std::vector<uint32_t> clusterMesh(const Mesh& mesh, std::vector<MeshCluster>& clusters) {
+    clusters.clear();
+    const Bounds& b = mesh.bounds;
+    const size_t triangles = mesh.indices.size() / 3;
+    if (std::max(b.extents.x, b.extents.z) * 2 <= kClusterSpan || triangles < 64) {
+        clusters.push_back({0, static_cast<uint32_t>(triangles * 3), b});
+        return mesh.indices;
+    }
+    const Vec3 lo = b.min();
+    const int nx = std::max(1, static_cast<int>(std::ceil(b.extents.x * 2 / kClusterSize)));
+    const int nz = std::max(1, static_cast<int>(std::ceil(b.extents.z * 2 / kClusterSize)));
+    std::vector<std::pair<int, uint32_t>> cellOf(triangles);
+    for (size_t t = 0; t < triangles; ++t) {
+        Vec3 c = (mesh.vertices[mesh.indices[3 * t]].position +
+                  mesh.vertices[mesh.indices[3 * t + 1]].position +
+                  mesh.vertices[mesh.indices[3 * t + 2]].position) /
+                 3.0f;
+        int cx = std::clamp(static_cast<int>((c.x - lo.x) / kClusterSize), 0, nx - 1);
+        int cz = std::clamp(static_cast<int>((c.z - lo.z) / kClusterSize), 0, nz - 1);
+        cellOf[t] = {cz * nx + cx, static_cast<uint32_t>(t)};
+    }
+    std::stable_sort(cellOf.begin(), cellOf.end(),
+                     [](const auto& a, const auto& c) { return a.first < c.first; });
+    std::vector<uint32_t> out;
+    out.reserve(mesh.indices.size());
+    for (size_t i = 0; i < cellOf.size();) {
+        const int cell = cellOf[i].first;
+        MeshCluster cl;
+        cl.firstIndex = static_cast<uint32_t>(out.size());
+        Vec3 cmin(INFINITY), cmax(-INFINITY);
+        for (; i < cellOf.size() && cellOf[i].first == cell; ++i)
+            for (int k = 0; k < 3; ++k) {
+                uint32_t v = mesh.indices[3 * cellOf[i].second + k];
+                out.push_back(v);
+                cmin = glm::min(cmin, mesh.vertices[v].position);
+                cmax = glm::max(cmax, mesh.vertices[v].position);
+            }
+        cl.indexCount = static_cast<uint32_t>(out.size()) - cl.firstIndex;
+        cl.bounds = {(cmin + cmax) * 0.5f, (cmax - cmin) * 0.5f};
+        clusters.push_back(cl);
+    }
+    return out;
+}
+
 Renderer::GpuMesh* Renderer::gpuMeshFor(const MeshPtr& mesh) {
     if (mesh->gpuId) {
         auto it = meshes_.find(mesh->gpuId);
@@ -471,10 +530,11 @@ Renderer::GpuMesh* Renderer::gpuMeshFor(const MeshPtr& mesh) {
     glBindBuffer(GL_ARRAY_BUFFER, g->vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->vertices.size() * sizeof(Vertex)),
                  mesh->vertices.data(), GL_STATIC_DRAW);
+    std::vector<uint32_t> indices = clusterMesh(*mesh, g->clusters);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g->ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(uint32_t)),
-                 mesh->indices.data(), GL_STATIC_DRAW);
+                 static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
     const GLsizei stride = sizeof(Vertex);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(Vertex, position));
@@ -512,6 +572,8 @@ void Renderer::render() {
     stats_ = Stats{};
     ++renderCount_;
     if (frame_++ % kReleaseInterval == 0) releaseUnusedMeshes();
+    const int fog = fogModeIndex(renderSettings().fogMode);
+    if (ok_ && fog != warmedFogMode_) warmUp(fog);
 
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, window_.drawableWidth(), window_.drawableHeight());
@@ -528,12 +590,63 @@ void Renderer::render() {
     if (ok_) canvas_->draw(Canvas2D::current(), vp, atlasTexture_);
     glDisable(GL_SCISSOR_TEST);
     Canvas2D::current().clear();
-    stats_.uploadedMeshes = static_cast<int>(meshes_.size());
+    stats_.uploadedMeshes =
+        static_cast<int>(meshes_.size()) - (warmMesh_ && warmMesh_->gpuId ? 1 : 0);
 
     if (!pendingShot_.empty()) {
         screenshot(pendingShot_);
         pendingShot_.clear();
     }
+
+    // At most one frame in flight: wait for the previous frame to be finished, so the
+    // game never runs frames ahead of the picture and a frame's time is its real cost. The
+    // previous frame was drawn while this one was prepared, so little time is lost here.
+    if (previousFrame_) {
+        glClientWaitSync(static_cast<GLsync>(previousFrame_), GL_SYNC_FLUSH_COMMANDS_BIT,
+                         1000000000ull);
+        glDeleteSync(static_cast<GLsync>(previousFrame_));
+    }
+    previousFrame_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+}
+
+void Renderer::warmUp(int fogMode) {
+    // The driver compiles a shader for the pipeline state of its first draw, which can take
+    // a large part of a second on the software rasteriser: draw one tiny triangle with every
+    // mesh program this fog law can use now (the frame's clear wipes it), rather than stall
+    // in mid-ride when the first point lights come into view.
+    warmedFogMode_ = fogMode;
+    if (!warmMesh_) {
+        auto m = std::make_shared<Mesh>();
+        m->name = "warm-up";
+        m->vertices = {{{0, 0, 0}, {0, 0, -1}, {0, 0, 0, 1}},
+                       {{0, 1e-3f, 0}, {0, 0, -1}, {0, 0, 0, 1}},
+                       {{1e-3f, 0, 0}, {0, 0, -1}, {0, 0, 0, 1}}};
+        m->indices = {0, 1, 2};
+        m->computeBounds();
+        warmMesh_ = m;
+    }
+    GpuMesh* g = gpuMeshFor(warmMesh_);
+    if (!g) return;
+    glViewport(0, 0, 1, 1);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
+    glDisable(GL_BLEND);
+    glBindVertexArray(g->vao);
+    const Mat4 identity(1.0f);
+    for (int lights = 0; lights <= kMaxLightsPerObject; ++lights) {
+        int index = programIndex(lights, fogMode);
+        if (!meshProgram(index)) continue;
+        glUseProgram(meshProgram_[index]);
+        glUniformMatrix4fv(mu_[index].viewProj, 1, GL_FALSE, glm::value_ptr(identity));
+        glUniformMatrix4fv(mu_[index].model, 1, GL_FALSE, glm::value_ptr(identity));
+        glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr);
+        programFrame_[index] = 0;
+    }
+    glBindVertexArray(0);
 }
 
 void Renderer::drawScene(Camera& camera) {
@@ -601,48 +714,18 @@ void Renderer::drawScene(Camera& camera) {
         const bool far = r->lodMesh && r->lodDistance > 0 && depth > r->lodDistance;
         GpuMesh* g = gpuMeshFor(far ? r->lodMesh : r->mesh);
         if (!g) continue;
-        DrawItem item;
-        item.mesh = g;
-        item.model = model;
-        item.tint = r->tint;
-        item.emissive = Vec3(r->emissive);
-        item.lightingScale = r->lightingScale;
-        item.depth = depth;
-        item.lightCount = 0;
-        // The point lights whose reach touches the box, nearest first.
-        float lightDist2[kMaxLightsPerObject];
-        for (const PointLightData& pl : pointLights_) {
-            Vec3 gap = glm::max(glm::abs(pl.position - wb.center) - wb.extents, Vec3(0));
-            float d2 = glm::dot(gap, gap);
-            if (d2 >= pl.range * pl.range) continue;
-            int at = item.lightCount;
-            while (at > 0 && lightDist2[at - 1] > d2) --at;
-            if (at >= kMaxLightsPerObject) continue;
-            int last = std::min(item.lightCount, kMaxLightsPerObject - 1);
-            for (int k = last; k > at; --k) {
-                lightDist2[k] = lightDist2[k - 1];
-                item.lightPos[k] = item.lightPos[k - 1];
-                item.lightColor[k] = item.lightColor[k - 1];
-            }
-            lightDist2[at] = d2;
-            item.lightPos[at] = Vec4(pl.position, 1.0f / (pl.range * pl.range));
-            item.lightColor[at] = pl.color;
-            item.lightCount = std::min(item.lightCount + 1, kMaxLightsPerObject);
+        if (g->clusters.size() == 1) {
+            addDrawItem(*r, *g, g->clusters[0], model, wb, depth);
+            continue;
         }
-        item.variant = programIndex(item.lightCount, fogModeIndex(rs.fogMode));
-        bool seeThrough = r->tint.w < 0.999f;
-        if (seeThrough) {
-            item.key = 0;
-            blended_.push_back(item);
-        } else {
-            // By program, then near to far in coarse distance bands (hidden pixels are
-            // skipped), then by mesh within a band.
-            auto band =
-                static_cast<uint64_t>(std::clamp(std::log2(1.0f + item.depth), 0.0f, 30.0f));
-            item.key = (static_cast<uint64_t>(item.variant) << 40) | (band << 32) | g->id;
-            opaque_.push_back(item);
+        // A large mesh goes stretch by stretch: each is culled and lit on its own.
+        for (const MeshCluster& c : g->clusters) {
+            Bounds cb = transformBounds(c.bounds, model);
+            float cNearest =
+                glm::dot(cb.center - eye, forward) - glm::dot(cb.extents, glm::abs(forward));
+            if (!frustum.intersects(cb) || (fogOn && fogFactor(rs, cNearest) >= 0.999f)) continue;
+            addDrawItem(*r, *g, c, model, cb, glm::length(cb.center - eye));
         }
-        stats_.triangles += g->indexCount / 3;
     }
     std::sort(opaque_.begin(), opaque_.end(),
               [](const DrawItem& a, const DrawItem& b) { return a.key < b.key; });
@@ -693,6 +776,53 @@ static Vec3 fogShaderParams(const RenderSettings& rs) {
         default:
             return {0, 0, 0};
     }
+}
+
+void Renderer::addDrawItem(const MeshRenderer& r, GpuMesh& g, const MeshCluster& part,
+                           const Mat4& model, const Bounds& wb, float depth) {
+    const RenderSettings& rs = renderSettings();
+    DrawItem item;
+    item.mesh = &g;
+    item.firstIndex = part.firstIndex;
+    item.indexCount = part.indexCount;
+    item.model = model;
+    item.tint = r.tint;
+    item.emissive = Vec3(r.emissive);
+    item.lightingScale = r.lightingScale;
+    item.depth = depth;
+    item.lightCount = 0;
+    // The point lights whose reach touches the box, nearest first.
+    float lightDist2[kMaxLightsPerObject];
+    for (const PointLightData& pl : pointLights_) {
+        Vec3 gap = glm::max(glm::abs(pl.position - wb.center) - wb.extents, Vec3(0));
+        float d2 = glm::dot(gap, gap);
+        if (d2 >= pl.range * pl.range) continue;
+        int at = item.lightCount;
+        while (at > 0 && lightDist2[at - 1] > d2) --at;
+        if (at >= kMaxLightsPerObject) continue;
+        int last = std::min(item.lightCount, kMaxLightsPerObject - 1);
+        for (int k = last; k > at; --k) {
+            lightDist2[k] = lightDist2[k - 1];
+            item.lightPos[k] = item.lightPos[k - 1];
+            item.lightColor[k] = item.lightColor[k - 1];
+        }
+        lightDist2[at] = d2;
+        item.lightPos[at] = Vec4(pl.position, 1.0f / (pl.range * pl.range));
+        item.lightColor[at] = pl.color;
+        item.lightCount = std::min(item.lightCount + 1, kMaxLightsPerObject);
+    }
+    item.variant = programIndex(item.lightCount, fogModeIndex(rs.fogMode));
+    if (r.tint.w < 0.999f) {
+        item.key = 0;
+        blended_.push_back(item);
+    } else {
+        // By program, then near to far in coarse distance bands (hidden pixels are skipped),
+        // then by mesh within a band.
+        auto band = static_cast<uint64_t>(std::clamp(std::log2(1.0f + depth), 0.0f, 30.0f));
+        item.key = (static_cast<uint64_t>(item.variant) << 40) | (band << 32) | g.id;
+        opaque_.push_back(item);
+    }
+    stats_.triangles += static_cast<int>(part.indexCount / 3);
 }
 
 void Renderer::setFrameUniforms(int v) {
@@ -749,7 +879,8 @@ void Renderer::drawItems(const std::vector<DrawItem>& items) {
             glUniform4fv(u.lightPos, it.lightCount, glm::value_ptr(it.lightPos[0]));
             glUniform3fv(u.lightColor, it.lightCount, glm::value_ptr(it.lightColor[0]));
         }
-        glDrawElements(GL_TRIANGLES, it.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(it.indexCount), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(static_cast<uintptr_t>(it.firstIndex) * 4));
     }
 }
 

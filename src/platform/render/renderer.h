@@ -48,6 +48,8 @@ namespace ot {
 class Window;
 class CanvasRenderer;
 class Camera;
+class MeshRenderer;
+struct MeshCluster;
 
 class Renderer : public EngineSystem {
   public:
@@ -94,10 +96,13 @@ class Renderer : public EngineSystem {
     bool buildShaders();
     GpuMesh* gpuMeshFor(const MeshPtr& mesh);
     void releaseUnusedMeshes();
+    void warmUp(int fogMode);
     void drawScene(Camera& camera);
     static int programIndex(int lightCount, int fogMode);
     uint32_t meshProgram(int index);  // built on first use; 0 if it does not build
     void setFrameUniforms(int program);
+    void addDrawItem(const MeshRenderer& r, GpuMesh& g, const MeshCluster& part, const Mat4& model,
+                     const Bounds& worldBounds, float depth);
     void drawItems(const std::vector<DrawItem>& items);
     void drawSky(const Mat4& viewProj, Vec3 sunDir, bool hasSun);
     void buildSkyDome();
@@ -150,6 +155,9 @@ class Renderer : public EngineSystem {
     std::vector<uint8_t> pixels_;
     std::unique_ptr<CanvasRenderer> canvas_;
     std::string pendingShot_;
+    void* previousFrame_ = nullptr;  // fence at the end of the previous frame (GLsync)
+    int warmedFogMode_ = -1;         // fog law whose mesh programs have been warmed up
+    MeshPtr warmMesh_;
 };
 
 }  // namespace ot

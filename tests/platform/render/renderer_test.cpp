@@ -283,6 +283,36 @@ TEST_F(RendererTest, TextMeshDrawsOnItsObjectsPlane) {
     EXPECT_FALSE(aboveCentre);
 }
 
+TEST_F(RendererTest, LargeMeshesDrawOnlyTheStretchesInView) {
+    // A 1000-unit floor of 10-unit tiles, the camera in its middle looking along it: the
+    // stretches behind the camera are not drawn, and only those near the lamp are lit by it.
+    plainSky({0.2f, 0.4f, 0.8f});
+    RenderSettings& s = renderSettings();
+    s.ambientSky = s.ambientGround = Vec3(0.2f);
+    MeshBuilder b;
+    for (float z = -500; z < 500; z += 10)
+        for (float x = -10; x < 10; x += 10)
+            b.quad({x, 0, z}, {x, 0, z + 10}, {x + 10, 0, z + 10}, {x + 10, 0, z}, vec3::up,
+                   colorFromHex(0xC0C0C0));
+    SceneObject& floor = engine.createObject("floor");
+    MeshRenderer& r = floor.addComponent<MeshRenderer>();
+    r.mesh = b.build("floor");
+    const int allTriangles = static_cast<int>(r.mesh->indices.size() / 3);
+    addCamera({0, 2, 0}, {5, 0, 0});
+    frame();
+    EXPECT_GT(renderer->stats().drawn, 3);
+    EXPECT_LT(renderer->stats().triangles, allTriangles * 3 / 5);
+    Rgb nearFloor = at(640, 600), farFloor = at(640, 380);  // about 4 and 17 units ahead
+    SceneObject& lamp = engine.createObject("lamp");
+    lamp.transform().setPosition({0, 1, 4});
+    Light& l = lamp.addComponent<Light>();
+    l.range = 5;
+    l.intensity = 2;
+    frame();
+    EXPECT_GT(at(640, 600).r, nearFloor.r + 40);  // the lit spot
+    EXPECT_TRUE(near(at(640, 380), farFloor, 2));
+}
+
 TEST_F(RendererTest, NoCameraDrawsOnlyTheCanvas) {
     addBox({0, 0, 5}, {2, 2, 2}, colorFromHex(0xE02020));
     Canvas2D::current().rect({100, 100, 50, 50}, {0, 1, 0, 1});
