@@ -206,7 +206,7 @@ TEST(Soak, AnHourOfRidingEveryLevelAndDriveTypeStaysCleanAndFlat) {
         for (std::size_t k = n / 3; k < 2 * n / 3; ++k) midPeak = std::max(midPeak, r.rss[k]);
         for (std::size_t k = 2 * n / 3; k < n; ++k) endPeak = std::max(endPeak, r.rss[k]);
         if (n >= 9 && perRide >= 150) {
-            EXPECT_LE(endPeak, midPeak + midPeak / 10 + 16 * 1024)
+            EXPECT_LE(endPeak, midPeak + midPeak / 50 + 4 * 1024)
                 << what << ": resident memory grew from " << midPeak << " to " << endPeak << " KiB";
         }
         peakRss = std::max(peakRss, std::max(midPeak, endPeak));

@@ -26,6 +26,7 @@
 #include "platform/physics/physics.h"
 #include "platform/prefs/pref_store.h"
 #include "platform/prefs/prefs_command.h"
+#include "platform/render/canvas2d.h"
 #include "platform/render/renderer.h"
 #include "platform/render/window.h"
 #include "platform/scene/engine.h"
@@ -197,6 +198,10 @@ int runApp(int argc, char** argv, const AppConfig& config) {
         engine.addSystem(&ui);
         engine.addSystem(&audio);
 
+        // Content first: it may start work in the background (the music) that then runs
+        // while the window, the renderer and its font atlas are made.
+        if (config.registerContent) config.registerContent(engine);
+
         // A window when playing, or when a headless run is asked for pictures (SDL's
         // offscreen driver renders them with no display).
         bool wantsPictures = !o.screenshotFile.empty();
@@ -244,7 +249,6 @@ int runApp(int argc, char** argv, const AppConfig& config) {
             return wallStart + engine.time().unscaledTime * 1000.0;
         });
 
-        if (config.registerContent) config.registerContent(engine);
         std::string scene = o.scene.empty() ? config.startScene : o.scene;
         if (!engine.hasScene(scene)) {
             std::string names;
@@ -304,6 +308,9 @@ int runApp(int argc, char** argv, const AppConfig& config) {
             const double frameStart = realSeconds();
             const uint64_t allocsBefore = threadAllocations();
             engine.step(dt);
+            // Without a renderer nothing draws the frame's canvas: clear it as the renderer
+            // does, or a headless run keeps every frame's drawing (3 KB a frame in a ride).
+            if (!renderer) Canvas2D::current().clear();
             for (size_t i = next; i < after; ++i) {
                 const ScriptEvent& e = script.events[i];
                 if (e.verb == ScriptVerb::Dump && !writeFile(e.name, dumpJson())) {
@@ -313,18 +320,19 @@ int runApp(int argc, char** argv, const AppConfig& config) {
                 if (e.verb == ScriptVerb::Screenshot && !renderer->screenshot(e.name)) exitCode = 1;
             }
             next = after;
-            if (o.progress) {
-                // Straight to the descriptor: the line is out before the next frame begins.
-                char line[32];
-                int n = std::snprintf(line, sizeof line, "frame %ld\n", frame);
-                if (::write(STDOUT_FILENO, line, static_cast<size_t>(n)) != n) exitCode = 1;
-            }
             bool last = (o.frames && frame == *o.frames) || g_quit;
             if (last && !o.screenshotFile.empty() && renderer) {
                 screenshotTried = true;
                 if (!renderer->screenshot(o.screenshotFile)) exitCode = 1;
             }
             if (window) window->swap();
+            if (o.progress) {
+                // After the saved data's commit and the picture's swap; straight to the
+                // descriptor, so the line is out before the next frame begins.
+                char line[32];
+                int n = std::snprintf(line, sizeof line, "frame %ld\n", frame);
+                if (::write(STDOUT_FILENO, line, static_cast<size_t>(n)) != n) exitCode = 1;
+            }
             if (o.benchmark)
                 bench.frame((realSeconds() - frameStart) * 1000.0, engine.profile(),
                             threadAllocations() - allocsBefore);
