@@ -17,6 +17,7 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,6 +35,15 @@ using ot::test::runGame;
 constexpr double kDt = 0.02;
 constexpr int kDumpsPerRide = 12;
 constexpr std::size_t kMaxObjects = 5000;
+
+// The sanitizers' allocator keeps part of what a passing load (the garage's music) freed, so
+// its resident memory settles a little higher after each; the strict check of flat memory is
+// the plain build's, the sanitizer build only catches gross growth.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kGrowthKiB = 32 * 1024, kGrowthPercent = 15;
+#else
+constexpr long kGrowthKiB = 4 * 1024, kGrowthPercent = 2;
+#endif
 
 // Resident memory of a process in KiB, 0 once it is gone.
 long residentKiB(pid_t pid) {
@@ -115,18 +125,30 @@ RideResult soakRide(const std::string& dir, const std::string& data, const std::
     if (const char* own = std::getenv("ASAN_OPTIONS")) asan = std::string(own) + ":" + asan;
     GameProcess game({"--headless", "--soak", "--quiet", "--scene", scene, "--dt", "0.02",
                       "--frames", std::to_string(frames), "--seed", std::to_string(seed), "--ads",
-                      ads, "--data-dir", data, "--input", dir + "/script.txt"},
+                      ads, "--data-dir", data, "--input", dir + "/script.txt", "--progress"},
                      {.env = {{"ASAN_OPTIONS", asan}, {"UBSAN_OPTIONS", "print_stacktrace=1"}}});
+    // Sampled while the ride runs: until its last frame's progress line (shutdown frees).
+    const std::string lastLine = "frame " + std::to_string(frames) + "\n";
+    std::size_t searched = 0;
+    bool rode = false;
     auto nextSample = std::chrono::steady_clock::now();
     while (!game.atEnd()) {
-        game.read(20);
-        if (std::chrono::steady_clock::now() >= nextSample) {
+        game.read(5);
+        if (!rode) {
+            const std::string& out = game.output();
+            rode = out.find(lastLine, searched) != std::string::npos;
+            searched = out.size() > lastLine.size() ? out.size() - lastLine.size() : 0;
+        }
+        if (!rode && std::chrono::steady_clock::now() >= nextSample) {
             if (long kib = residentKiB(game.pid())) r.rss.push_back(kib);
-            nextSample += std::chrono::milliseconds(100);
+            nextSample += std::chrono::milliseconds(10);
         }
     }
     r.code = game.wait();
-    r.output = game.output();
+    // The output without the progress lines.
+    std::istringstream lines(game.output());
+    for (std::string line; std::getline(lines, line);)
+        if (!line.starts_with("frame ")) r.output += line + "\n";
 
     NanCheck nan;
     for (int i = 1; i <= kDumpsPerRide; ++i) {
@@ -198,27 +220,38 @@ TEST(Soak, AnHourOfRidingEveryLevelAndDriveTypeStaysCleanAndFlat) {
         EXPECT_LE(secondMax, kMaxObjects) << what;
         EXPECT_LE(secondMax, firstMax * 3 / 2 + 100) << what << ": objects keep growing";
 
-        // Memory: the peak of the last third of the ride against the peak of the middle third,
-        // for rides long enough that both thirds hold the same mix of scenes (a garage trip
-        // loads the garage's meshes once).
-        long midPeak = 0, endPeak = 0;
+        // Memory: the floor (lowest sample) of each quarter of the ride after the first.
+        // Growth that stays raises every floor in turn; a passing load (the garage) raises
+        // only the peak, and a cache filled once (the garage's music, on the first trip)
+        // lifts one floor and no more. So the ride fails when each floor is above the one
+        // before by more than the allowance. Rides long enough to span many events.
         const std::size_t n = r.rss.size();
-        for (std::size_t k = n / 3; k < 2 * n / 3; ++k) midPeak = std::max(midPeak, r.rss[k]);
-        for (std::size_t k = 2 * n / 3; k < n; ++k) endPeak = std::max(endPeak, r.rss[k]);
-        if (n >= 9 && perRide >= 150) {
-            EXPECT_LE(endPeak, midPeak + midPeak / 50 + 4 * 1024)
-                << what << ": resident memory grew from " << midPeak << " to " << endPeak << " KiB";
+        auto floorOf = [&](std::size_t quarter) {
+            long low = 0;
+            for (std::size_t k = n * quarter / 4; k < n * (quarter + 1) / 4; ++k)
+                if (low == 0 || r.rss[k] < low) low = r.rss[k];
+            return low;
+        };
+        const long floors[] = {floorOf(1), floorOf(2), floorOf(3)};
+        auto grew = [](long from, long to) {
+            return to > from + from * kGrowthPercent / 100 + kGrowthKiB;
+        };
+        if (n >= 40 && perRide >= 150) {
+            EXPECT_FALSE(grew(floors[0], floors[1]) && grew(floors[1], floors[2]))
+                << what << ": resident memory keeps growing: " << floors[0] << ", " << floors[1]
+                << ", " << floors[2] << " KiB";
         }
-        peakRss = std::max(peakRss, std::max(midPeak, endPeak));
+        long ridePeak = 0;
+        for (long kib : r.rss) ridePeak = std::max(ridePeak, kib);
+        peakRss = std::max(peakRss, ridePeak);
 
         for (const auto& [key, value] : r.rider.items())
             if (value.is_number_integer()) sums[key] += value.get<long>();
-        std::printf(
-            "soak: %-9s drive type %d ads %-6s %5.0f s in %5.1f s wall; objects %zu..%zu; "
-            "rss %ld -> %ld KiB; %s\n",
-            scene.c_str(), driveType, ads, perRide, wall,
-            *std::min_element(r.objectCounts.begin(), r.objectCounts.end()), secondMax, midPeak,
-            endPeak, r.rider.dump().c_str());
+        std::printf("soak: %-9s drive type %d ads %-6s %5.0f s in %5.1f s wall; objects %zu..%zu; "
+                    "rss floor %ld -> %ld KiB, peak %ld; %s\n",
+                    scene.c_str(), driveType, ads, perRide, wall,
+                    *std::min_element(r.objectCounts.begin(), r.objectCounts.end()), secondMax,
+                    floors[0], floors[2], ridePeak, r.rider.dump().c_str());
         std::fflush(stdout);
     }
     std::string summary;
