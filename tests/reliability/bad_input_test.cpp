@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -180,8 +181,8 @@ TEST_F(BadInput, ReadOnlyStoreIsReadAndNeverChanged) {
     const std::string before = ot::test::readFile(file);
     const auto readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
     fs::permissions(file, readOnly);
-    fs::permissions(
-        data, readOnly | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
+    fs::permissions(data, readOnly | fs::perms::owner_exec | fs::perms::group_exec |
+                              fs::perms::others_exec);
 
     GameRun r = ride({"--dump", out + "/dump.json"}, {.env = {}, .unprivileged = true});
     fs::permissions(data, fs::perms::owner_all);
@@ -235,6 +236,47 @@ TEST_F(BadInput, StoredChoiceOutOfRangeRidesTheNearestOne) {
                 << c.key << ": the bike did not ride";
             EXPECT_EQ(dump["prefs"][c.key], c.stored) << "the stored value was changed";
         }
+    }
+}
+
+// The garage's shops read the same stored choices: each opens on the nearest valid entry.
+TEST_F(BadInput, StoredChoicesOutOfRangeOpenTheGarageShopsOnTheNearestEntry) {
+    {
+        ot::PrefStore store;
+        store.open(data);
+        store.setInt("CurrentBike", 99);
+        store.setInt("CurrentDriveType", -1);
+        store.setInt("CurrentLevel", 12);
+    }
+    struct Case {
+        const char* script;  // the menus to open
+        const char* shop;    // component whose currentID is checked
+        int expected;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"5 click GarageMenu/MainPanel/Bikes\n", "BikeSelect", 7,
+         "stored \"CurrentBike\" = 99 is outside 0..7; using 7"},
+        {"5 click GarageMenu/MainPanel/Play\n", "LevelType", 0,
+         "stored \"CurrentDriveType\" = -1 is outside 0..3; using 0"},
+        {"5 click GarageMenu/MainPanel/Play\n10 click GarageMenu/ModePanel/Select\n", "LevelSelect",
+         3, "stored \"CurrentLevel\" = 12 is outside 0..3; using 3"},
+    };
+    for (const Case& c : cases) {
+        ot::test::writeFile(tmp / "menus.txt", c.script);
+        GameRun r = runGame({"--headless", "--scene", "Garage", "--frames", "30", "--data-dir",
+                             data, "--input", tmp / "menus.txt", "--dump", tmp / "garage.json"});
+        ASSERT_EQ(r.code, 0) << c.shop << "\n" << r.out;
+        EXPECT_NE(r.out.find(c.warning), std::string::npos) << c.shop << "\n" << r.out;
+        json dump = json::parse(ot::test::readFile(tmp / "garage.json"));
+        std::optional<int> current;
+        for (const json& o : dump["objects"])
+            for (const json& comp : o["components"])
+                if (comp["type"] == c.shop) current = comp["fields"].value("currentID", -100);
+        EXPECT_EQ(current, c.expected) << c.shop;
+        for (const char* key : {"CurrentBike", "CurrentDriveType", "CurrentLevel"})
+            EXPECT_TRUE(dump["prefs"].contains(key)) << key;
+        EXPECT_EQ(dump["prefs"]["CurrentLevel"], 12) << "the stored value was changed";
     }
 }
 
