@@ -10,26 +10,35 @@
 // What a frame draws, in order:
 //   1. the window cleared black (the bars around the 1280 x 720 canvas area)
 //   2. every enabled MeshRenderer on an active object of this engine whose bounds meet the
-//      camera's view (and are not wholly lost in fog), opaque ones front to back, grouped
-//      by mesh: vertex colour x tint, lit by the sun (the first enabled directional Light;
-//      light travels along its object's forward), the hemisphere ambient and up to 16
-//      point lights nearest the camera (each object takes the 4 nearest that reach it),
-//      x lightingScale, + emissive, then fog
-//   3. the sky gradient with the sun's glow, only where nothing was drawn
+//      camera's view (not smaller than a pixel, not wholly lost in fog), its lodMesh from
+//      lodDistance on; opaque ones by coarse distance, near first, and by mesh: vertex
+//      colour x tint, lit by the sun (the first enabled directional Light; light travels
+//      along its object's forward), the hemisphere ambient and up to 16 point lights
+//      nearest the camera (each object takes the 4 nearest that reach it), x lightingScale,
+//      + emissive, then fog by view depth
+//   3. the sky gradient with the sun's glow and disc, only where nothing was drawn
 //   4. see-through meshes (tint alpha < 1), back to front
 //   5. TextMesh text (unlit, fogged)
 //   6. Canvas2D::current() over everything, scaled to the canvas area; then the canvas is
 //      cleared for the next frame (see canvas2d.h)
+// At the end of the phase it waits for the previous frame to be finished, so at most one
+// frame is in flight: the game never runs ahead of the picture, and a frame's time is what
+// it costs.
 //
 // Design decisions:
 // - Each mesh goes to the GPU once, the first time it is drawn (keyed by Mesh::gpuId), and
 //   is released when the last MeshPtr to it goes; per object only a few uniforms change.
-//   Llvmpipe's cost is mostly pixels, so the sky is drawn last behind the scene, opaque
-//   objects go front to back so hidden pixels are skipped, and back faces are culled.
-// - Sun and ambient light are computed per vertex (exact for flat-shaded faces); point
-//   lights and fog per pixel.
-// - Lighting is done in linear light and encoded for the screen at the end (mesh and
-//   settings colours are linear). Canvas and TextMesh colours are screen colours, as is.
+// - A mesh longer or wider than 120 units (a road piece's ground) is split on upload into
+//   40-unit stretches, each culled and given its own point lights.
+// - Written for Mesa's software rasteriser (llvmpipe), whose cost is pixels and runs both
+//   sides of every branch: the sky is drawn last behind the scene, back faces are culled,
+//   sun, ambient and the fog's colour are worked out per vertex (exact for flat-shaded
+//   faces), and the fog law and point-light count are compiled into the shaders (the
+//   variants of a scene's fog law are warmed up when it first shows, not mid-ride). A pixel
+//   with no point light only mixes in its fog; each point light on an object costs every
+//   one of its pixels, lit or not, so scenery should keep lights few and their ranges short.
+// - Lighting is done in linear light and encoded for the screen with gamma 2 at the end
+//   (mesh and settings colours are linear). Canvas and TextMesh colours are screen colours.
 // - The steady-state frame allocates nothing: draw lists, light lists and vertex buffers
 //   are reused and only grow.
 #pragma once
@@ -73,12 +82,13 @@ class Renderer : public EngineSystem {
     void requestScreenshot(const std::string& pngPath) { pendingShot_ = pngPath; }
     // Waits until the GPU has finished the frame (benchmarks time whole frames with it).
     void finish();
-    // The canvas area of the back buffer as RGBA rows, top row first.
+    // The canvas area of the back buffer as RGBA rows, top row first (after a step, before
+    // the swap).
     bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height);
 
     struct Stats {
         int meshRenderers = 0;  // enabled renderers with a mesh considered this frame
-        int drawn = 0;          // drawn after culling
+        int drawn = 0;          // draws after culling (a split mesh counts each stretch)
         int culled = 0;
         int triangles = 0;
         int meshBinds = 0;  // vertex array switches
