@@ -226,6 +226,9 @@ int runApp(int argc, char** argv, const AppConfig& config) {
             // always 1280 x 720 scaled to the window and the player's window mode stands.
             Screen::setHandler({[](int, int, bool) {}, {}});
         }
+        // Nothing draws the UI's picture without a renderer: lay it out (clicks need it) but
+        // record no drawing.
+        if (!renderer) ui.setDrawing(false);
         PrefsCommit commit;
         engine.addSystem(&commit);
 

@@ -91,7 +91,7 @@ void UiSystem::beginFrame() {
 }
 
 void UiSystem::render() {
-    record(Canvas2D::current());
+    if (drawing_) record(Canvas2D::current());
 }
 
 // --- layout --------------------------------------------------------------------------------

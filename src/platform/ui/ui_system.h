@@ -52,6 +52,8 @@ class UiSystem : public EngineSystem {
 
     void beginFrame() override;
     void render() override;
+    // Whether render() records the UI; a run with no renderer (headless) has no use for it.
+    void setDrawing(bool on) { drawing_ = on; }
 
     // --- layout and hit testing ---------------------------------------------------------------
     // Resolves every canvas's rectangles; input calls made outside the frame do it themselves.
@@ -120,6 +122,7 @@ class UiSystem : public EngineSystem {
     std::vector<Entry> entries_;
     bool layoutDirty_ = true;
     bool inFrame_ = false;
+    bool drawing_ = true;
 
     bool pointerHeld_ = false;
     Vec2 pointerPos_{-1, -1};
