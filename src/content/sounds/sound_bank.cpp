@@ -75,11 +75,16 @@ AudioClipPtr SoundBank::get(std::string_view name) {
 void SoundBank::prepareInBackground() {
     if (workerStarted_) return;
     workerStarted_ = true;
-    // Music first: it is what a frame would otherwise wait for.
-    workers_[0] = std::thread([this] { get("music_menu"); });
-    workers_[1] = std::thread([this] {
+    // Music first: it is what a frame would otherwise wait for. The two pieces are made one
+    // after the other, as each needs tens of megabytes while it is made: side by side they
+    // set the game's peak memory (and crowd a two-core machine at start).
+    workers_[0] = std::thread([this] {
+        get("music_menu");
         get("music_race");
-        for (const Recipe& recipe : kRecipes) get(recipe.name);
+    });
+    workers_[1] = std::thread([this] {
+        for (const Recipe& recipe : kRecipes)
+            if (!recipe.name.starts_with("music")) get(recipe.name);
     });
 }
 
