@@ -2,6 +2,9 @@
 
 #include <array>
 #include <mutex>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "content/sounds/effects.h"
 #include "content/sounds/music.h"
@@ -9,6 +12,14 @@
 namespace ot::content {
 
 namespace {
+
+// A worker's synthesis buffers (tens of megabytes of float samples) are freed into its own
+// allocator arena, which keeps them: hand them back once the worker is done.
+void releaseFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 struct Recipe {
     std::string_view name;
@@ -81,10 +92,12 @@ void SoundBank::prepareInBackground() {
     workers_[0] = std::thread([this] {
         get("music_menu");
         get("music_race");
+        releaseFreedMemory();
     });
     workers_[1] = std::thread([this] {
         for (const Recipe& recipe : kRecipes)
             if (!recipe.name.starts_with("music")) get(recipe.name);
+        releaseFreedMemory();
     });
 }
 
