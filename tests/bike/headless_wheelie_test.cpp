@@ -2,40 +2,15 @@
 // the speed has passed 43. Held on, the wheelie counts its seconds and then tips the bike over
 // backwards; let go in time, the body comes back level and the ride goes on.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "../support/game_binary.h"
 #include "../support/test_support.h"
-
-extern char** environ;
 
 namespace ot::test {
 namespace {
-
-// Runs the game binary with `args` (no shell); its exit code, or -1.
-int runGame(const std::vector<std::string>& args) {
-    std::vector<std::string> all{OT_GAME_BINARY};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-}
-
-nlohmann::json fieldsOf(const nlohmann::json& dump, const std::string& type) {
-    for (const auto& object : dump.at("objects"))
-        for (const auto& c : object.at("components"))
-            if (c.at("type") == type) return c.at("fields");
-    return nullptr;
-}
 
 // A keyboard ride of the test level: W from the first frame, Left Shift down at `shiftDown`
 // and up at `shiftUp` (0: never), dumps at `dumpFrames`.
@@ -45,13 +20,13 @@ struct Ride {
 
     Ride(long shiftDown, long shiftUp, const std::vector<long>& dumpFrames) {
         const std::string data = dir.path();
-        EXPECT_EQ(runGame({"--data-dir", data, "prefs", "set", "UseKeyboard", "int", "1"}), 0);
+        EXPECT_EQ(runGameBinary({"--data-dir", data, "prefs", "set", "UseKeyboard", "int", "1"}), 0);
         std::string script = "1 key down W\n" + std::to_string(shiftDown) + " key down LeftShift\n";
         if (shiftUp > 0) script += std::to_string(shiftUp) + " key up LeftShift\n";
         for (size_t i = 0; i < dumpFrames.size(); ++i)
             script += std::to_string(dumpFrames[i]) + " dump " + (dir / dumpName(i)) + "\n";
         writeFile(dir / "ride.txt", script);
-        EXPECT_EQ(runGame({"--headless", "--quiet", "--scene", "TestLevel", "--frames",
+        EXPECT_EQ(runGameBinary({"--headless", "--quiet", "--scene", "TestLevel", "--frames",
                            std::to_string(dumpFrames.back()), "--data-dir", data, "--input",
                            dir / "ride.txt"}),
                   0);
@@ -60,10 +35,10 @@ struct Ride {
     }
     static std::string dumpName(size_t i) { return "dump" + std::to_string(i) + ".json"; }
 
-    float speed(size_t i) const { return fieldsOf(dumps[i], "BikeController").at("currentSpeed"); }
-    float wheelieSec(size_t i) const { return fieldsOf(dumps[i], "GameManager").at("WheelieSec"); }
-    bool live(size_t i) const { return fieldsOf(dumps[i], "GameManager").at("IsGameRunning"); }
-    float tilt(size_t i) const { return fieldsOf(dumps[i], "Wheelie").at("tilt"); }
+    float speed(size_t i) const { return componentFields(dumps[i], "BikeController").at("currentSpeed"); }
+    float wheelieSec(size_t i) const { return componentFields(dumps[i], "GameManager").at("WheelieSec"); }
+    bool live(size_t i) const { return componentFields(dumps[i], "GameManager").at("IsGameRunning"); }
+    float tilt(size_t i) const { return componentFields(dumps[i], "Wheelie").at("tilt"); }
 };
 
 constexpr long kShift = 420;  // 7 s of full throttle: well past the wheelie speed
@@ -80,7 +55,7 @@ TEST(HeadlessWheelie, HeldOnItCountsSecondsThenTipsOver) {
     // Over the death angle: the ride is over and the bike lies over backwards.
     EXPECT_FALSE(ride.live(3));
     EXPECT_GT(ride.tilt(3), 90.0f);
-    EXPECT_FALSE(fieldsOf(ride.dumps[3], "BikeController").at("isWheelie").get<bool>());
+    EXPECT_FALSE(componentFields(ride.dumps[3], "BikeController").at("isWheelie").get<bool>());
 }
 
 TEST(HeadlessWheelie, LetGoInTimeTheBodyComesBackLevel) {
@@ -91,7 +66,7 @@ TEST(HeadlessWheelie, LetGoInTimeTheBodyComesBackLevel) {
     EXPECT_GT(ride.wheelieSec(1), 0.0f);
     EXPECT_TRUE(ride.live(2));
     EXPECT_LE(ride.tilt(2), 1.0f);
-    EXPECT_FALSE(fieldsOf(ride.dumps[2], "BikeController").at("isWheelie").get<bool>());
+    EXPECT_FALSE(componentFields(ride.dumps[2], "BikeController").at("isWheelie").get<bool>());
     EXPECT_GT(ride.speed(2), 43.0f);
 }
 

@@ -2,51 +2,25 @@
 // timed input script) and its dumps show the bike at the table's top speed, its distance
 // counting.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "../support/game_binary.h"
 #include "../support/test_support.h"
-
-extern char** environ;
 
 namespace ot::test {
 namespace {
 
-// Runs the game binary with `args` (no shell); its exit code, or -1.
-int runGame(const std::vector<std::string>& args) {
-    std::vector<std::string> all{OT_GAME_BINARY};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-}
-
-// The fields of the first component of type `type` in a dump.
-nlohmann::json componentFields(const nlohmann::json& dump, const std::string& type) {
-    for (const auto& object : dump.at("objects"))
-        for (const auto& c : object.at("components"))
-            if (c.at("type") == type) return c.at("fields");
-    return nullptr;
-}
-
 TEST(HeadlessRide, ThrottleHeldOnTheKeyboardRidesTheTestLevelToTopSpeed) {
     TempDir dir;
     const std::string data = dir.path();
-    ASSERT_EQ(runGame({"--data-dir", data, "prefs", "set", "UseKeyboard", "int", "1"}), 0);
-    ASSERT_EQ(runGame({"--data-dir", data, "prefs", "set", "ThrottleMode", "int", "1"}), 0);
+    ASSERT_EQ(runGameBinary({"--data-dir", data, "prefs", "set", "UseKeyboard", "int", "1"}), 0);
+    ASSERT_EQ(runGameBinary({"--data-dir", data, "prefs", "set", "ThrottleMode", "int", "1"}), 0);
     const std::string script = dir / "ride.txt";
     writeFile(script, "# hold the throttle from the first frame\n1 key down W\n300 dump " +
                           (dir / "early.json") + "\n");
-    ASSERT_EQ(runGame({"--headless", "--quiet", "--scene", "TestLevel", "--frames", "1200",
+    ASSERT_EQ(runGameBinary({"--headless", "--quiet", "--scene", "TestLevel", "--frames", "1200",
                        "--data-dir", data, "--input", script, "--dump", dir / "end.json"}),
               0);
 
