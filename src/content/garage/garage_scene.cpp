@@ -1,5 +1,8 @@
 #include "content/garage/garage_scene.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "content/garage/garage_bikes.h"
 #include "content/garage/garage_menu.h"
 #include "content/sounds/sound_bank.h"
@@ -21,6 +24,20 @@ constexpr float kRoomHeight = 5.0f;
 constexpr float kStandRadius = 1.7f;
 constexpr float kStandHeight = 0.14f;
 
+// A flat face from `corner` along `u` and `v`, laid as tiles of at most two units so the
+// strip lamps light it vertex by vertex (the renderer lights large triangles pixel by pixel,
+// at many times the cost).
+void tiledFace(MeshBuilder& b, Vec3 corner, Vec3 u, Vec3 v, Vec3 facing, Vec4 color) {
+    const int nu = std::max(1, static_cast<int>(std::ceil(glm::length(u) / 2.0f)));
+    const int nv = std::max(1, static_cast<int>(std::ceil(glm::length(v) / 2.0f)));
+    const Vec3 du = u / static_cast<float>(nu), dv = v / static_cast<float>(nv);
+    for (int i = 0; i < nu; ++i)
+        for (int j = 0; j < nv; ++j) {
+            Vec3 p = corner + du * static_cast<float>(i) + dv * static_cast<float>(j);
+            b.quad(p, p + du, p + du + dv, p + dv, facing, color);
+        }
+}
+
 MeshPtr roomMesh() {
     MeshBuilder b;
     const Vec4 floor = colorFromHex(0x3A3D42);
@@ -28,8 +45,10 @@ MeshPtr roomMesh() {
     const Vec4 wallLow = colorFromHex(0x2A3038);
     const Vec4 stripe = colorFromHex(0xE07A2E);
     // Floor, with a darker square of painted concrete around the stand.
-    b.box({0, -0.05f, 0}, {kRoomHalf * 2, 0.1f, kRoomHalf * 2}, floor);
-    b.box({0, 0.002f, 0}, {6.4f, 0.004f, 6.4f}, colorFromHex(0x2E3136));
+    tiledFace(b, {-kRoomHalf, 0, -kRoomHalf}, {kRoomHalf * 2, 0, 0}, {0, 0, kRoomHalf * 2},
+              vec3::up, floor);
+    tiledFace(b, {-3.2f, 0.004f, -3.2f}, {6.4f, 0, 0}, {0, 0, 6.4f}, vec3::up,
+              colorFromHex(0x2E3136));
     for (float s : {-1.0f, 1.0f}) {
         b.box({s * 3.2f, 0.004f, 0}, {0.08f, 0.006f, 6.4f}, colorFromHex(0xD9B23A));
         b.box({0, 0.004f, s * 3.2f}, {6.4f, 0.006f, 0.08f}, colorFromHex(0xD9B23A));
@@ -37,13 +56,18 @@ MeshPtr roomMesh() {
     // Walls (their inside faces) with a darker skirting and an orange stripe.
     for (int side = 0; side < 4; ++side) {
         b.push(rotateEuler({0, 90.0f * static_cast<float>(side), 0}));
-        b.box({0, kRoomHeight * 0.5f, kRoomHalf + 0.1f}, {kRoomHalf * 2, kRoomHeight, 0.2f}, wall);
-        b.box({0, 0.6f, kRoomHalf - 0.02f}, {kRoomHalf * 2, 1.2f, 0.06f}, wallLow);
+        const Vec3 inward{0, 0, -1};
+        tiledFace(b, {-kRoomHalf, 0, kRoomHalf}, {kRoomHalf * 2, 0, 0}, {0, kRoomHeight, 0}, inward,
+                  wall);
+        tiledFace(b, {-kRoomHalf, 0, kRoomHalf - 0.05f}, {kRoomHalf * 2, 0, 0}, {0, 1.2f, 0},
+                  inward, wallLow);
+        b.quad({-kRoomHalf, 1.2f, kRoomHalf - 0.05f}, {kRoomHalf, 1.2f, kRoomHalf - 0.05f},
+               {kRoomHalf, 1.2f, kRoomHalf}, {-kRoomHalf, 1.2f, kRoomHalf}, vec3::up, wallLow);
         b.box({0, 1.32f, kRoomHalf - 0.04f}, {kRoomHalf * 2, 0.14f, 0.05f}, stripe);
         b.pop();
     }
-    b.box({0, kRoomHeight + 0.05f, 0}, {kRoomHalf * 2, 0.1f, kRoomHalf * 2},
-          colorFromHex(0x23272E));
+    tiledFace(b, {-kRoomHalf, kRoomHeight, -kRoomHalf}, {kRoomHalf * 2, 0, 0},
+              {0, 0, kRoomHalf * 2}, -vec3::up, colorFromHex(0x23272E));
     // Roof beams.
     for (float x = -6; x <= 6; x += 4)
         b.box({x, kRoomHeight - 0.2f, 0}, {0.3f, 0.4f, kRoomHalf * 2}, colorFromHex(0x2E333B));
@@ -77,7 +101,8 @@ MeshPtr roomMesh() {
                    0.11f, 0.3f, 10, colorFromHex(i % 2 ? 0x2E86DE : 0xF4D03F),
                    colorFromHex(0x222222));
     // A rolling door on the wall behind the camera's start.
-    b.box({0, 1.9f, -kRoomHalf + 0.02f}, {4.4f, 3.8f, 0.06f}, colorFromHex(0x5D6D7E));
+    tiledFace(b, {-2.2f, 0, -kRoomHalf + 0.05f}, {4.4f, 0, 0}, {0, 3.8f, 0}, {0, 0, 1},
+              colorFromHex(0x5D6D7E));
     for (int i = 0; i < 12; ++i)
         b.box({0, 0.2f + 0.3f * static_cast<float>(i), -kRoomHalf + 0.06f}, {4.4f, 0.03f, 0.03f},
               colorFromHex(0x4A5663));

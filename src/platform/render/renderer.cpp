@@ -35,6 +35,10 @@ constexpr int kReleaseInterval = 120;     // frames between sweeps of unused GPU
 constexpr float kMinPixelRadius = 0.75f;  // objects smaller on screen are not drawn
 constexpr float kClusterSpan = 120;       // meshes larger than this across x or z are split
 constexpr float kClusterSize = 40;        // into stretches this size
+// Point lights are worked out per vertex on triangles whose edges are at most this long
+// (mesh units): scenery lights reach 11 units and more, so their pools of light stay round.
+// Larger triangles light their pixels one by one.
+constexpr float kVertexLitEdge = 3.0f;
 
 // --- shaders (the GLSL subset shared by 330 core and ES 3.00) ------------------------------
 
@@ -61,13 +65,30 @@ uniform vec3 uAmbientGround;
 uniform vec3 uFogColor;
 uniform vec4 uSunGlow;  // glow colour, fog scatter toward the sun (0 without a sun)
 uniform float uExposure;
-out vec4 vColor;  // without point lights: the encoded lit colour; with them: the albedo
-out vec4 vFog;    // encoded fog colour, view depth
 #if LIGHT_COUNT > 0
+uniform vec4 uLightPos[LIGHT_COUNT];    // position, 1 / range squared
+uniform vec3 uLightColor[LIGHT_COUNT];  // colour x intensity
+#endif
+out vec4 vColor;  // the encoded lit colour; with point lights per pixel: the albedo
+out vec4 vFog;    // encoded fog colour, view depth
+#if PIXEL_LIGHTS
 out vec3 vLight;
 out vec3 vWorld;
 out vec3 vNormal;
 #endif
+vec3 pointLights(vec3 world, vec3 n) {
+    vec3 light = vec3(0.0);
+#if LIGHT_COUNT > 0
+    for (int i = 0; i < LIGHT_COUNT; ++i) {  // a constant count: unrolled, no loop mask
+        vec3 toLight = uLightPos[i].xyz - world;
+        float d2 = dot(toLight, toLight);
+        float fall = max(1.0 - d2 * uLightPos[i].w, 0.0);
+        float facing = max(dot(n, toLight) * inversesqrt(d2 + 1e-4), 0.0) * 0.85 + 0.15;
+        light += uLightColor[i] * (fall * fall * facing);
+    }
+#endif
+    return light;
+}
 void main() {
     vec4 world = uModel * vec4(aPos, 1.0);
     vec3 n = normalize(uNormalMat * aNormal);
@@ -81,12 +102,13 @@ void main() {
     s *= s;
     vec3 fogColor = mix(uFogColor, uSunGlow.rgb, uSunGlow.w * s) * uExposure;
     vFog = vec4(sqrt(clamp(fogColor, 0.0, 1.0)), dot(toVertex, uCamForward));
-#if LIGHT_COUNT > 0
+#if PIXEL_LIGHTS
     vColor = albedo;
     vLight = light;
     vWorld = world.xyz;
     vNormal = n;
 #else
+    light += pointLights(world.xyz, n);
     vec3 c = (albedo.rgb * light * uLightingScale + uEmissive) * uExposure;
     vColor = vec4(sqrt(clamp(c, 0.0, 1.0)), albedo.a);
 #endif
@@ -97,7 +119,7 @@ void main() {
 const char* kMeshFragment = R"(
 in vec4 vColor;
 in vec4 vFog;
-#if LIGHT_COUNT > 0
+#if PIXEL_LIGHTS
 in vec3 vLight;
 in vec3 vWorld;
 in vec3 vNormal;
@@ -111,7 +133,7 @@ uniform vec3 uFogParams;  // linear: scale and offset of depth; exponential: den
 out vec4 fragColor;
 
 void main() {
-#if LIGHT_COUNT > 0
+#if PIXEL_LIGHTS
     vec3 light = vLight;
     vec3 n = vNormal;  // one normal per face (flat shading): interpolation keeps its length
     for (int i = 0; i < LIGHT_COUNT; ++i) {  // a constant count: unrolled, no loop mask
@@ -309,7 +331,8 @@ std::atomic<uint32_t> g_nextGpuId{1};
 // A stretch of a large mesh's triangles (its index buffer is sorted by stretch).
 struct MeshCluster {
     uint32_t firstIndex = 0, indexCount = 0;
-    Bounds bounds;  // local
+    Bounds bounds;            // local
+    uint32_t smallCount = 0;  // its first indices: triangles small enough to light per vertex
 };
 
 struct Renderer::GpuMesh {
@@ -413,17 +436,19 @@ Renderer::~Renderer() {
     glDeleteTextures(1, &atlasTexture_);
 }
 
-int Renderer::programIndex(int lightCount, int fogMode) {
-    return lightCount * 4 + fogMode;
+int Renderer::programIndex(int lightCount, int fogMode, bool perPixel) {
+    return ((perPixel && lightCount > 0 ? kMaxLightsPerObject + 1 : 0) + lightCount) * 4 + fogMode;
 }
 
 GLuint Renderer::meshProgram(int index) {
     if (meshProgram_[index] || meshProgramFailed_[index]) return meshProgram_[index];
     // Branches cost both of their sides on every pixel on llvmpipe, so the fog law and the
     // number of point lights are settled when compiling.
-    const int lights = index / 4, fog = index % 4;
+    const int lights = index / 4 % (kMaxLightsPerObject + 1), fog = index % 4;
+    const bool perPixel = index / 4 > kMaxLightsPerObject;
     std::string defines = "#define FOG_MODE " + std::to_string(fog) + "\n#define LIGHT_COUNT " +
-                          std::to_string(lights) + "\n";
+                          std::to_string(lights) + "\n#define PIXEL_LIGHTS " +
+                          (perPixel ? "1" : "0") + "\n";
     GLuint m = buildProgram(lights ? "point-lit mesh" : "mesh", (defines + kMeshVertex).c_str(),
                             (defines + kMeshFragment).c_str(), window_.isGLES(),
                             {"aPos", "aNormal", "aColor"});
@@ -447,7 +472,8 @@ bool Renderer::buildShaders() {
     // The mesh programs are built when first needed; the plain ones now, to find faults early.
     for (int fog = 0; fog < 4; ++fog)
         if (!meshProgram(fog)) return false;
-    if (!meshProgram(programIndex(kMaxLightsPerObject, 0))) return false;
+    for (bool perPixel : {false, true})
+        if (!meshProgram(programIndex(kMaxLightsPerObject, 0, perPixel))) return false;
     skyProgram_ = buildProgram("sky", kSkyVertex, kSkyFragment, es, {"aDir"});
     sunProgram_ = buildProgram("sun", kSunVertex, kSunFragment, es, {});
     textProgram_ = buildProgram("text", kTextVertex, kTextFragment, es, {"aPos", "aUV", "aColor"});
@@ -468,47 +494,56 @@ bool Renderer::buildShaders() {
 
 // Splits a mesh longer or wider than kClusterSpan into square stretches of kClusterSize
 // (across x and z, by each triangle's centre) so that the parts out of view are not drawn
-// and each part takes only the point lights near it. Returns the index buffer in cluster
-// order; a mesh of ordinary size is one cluster.
+// and each part takes only the point lights near it. Within a stretch the small triangles
+// (lit per vertex) come before the large ones (lit per pixel). Returns the index buffer in
+// cluster order; a mesh of ordinary size is one cluster.
 static std::vector<uint32_t> clusterMesh(const Mesh& mesh, std::vector<MeshCluster>& clusters) {
     clusters.clear();
     const Bounds& b = mesh.bounds;
     const size_t triangles = mesh.indices.size() / 3;
-    if (std::max(b.extents.x, b.extents.z) * 2 <= kClusterSpan || triangles < 64) {
-        clusters.push_back({0, static_cast<uint32_t>(triangles * 3), b});
-        return mesh.indices;
-    }
+    const bool split = std::max(b.extents.x, b.extents.z) * 2 > kClusterSpan && triangles >= 64;
     const Vec3 lo = b.min();
-    const int nx = std::max(1, static_cast<int>(std::ceil(b.extents.x * 2 / kClusterSize)));
-    const int nz = std::max(1, static_cast<int>(std::ceil(b.extents.z * 2 / kClusterSize)));
+    const int nx =
+        split ? std::max(1, static_cast<int>(std::ceil(b.extents.x * 2 / kClusterSize))) : 1;
+    const int nz =
+        split ? std::max(1, static_cast<int>(std::ceil(b.extents.z * 2 / kClusterSize))) : 1;
+    // (cell x 2 + large, triangle)
     std::vector<std::pair<int, uint32_t>> cellOf(triangles);
     for (size_t t = 0; t < triangles; ++t) {
-        Vec3 c = (mesh.vertices[mesh.indices[3 * t]].position +
-                  mesh.vertices[mesh.indices[3 * t + 1]].position +
-                  mesh.vertices[mesh.indices[3 * t + 2]].position) /
-                 3.0f;
+        const Vec3 p[3] = {mesh.vertices[mesh.indices[3 * t]].position,
+                           mesh.vertices[mesh.indices[3 * t + 1]].position,
+                           mesh.vertices[mesh.indices[3 * t + 2]].position};
+        const Vec3 c = (p[0] + p[1] + p[2]) / 3.0f;
         int cx = std::clamp(static_cast<int>((c.x - lo.x) / kClusterSize), 0, nx - 1);
         int cz = std::clamp(static_cast<int>((c.z - lo.z) / kClusterSize), 0, nz - 1);
-        cellOf[t] = {cz * nx + cx, static_cast<uint32_t>(t)};
+        float longest2 = 0;
+        for (int k = 0; k < 3; ++k) {
+            Vec3 e = p[k] - p[(k + 1) % 3];
+            longest2 = std::max(longest2, glm::dot(e, e));
+        }
+        const bool large = longest2 > kVertexLitEdge * kVertexLitEdge;
+        cellOf[t] = {(cz * nx + cx) * 2 + (large ? 1 : 0), static_cast<uint32_t>(t)};
     }
     std::stable_sort(cellOf.begin(), cellOf.end(),
                      [](const auto& a, const auto& c) { return a.first < c.first; });
     std::vector<uint32_t> out;
     out.reserve(mesh.indices.size());
     for (size_t i = 0; i < cellOf.size();) {
-        const int cell = cellOf[i].first;
+        const int cell = cellOf[i].first / 2;
         MeshCluster cl;
         cl.firstIndex = static_cast<uint32_t>(out.size());
         Vec3 cmin(INFINITY), cmax(-INFINITY);
-        for (; i < cellOf.size() && cellOf[i].first == cell; ++i)
+        for (; i < cellOf.size() && cellOf[i].first / 2 == cell; ++i) {
+            if (cellOf[i].first % 2 == 0) cl.smallCount += 3;
             for (int k = 0; k < 3; ++k) {
                 uint32_t v = mesh.indices[3 * cellOf[i].second + k];
                 out.push_back(v);
                 cmin = glm::min(cmin, mesh.vertices[v].position);
                 cmax = glm::max(cmax, mesh.vertices[v].position);
             }
+        }
         cl.indexCount = static_cast<uint32_t>(out.size()) - cl.firstIndex;
-        cl.bounds = {(cmin + cmax) * 0.5f, (cmax - cmin) * 0.5f};
+        cl.bounds = split ? Bounds{(cmin + cmax) * 0.5f, (cmax - cmin) * 0.5f} : b;
         clusters.push_back(cl);
     }
     return out;
@@ -639,8 +674,9 @@ void Renderer::warmUp(int fogMode) {
     glDisable(GL_BLEND);
     glBindVertexArray(g->vao);
     const Mat4 identity(1.0f);
-    for (int lights = 0; lights <= kMaxLightsPerObject; ++lights) {
-        int index = programIndex(lights, fogMode);
+    for (int i = 0; i < 2 * kMaxLightsPerObject + 1; ++i) {
+        const bool perPixel = i > kMaxLightsPerObject;
+        int index = programIndex(perPixel ? i - kMaxLightsPerObject : i, fogMode, perPixel);
         if (!meshProgram(index)) continue;
         glUseProgram(meshProgram_[index]);
         glUniformMatrix4fv(mu_[index].viewProj, 1, GL_FALSE, glm::value_ptr(identity));
@@ -813,17 +849,33 @@ void Renderer::addDrawItem(const MeshRenderer& r, GpuMesh& g, const MeshCluster&
         item.lightColor[at] = pl.color;
         item.lightCount = std::min(item.lightCount + 1, kMaxLightsPerObject);
     }
-    item.variant = programIndex(item.lightCount, fogModeIndex(rs.fogMode));
-    if (r.tint.w < 0.999f) {
-        item.key = 0;
-        blended_.push_back(item);
-    } else {
-        // By program, then near to far in coarse distance bands (hidden pixels are skipped),
-        // then by mesh within a band.
-        auto band = static_cast<uint64_t>(std::clamp(std::log2(1.0f + depth), 0.0f, 30.0f));
-        item.key = (static_cast<uint64_t>(item.variant) << 40) | (band << 32) | g.id;
-        opaque_.push_back(item);
-    }
+    // Lit, the small triangles take their point lights per vertex, the large ones per pixel
+    // (a stretched model counts as large throughout).
+    const int fog = fogModeIndex(rs.fogMode);
+    const float stretch = std::max({glm::dot(Vec3(model[0]), Vec3(model[0])),
+                                    glm::dot(Vec3(model[1]), Vec3(model[1])),
+                                    glm::dot(Vec3(model[2]), Vec3(model[2]))});
+    const uint32_t small = item.lightCount == 0 ? part.indexCount
+                           : stretch <= 1.0625f ? part.smallCount
+                                                : 0;
+    auto push = [&](uint32_t first, uint32_t count, bool perPixel) {
+        if (count == 0) return;
+        item.firstIndex = first;
+        item.indexCount = count;
+        item.variant = programIndex(item.lightCount, fog, perPixel);
+        if (r.tint.w < 0.999f) {
+            item.key = 0;
+            blended_.push_back(item);
+        } else {
+            // By program, then near to far in coarse distance bands (hidden pixels are
+            // skipped), then by mesh within a band.
+            auto band = static_cast<uint64_t>(std::clamp(std::log2(1.0f + depth), 0.0f, 30.0f));
+            item.key = (static_cast<uint64_t>(item.variant) << 40) | (band << 32) | g.id;
+            opaque_.push_back(item);
+        }
+    };
+    push(part.firstIndex, small, false);
+    push(part.firstIndex + small, part.indexCount - small, true);
     stats_.triangles += static_cast<int>(part.indexCount / 3);
 }
 

@@ -34,9 +34,10 @@
 //   sides of every branch: the sky is drawn last behind the scene, back faces are culled,
 //   sun, ambient and the fog's colour are worked out per vertex (exact for flat-shaded
 //   faces), and the fog law and point-light count are compiled into the shaders (the
-//   variants of a scene's fog law are warmed up when it first shows, not mid-ride). A pixel
-//   with no point light only mixes in its fog; each point light on an object costs every
-//   one of its pixels, lit or not, so scenery should keep lights few and their ranges short.
+//   variants of a scene's fog law are warmed up when it first shows, not mid-ride). Point
+//   lights are worked out per vertex on triangles with edges up to 3 units (a pixel then
+//   only mixes in its fog); on larger triangles each point light costs every one of their
+//   pixels, lit or not, so scenery lit by lamps should be built of small faces.
 // - Lighting is done in linear light and encoded for the screen with gamma 2 at the end
 //   (mesh and settings colours are linear). Canvas and TextMesh colours are screen colours.
 // - The steady-state frame allocates nothing: draw lists, light lists and vertex buffers
@@ -108,7 +109,7 @@ class Renderer : public EngineSystem {
     void releaseUnusedMeshes();
     void warmUp(int fogMode);
     void drawScene(Camera& camera);
-    static int programIndex(int lightCount, int fogMode);
+    static int programIndex(int lightCount, int fogMode, bool perPixel);
     uint32_t meshProgram(int index);  // built on first use; 0 if it does not build
     void setFrameUniforms(int program);
     void addDrawItem(const MeshRenderer& r, GpuMesh& g, const MeshCluster& part, const Mat4& model,
@@ -126,8 +127,9 @@ class Renderer : public EngineSystem {
     uint64_t renderCount_ = 0;  // frames drawn
 
     // GL objects (ids)
-    // Mesh programs by point-light count (0 to 4) and fog mode (0 to 3).
-    static constexpr int kMeshPrograms = 20;
+    // Mesh programs by point-light count (0 to 4), whether those are lit per vertex or per
+    // pixel, and fog mode (0 to 3).
+    static constexpr int kMeshPrograms = 40;
     uint32_t meshProgram_[kMeshPrograms] = {};
     bool meshProgramFailed_[kMeshPrograms] = {};
     uint64_t programFrame_[kMeshPrograms] = {};  // frame whose shared uniforms it holds

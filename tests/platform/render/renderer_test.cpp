@@ -216,6 +216,65 @@ TEST_F(RendererTest, PointLightBrightensWhatItReaches) {
     EXPECT_TRUE(near(at(640, 400), dark, 2));
 }
 
+// Small triangles take their point lights per vertex and large ones per pixel: the pool of
+// light looks the same either way, and a mesh made of both kinds draws and lights both.
+TEST_F(RendererTest, PointLightPoolLooksTheSameOnSmallAndLargeTriangles) {
+    plainSky(Vec3(0));
+    RenderSettings& s = renderSettings();
+    s.ambientSky = s.ambientGround = Vec3(0.05f);
+    addCamera({0, 3, -6}, {30, 0, 0});
+    SceneObject& lamp = engine.createObject("lamp");
+    lamp.transform().setPosition({0, 1.5f, 0});
+    Light& l = lamp.addComponent<Light>();
+    l.type = LightType::Point;
+    l.color = {1.0f, 0.6f, 0.2f};
+    l.intensity = 2;
+    l.range = 6;
+    const Vec4 grey = colorFromHex(0xC0C0C0);
+    auto floorMesh = [&](float tile, bool wall) {
+        MeshBuilder b;
+        for (float x = -10; x < 10; x += tile)
+            for (float z = -10; z < 10; z += tile)
+                b.quad({x, 0, z}, {x + tile, 0, z}, {x + tile, 0, z + tile}, {x, 0, z + tile},
+                       vec3::up, grey);
+        if (wall) b.quad({-10, 0, 4}, {10, 0, 4}, {10, 8, 4}, {-10, 8, 4}, {0, 0, -1}, grey);
+        return b.build("floor");
+    };
+    struct Case {
+        const char* name;
+        float tile;
+        bool wall;
+    };
+    const Case cases[] = {{"one large face", 20, false},
+                          {"small tiles", 1, false},
+                          {"small tiles and a large wall in one mesh", 1, true}};
+    const int xs[] = {640, 560, 480, 400, 320};  // from the pool's middle out to its edge
+    std::vector<Rgb> reference;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneObject& o = engine.createObject("floor");
+        o.addComponent<MeshRenderer>().mesh = floorMesh(c.tile, c.wall);
+        l.intensity = 2;
+        frame();
+        std::vector<Rgb> row;
+        for (int x : xs) row.push_back(at(x, 420));
+        EXPECT_GT(row[0].r, row[4].r + 40);  // brightest under the lamp
+        if (reference.empty()) reference = row;
+        for (size_t i = 0; i < row.size(); ++i)
+            EXPECT_TRUE(near(row[i], reference[i], 10))
+                << "x " << xs[i] << ": " << row[i].r << " " << row[i].g << " " << row[i].b
+                << " against " << reference[i].r << " " << reference[i].g << " " << reference[i].b;
+        if (c.wall) {
+            Rgb litWall = at(640, 150);
+            l.intensity = 0;
+            frame();
+            EXPECT_GT(litWall.r, at(640, 150).r + 20);
+            EXPECT_GT(at(640, 150).r, 20);  // the wall is there, unlit, not the black sky
+        }
+        engine.destroyImmediate(&o);
+    }
+}
+
 TEST_F(RendererTest, TintEmissiveAndLightingScale) {
     plainSky({0.2f, 0.4f, 0.8f});
     addCamera();
