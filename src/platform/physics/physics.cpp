@@ -196,9 +196,7 @@ uint64_t pairKey(const ColliderEntry* a, const ColliderEntry* b) {
 
 struct PhysicsWorld::Impl {
     explicit Impl(Engine& e, PhysicsWorld& o)
-        : engine(e),
-          owner(o),
-          dispatcher(&config),
+        : engine(e), owner(o), dispatcher(&config),
           world(&dispatcher, &broadphase, &solver, &config) {
         world.setGravity(btVector3(0, 0, 0));  // set per body before each step
         world.setForceUpdateAllAabbs(false);   // statics are updated when they move
@@ -803,8 +801,7 @@ struct PhysicsWorld::Impl {
 
     // --- delivery ------------------------------------------------------------------------------
 
-    template <class Fn>
-    void callObject(SceneObject& o, Fn& fn) {
+    template <class Fn> void callObject(SceneObject& o, Fn& fn) {
         if (!o.alive()) return;
         scratch.clear();
         for (auto& c : o.components())
@@ -814,8 +811,7 @@ struct PhysicsWorld::Impl {
     }
 
     // Every component of the collider's object, and of its body's object when that differs.
-    template <class Fn>
-    void callSide(ColliderEntry& self, Fn fn) {
+    template <class Fn> void callSide(ColliderEntry& self, Fn fn) {
         SceneObject& own = self.collider->sceneObject();
         SceneObject* bodyObject =
             self.body && self.body->live ? &self.body->rb->sceneObject() : nullptr;
@@ -849,27 +845,27 @@ struct PhysicsWorld::Impl {
         Vec3 relVel = sideA ? e.relVel : -e.relVel;
         Vec3 normal = sideA ? e.normal : -e.normal;
         switch (e.kind) {
-            case EventKind::TriggerEnter:
-                callSide(self, [&](Component& c) { c.onTriggerEnter(*other.collider); });
-                break;
-            case EventKind::TriggerExit:
-                callSide(self, [&](Component& c) { c.onTriggerExit(*other.collider); });
-                break;
-            case EventKind::CollisionEnter: {
-                Collision col = collisionWith(other, relVel, e.point, normal);
-                callSide(self, [&](Component& c) { c.onCollisionEnter(col); });
-                break;
-            }
-            case EventKind::CollisionStay: {
-                Collision col = collisionWith(other, relVel, e.point, normal);
-                callSide(self, [&](Component& c) { c.onCollisionStay(col); });
-                break;
-            }
-            case EventKind::CollisionExit: {
-                Collision col = collisionWith(other, relVel, e.point, normal);
-                callSide(self, [&](Component& c) { c.onCollisionExit(col); });
-                break;
-            }
+        case EventKind::TriggerEnter:
+            callSide(self, [&](Component& c) { c.onTriggerEnter(*other.collider); });
+            break;
+        case EventKind::TriggerExit:
+            callSide(self, [&](Component& c) { c.onTriggerExit(*other.collider); });
+            break;
+        case EventKind::CollisionEnter: {
+            Collision col = collisionWith(other, relVel, e.point, normal);
+            callSide(self, [&](Component& c) { c.onCollisionEnter(col); });
+            break;
+        }
+        case EventKind::CollisionStay: {
+            Collision col = collisionWith(other, relVel, e.point, normal);
+            callSide(self, [&](Component& c) { c.onCollisionStay(col); });
+            break;
+        }
+        case EventKind::CollisionExit: {
+            Collision col = collisionWith(other, relVel, e.point, normal);
+            callSide(self, [&](Component& c) { c.onCollisionExit(col); });
+            break;
+        }
         }
     }
 
@@ -886,31 +882,75 @@ struct PhysicsWorld::Impl {
 
     // --- rays ----------------------------------------------------------------------------------
 
-    struct RayCallback : btCollisionWorld::RayResultCallback {
-        RayCallback(const Impl& impl, const SceneObject* ignore) : impl(impl), ignore(ignore) {
-            m_collisionFilterGroup = -1;
-            m_collisionFilterMask = -1;
+    // Every solid is a box, so rays are met in closed form: the broadphase hands over the
+    // objects whose bounds the ray crosses and each box is cut by its three slabs. (Bullet's
+    // general convex cast was most of the cost of the traffic's and the autopilot's rays.)
+    // Like the general cast, a ray that starts inside a box does not meet it.
+    struct BoxRay : btBroadphaseRayCallback {
+        BoxRay(const Impl& impl, const SceneObject* ignore, btVector3 from, btVector3 to)
+            : impl(impl), ignore(ignore), from(from), delta(to - from) {
+            const btVector3 dir = delta.normalized();
+            for (int i = 0; i < 3; ++i) {
+                m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+                m_signs[i] = m_rayDirectionInverse[i] < 0;
+            }
+            m_lambda_max = dir.dot(delta);
         }
         const Impl& impl;
         const SceneObject* ignore;
+        btVector3 from, delta;
+        float fraction = 1;  // of the nearest hit so far
         ColliderEntry* best = nullptr;
         btVector3 normal{0, 0, 0};
 
-        btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
-            int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-            ColliderEntry* c = impl.colliderOf(r.m_collisionObject, child);
-            if (!c || !c->live || c->trigger || r.m_hitFraction >= m_closestHitFraction)
-                return m_closestHitFraction;
+        bool process(const btBroadphaseProxy* proxy) override {
+            const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            const btTransform& t = o->getWorldTransform();
+            const btCollisionShape* shape = o->getCollisionShape();
+            if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+                cut(o, t, static_cast<const btBoxShape&>(*shape), -1);
+            } else if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+                const auto& compound = static_cast<const btCompoundShape&>(*shape);
+                for (int i = 0; i < compound.getNumChildShapes(); ++i)
+                    cut(o, t * compound.getChildTransform(i),
+                        static_cast<const btBoxShape&>(*compound.getChildShape(i)), i);
+            }
+            return true;
+        }
+
+        void cut(const btCollisionObject* o, const btTransform& t, const btBoxShape& box,
+                 int child) {
+            // In the box's frame, where it spans -half .. half.
+            const btVector3 a = t.invXform(from);
+            const btVector3 d = t.getBasis().transpose() * delta;
+            const btVector3 half = box.getHalfExtentsWithMargin();
+            float enter = -1, leave = fraction;
+            int axis = -1;
+            for (int i = 0; i < 3; ++i) {
+                if (d[i] == 0) {
+                    if (a[i] < -half[i] || a[i] > half[i]) return;
+                    continue;
+                }
+                float near = (-half[i] - a[i]) / d[i], far = (half[i] - a[i]) / d[i];
+                if (near > far) std::swap(near, far);
+                if (near > enter) {
+                    enter = near;
+                    axis = i;
+                }
+                leave = std::min(leave, far);
+                if (enter > leave) return;
+            }
+            if (axis < 0 || enter < 0 || enter >= fraction) return;  // inside, or no nearer
+            ColliderEntry* c = impl.colliderOf(o, child);
+            if (!c || !c->live || c->trigger) return;
             if (ignore)
-                for (const SceneObject* o = &c->collider->sceneObject(); o; o = o->parent())
-                    if (o == ignore) return m_closestHitFraction;
-            m_closestHitFraction = r.m_hitFraction;
-            m_collisionObject = r.m_collisionObject;
+                for (const SceneObject* s = &c->collider->sceneObject(); s; s = s->parent())
+                    if (s == ignore) return;
+            fraction = enter;
             best = c;
-            normal = normalInWorld
-                         ? r.m_hitNormalLocal
-                         : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-            return r.m_hitFraction;
+            btVector3 n{0, 0, 0};
+            n[axis] = d[axis] > 0 ? -1 : 1;
+            normal = t.getBasis() * n;
         }
     };
 
@@ -922,14 +962,14 @@ struct PhysicsWorld::Impl {
         Vec3 dir = direction / len;
         float dist = std::min(maxDistance, kMaxRayLength);
         btVector3 from = toBt(origin), to = toBt(origin + dir * dist);
-        RayCallback cb(*this, ignore);
-        world.rayTest(from, to, cb);
-        if (!cb.best) return false;
+        BoxRay ray(*this, ignore, from, to);
+        broadphase.rayTest(from, to, ray);
+        if (!ray.best) return false;
         if (hit) {
-            hit->collider = cb.best->collider;
-            hit->distance = cb.m_closestHitFraction * dist;
+            hit->collider = ray.best->collider;
+            hit->distance = ray.fraction * dist;
             hit->point = origin + dir * hit->distance;
-            hit->normal = glm::normalize(toVec(cb.normal));
+            hit->normal = glm::normalize(toVec(ray.normal));
         }
         return true;
     }
