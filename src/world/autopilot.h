@@ -1,5 +1,5 @@
 // The autopilot: rides a level the way a good player would, for long headless runs (soak
-// tests, benchmarks). It keeps the throttle open, looks down every lane with ray casts, plans a
+// tests, benchmarks). It keeps the throttle open, looks down every lane, plans a
 // few seconds of lane changes that keep clear of every car it saw, and steers along that plan,
 // overtaking as it goes; oncoming lanes are used only when nothing else is clear.
 //
@@ -8,8 +8,9 @@
 // throttle and S to brake. Whichever the rider controls read, the bike gets the same command.
 //
 // Design decisions:
-// - Looking: rays down the road every 0.75 units across it (closer than the narrowest car),
-//   each continued past the car it hits to find the one behind it. Each car becomes a window
+// - Looking: everything solid at body height across the lanes, from just behind the bike to
+//   540 units ahead, in one bounds query of the physics world (what a fan of rays down the
+//   road would meet, without their cost). Each car becomes a window
 //   of time in which it blocks the places it covers: from when the bike's nose reaches its tail
 //   to when the bike's tail clears its nose, at the speed they close. A car showing an indicator
 //   covers the lane it is about to move into as well.
@@ -32,15 +33,17 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
+#include "platform/physics/physics.h"
 #include "platform/scene/component.h"
 
 namespace ot {
 
 class Engine;
 
-class Autopilot : public Component {
+class Autopilot final : public Component {
   public:
     OT_COMPONENT(Autopilot)
 
@@ -109,10 +112,13 @@ class Autopilot : public Component {
 
     Figures figures_;
     std::vector<Place> places_;
+    std::vector<OverlapHit> seen_;
     std::vector<Car> cars_;
     std::vector<Block> blocks_;
     std::array<std::array<bool, kMaxPlaces>, kPlanSteps + 1> free_{};
     std::array<std::array<Plan, kMaxPlaces>, kPlanSteps + 1> plans_{};
+    // From each step on, how many steps a place and the next place over are both free.
+    std::array<std::array<uint8_t, kMaxPlaces>, kPlanSteps + 1> bothFree_{};
     int target_ = -1;          // the place being ridden to
     bool wasRunning_ = false;  // the ride was live last frame
     float steer_ = 0;          // the last steering command, -1 .. 1

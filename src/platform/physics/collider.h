@@ -25,7 +25,7 @@ class Collider : public Component {
     void* physicsHandle = nullptr;
 };
 
-class BoxCollider : public Collider {
+class BoxCollider final : public Collider {
   public:
     OT_COMPONENT(BoxCollider)
     Vec3 center{0, 0, 0};  // local centre of the box

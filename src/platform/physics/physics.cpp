@@ -954,6 +954,41 @@ struct PhysicsWorld::Impl {
         }
     };
 
+    void overlapBounds(Vec3 lo, Vec3 hi, std::vector<OverlapHit>& out, const SceneObject* ignore) {
+        out.clear();
+        syncForQueries();
+        struct Collect : btBroadphaseAabbCallback {
+            std::vector<OverlapHit>& out;
+            const SceneObject* ignore;
+            Collect(std::vector<OverlapHit>& out, const SceneObject* ignore)
+                : out(out), ignore(ignore) {}
+            bool process(const btBroadphaseProxy* proxy) override {
+                const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+                OverlapHit hit;
+                if (o->getUserIndex() == kUserStatic) {
+                    auto* c = static_cast<ColliderEntry*>(o->getUserPointer());
+                    if (!c->live || c->trigger) return true;
+                    hit.object = &c->collider->sceneObject();
+                } else if (o->getUserIndex() == kUserBody) {
+                    auto* b = static_cast<BodyEntry*>(o->getUserPointer());
+                    if (!b->live || b->solids.empty()) return true;
+                    hit.object = &b->rb->sceneObject();
+                    hit.body = b->rb;
+                } else {
+                    return true;
+                }
+                if (ignore)
+                    for (const SceneObject* s = hit.object; s; s = s->parent())
+                        if (s == ignore) return true;
+                hit.lo = toVec(proxy->m_aabbMin);
+                hit.hi = toVec(proxy->m_aabbMax);
+                out.push_back(hit);
+                return true;
+            }
+        } collect(out, ignore);
+        broadphase.aabbTest(toBt(lo), toBt(hi), collect);
+    }
+
     bool raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit,
                  const SceneObject* ignore) {
         float len = glm::length(direction);
@@ -1028,6 +1063,11 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, Rayca
     return impl_->raycast(origin, direction, maxDistance, hit, ignore);
 }
 
+void PhysicsWorld::overlapBounds(Vec3 lo, Vec3 hi, std::vector<OverlapHit>& out,
+                                 const SceneObject* ignore) const {
+    impl_->overlapBounds(lo, hi, out, ignore);
+}
+
 Rigidbody* PhysicsWorld::attachedBody(const Collider& collider) const {
     auto* c = static_cast<const ColliderEntry*>(collider.physicsHandle);
     return c && c->body && c->body->live ? c->body->rb : nullptr;
@@ -1074,6 +1114,10 @@ bool raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit,
              const SceneObject* ignore) {
     PhysicsWorld* w = PhysicsWorld::current();
     return w && w->raycast(origin, direction, maxDistance, hit, ignore);
+}
+void overlapBounds(Vec3 lo, Vec3 hi, std::vector<OverlapHit>& out, const SceneObject* ignore) {
+    out.clear();
+    if (PhysicsWorld* w = PhysicsWorld::current()) w->overlapBounds(lo, hi, out, ignore);
 }
 }  // namespace Physics
 
