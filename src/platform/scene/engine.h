@@ -151,7 +151,7 @@ public:
     template <class T>
     T* findObjectOfType() const {
         for (Component* c : components_)
-            if (auto* t = dynamic_cast<T*>(c); t && c->alive() && c->sceneObject().activeInHierarchy())
+            if (auto* t = componentAs<T>(c); t && c->alive() && c->sceneObject().activeInHierarchy())
                 return t;
         return nullptr;
     }
@@ -159,7 +159,7 @@ public:
     std::vector<T*> findObjectsOfType() const {
         std::vector<T*> out;
         for (Component* c : components_)
-            if (auto* t = dynamic_cast<T*>(c); t && c->alive() && c->sceneObject().activeInHierarchy())
+            if (auto* t = componentAs<T>(c); t && c->alive() && c->sceneObject().activeInHierarchy())
                 out.push_back(t);
         return out;
     }
