@@ -43,6 +43,8 @@ class Selectable : public UiElement {
     // Who holds a control down.
     enum PressSource : uint8_t { kPointer = 1, kKey = 2, kScript = 4 };
 
+    Selectable* asSelectable() override { return this; }
+
     bool interactable = true;
     Transition transition = Transition::ColorTint;
     ColorBlock colors;
