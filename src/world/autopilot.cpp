@@ -230,19 +230,27 @@ void Autopilot::ride() {
     const Vec3 at = bike->transform().position();
     const float speed = std::max(controller->currentSpeed, 0.0f);
     speed_ = speed;
-    look(*bike, speed);
 
     int current = 0;
     for (size_t i = 1; i < places_.size(); ++i)
         if (std::fabs(places_[i].x - at.x) < std::fabs(places_[current].x - at.x))
             current = static_cast<int>(i);
-    // On the way over to the target, the plan starts from the next place that way.
-    int from = current;
-    if (target_ >= 0 && target_ != current) from = current + (target_ > current ? 1 : -1);
-    const int chosen = plan(from);
-    if (chosen != target_) {
-        if (target_ >= 0) ++figures_.laneChanges;
-        target_ = chosen;
+    // While the way ahead is clear and the bike holds its place, a plan is made afresh for each
+    // of its steps and ridden in between (frames come faster than the plan's grid, and the plan
+    // is most of the autopilot's cost); otherwise every frame.
+    const double now = Time::time();
+    const bool settled = target_ == current && survive_ > kPlanSteps;
+    if (!settled || now >= nextPlan_ || now < nextPlan_ - kPlanStep) {
+        nextPlan_ = now + kPlanStep;
+        look(*bike, speed);
+        // On the way over to the target, the plan starts from the next place that way.
+        int from = current;
+        if (target_ >= 0 && target_ != current) from = current + (target_ > current ? 1 : -1);
+        const int chosen = plan(from);
+        if (chosen != target_) {
+            if (target_ >= 0) ++figures_.laneChanges;
+            target_ = chosen;
+        }
     }
 
     const float goal = places_[target_].x;

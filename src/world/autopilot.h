@@ -21,7 +21,7 @@
 //   the end: first survive longest, then fewest moves, least time on lane lines and in oncoming
 //   lanes, then the most room after the planned stretch. What the rays cannot reach of an
 //   oncoming lane counts as taken, so the bike leaves such a lane before it runs out of sight. The
-//   first step of the best plan is ridden, and the plan is made afresh every frame.
+//   first step of the best plan is ridden, and the plan is made afresh every step.
 // - Steering: toward the target place as fast as a full tilt allows while the bike can still
 //   stop there, turned into a tilt beyond the controls' dead zone (small corrections go out as
 //   the odd tilt just past it).
@@ -120,6 +120,7 @@ class Autopilot final : public Component {
     // From each step on, how many steps a place and the next place over are both free.
     std::array<std::array<uint8_t, kMaxPlaces>, kPlanSteps + 1> bothFree_{};
     int target_ = -1;          // the place being ridden to
+    double nextPlan_ = 0;      // game time of the next plan
     bool wasRunning_ = false;  // the ride was live last frame
     float steer_ = 0;          // the last steering command, -1 .. 1
     float tiltCarry_ = 0;      // steering owed to the tilt's dead zone
