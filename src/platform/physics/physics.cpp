@@ -133,6 +133,10 @@ struct ColliderEntry {
     Vec3 startCenter{0, 0, 0};
     Vec3 lo{0, 0, 0}, hi{0, 0, 0};  // world bounds swept over the step
     bool hasBox = false;
+    // What the box's pose was worked out from: its transforms' stamp and, for a static one,
+    // its fields.
+    uint64_t poseStamp = ~uint64_t{0};
+    Vec3 poseFrom[2]{};
 };
 
 struct BodyEntry {
@@ -473,7 +477,16 @@ struct PhysicsWorld::Impl {
 
     // Moves a static box's Bullet object to where its transform now is.
     void syncStatic(ColliderEntry& c) {
-        BoxPose p = boxPose(*c.collider, nullptr);
+        // Most statics never move: their poses stand until a transform or a field changes.
+        const BoxCollider& box = *c.collider;
+        const uint64_t stamp = box.transform().chainStamp();
+        if (c.hasBox && stamp == c.poseStamp && box.center == c.poseFrom[0] &&
+            box.size == c.poseFrom[1])
+            return;
+        c.poseStamp = stamp;
+        c.poseFrom[0] = box.center;
+        c.poseFrom[1] = box.size;
+        BoxPose p = boxPose(box, nullptr);
         c.box = orientedBox(p);
         c.startCenter = p.center;
         c.hasBox = true;
@@ -580,8 +593,11 @@ struct PhysicsWorld::Impl {
             rb.accumulatedForce = rb.accumulatedTorque = rb.accumulatedAngularAcceleration =
                 rb.pendingAngularImpulse = Vec3(0);
             // Where its colliders start the step (a kinematic one sweeps from its last pose).
+            // (Where the last step left it, unless the game has moved it since.)
             for (ColliderEntry* c : b.colliders) {
-                Vec3 start = boxPose(*c->collider, nullptr).center;
+                const bool moved =
+                    !c->hasBox || c->collider->transform().chainStamp() != c->poseStamp;
+                Vec3 start = moved ? boxPose(*c->collider, nullptr).center : c->box.center;
                 c->startCenter = (b.kinematic && c->hasBox) ? c->box.center : start;
             }
         }
@@ -612,6 +628,7 @@ struct PhysicsWorld::Impl {
             for (ColliderEntry* c : b.colliders) {
                 c->box = orientedBox(boxPose(*c->collider, nullptr));
                 c->hasBox = true;
+                c->poseStamp = c->collider->transform().chainStamp();
             }
         }
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <memory>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -56,13 +57,25 @@ class Transform {
     SceneObject& sceneObject() const { return owner_; }
 
     Vec3 localPosition() const { return localPosition_; }
-    void setLocalPosition(Vec3 p) { localPosition_ = p; }
+    void setLocalPosition(Vec3 p) {
+        localPosition_ = p;
+        changed();
+    }
     Quat localRotation() const { return localRotation_; }
-    void setLocalRotation(Quat q) { localRotation_ = glm::normalize(q); }
+    void setLocalRotation(Quat q) {
+        localRotation_ = glm::normalize(q);
+        changed();
+    }
     Vec3 localScale() const { return localScale_; }
-    void setLocalScale(Vec3 s) { localScale_ = s; }
+    void setLocalScale(Vec3 s) {
+        localScale_ = s;
+        changed();
+    }
     Vec3 localEulerAngles() const { return quatToEuler(localRotation_); }
-    void setLocalEulerAngles(Vec3 deg) { localRotation_ = eulerToQuat(deg); }
+    void setLocalEulerAngles(Vec3 deg) {
+        localRotation_ = eulerToQuat(deg);
+        changed();
+    }
 
     Vec3 position() const;
     void setPosition(Vec3 p);
@@ -97,11 +110,21 @@ class Transform {
     Transform* find(std::string_view path) const;
     Transform& root();
 
+    // A stamp that rises whenever this transform's own values or its parent change. The
+    // latest along the chain to the root tells whether the world pose may have moved since
+    // it was last read (physics keeps still colliders without working out their poses).
+    uint64_t changeStamp() const { return changeStamp_; }
+    uint64_t chainStamp() const;
+
   private:
+    void changed() { changeStamp_ = ++changes_; }
+
+    static inline uint64_t changes_ = 0;
     SceneObject& owner_;
     Vec3 localPosition_{0, 0, 0};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1, 1, 1};
+    uint64_t changeStamp_ = ++changes_;
 };
 
 class SceneObject : public Object {
