@@ -15,6 +15,8 @@ class Rigidbody;
 
 class Collider : public Component {
   public:
+    OT_COMPONENT_BASE(Collider, Component)
+
     bool isTrigger = false;  // a trigger detects overlaps and never pushes
     // The rigid body this collider moves with, or null for a static collider.
     Rigidbody* attachedRigidbody() const;

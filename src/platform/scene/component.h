@@ -54,6 +54,12 @@ class Component : public Object {
     virtual std::string_view typeName() const = 0;
     // componentClassKey of the class's own type (see componentAs).
     virtual const void* classKey() const = 0;
+    // This component as the base class whose componentClassKey is `key`, or null. Classes that
+    // are looked up as the base of others declare it with OT_COMPONENT_BASE.
+    virtual Component* asBase(const void* key) {
+        (void)key;
+        return nullptr;
+    }
     // Writes the component's fields under their game names for the dump.
     virtual void dumpFields(nlohmann::json& fields) const;
 
@@ -92,6 +98,13 @@ class Component : public Object {
     }                                                                                              \
     const void* classKey() const override {                                                        \
         return ::ot::componentClassKey<Name>();                                                    \
+    }
+
+// Declares a component class that others derive from, so that lookups by it need no
+// dynamic_cast: `OT_COMPONENT_BASE(UiElement, Component)`.
+#define OT_COMPONENT_BASE(Name, Base)                                                              \
+    ::ot::Component* asBase(const void* key) override {                                            \
+        return key == ::ot::componentClassKey<Name>() ? this : Base::asBase(key);                  \
     }
 
 }  // namespace ot

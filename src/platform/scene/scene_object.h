@@ -11,8 +11,8 @@
 //   runs the lifecycle (see component.h).
 #pragma once
 
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -23,6 +23,8 @@
 
 namespace ot {
 
+class Component;
+
 // The address that stands for one component class (OT_COMPONENT gives each its own).
 template <class T> const void* componentClassKey() {
     static constexpr char key = 0;
@@ -30,20 +32,23 @@ template <class T> const void* componentClassKey() {
 }
 
 // `c` as a T, or null. A class nothing derives from (declared final) is told by one pointer
-// comparison; any other by a dynamic_cast, which walks the class tree and was a good part of
-// a frame's lookups.
+// comparison, a base class that declares OT_COMPONENT_BASE by a virtual call or two; any other
+// by a dynamic_cast, which walks the class tree and was a good part of a frame's lookups.
 template <class T, class C> T* componentAs(C* c) {
     if constexpr (std::is_final_v<T>) {
         // (an inherited key would name the base class)
         static_assert(std::is_same_v<decltype(&T::classKey), const void* (T::*)() const>,
                       "a final component class declares OT_COMPONENT");
         return c->classKey() == componentClassKey<T>() ? static_cast<T*>(c) : nullptr;
+    } else if constexpr (std::is_same_v<T, Component>) {
+        return c;
+    } else if constexpr (std::is_same_v<decltype(&T::asBase), Component* (T::*)(const void*)>) {
+        return static_cast<T*>(c->asBase(componentClassKey<T>()));
     } else {
-        return dynamic_cast<T*>(c);
+        return dynamic_cast<T*>(c);  // a base class without OT_COMPONENT_BASE
     }
 }
 
-class Component;
 class Engine;
 class SceneObject;
 struct Scene;

@@ -40,10 +40,10 @@ struct PointerData {
 
 class Selectable : public UiElement {
   public:
+    OT_COMPONENT_BASE(Selectable, UiElement)
+
     // Who holds a control down.
     enum PressSource : uint8_t { kPointer = 1, kKey = 2, kScript = 4 };
-
-    Selectable* asSelectable() override { return this; }
 
     bool interactable = true;
     Transition transition = Transition::ColorTint;

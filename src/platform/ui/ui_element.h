@@ -23,17 +23,15 @@ struct UiDrawContext {
     Vec4 fade(Vec4 c) const { return Vec4(c.x, c.y, c.z, c.w * alpha); }
 };
 
-class Selectable;
-
 class UiElement : public Component {
   public:
+    OT_COMPONENT_BASE(UiElement, Component)
+
     // Whether the pointer stops at this element, so that what lies below it is not hit
     // (a full-screen overlay panel shields the heads-up display's buttons).
     bool raycastTarget = true;
 
     virtual void draw(UiDrawContext& ctx, const Rect& rect) = 0;
-    // This element as a control, or null: the layout asks every element each frame.
-    virtual Selectable* asSelectable() { return nullptr; }
 };
 
 // A rectangle shrunk (or grown, for negative d) by d pixels on every side.

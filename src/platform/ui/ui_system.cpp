@@ -25,14 +25,14 @@ Vec2 centre(const Rect& r) {
 
 Vec2 dirVector(NavDir d) {
     switch (d) {
-        case NavDir::Left:
-            return {-1, 0};
-        case NavDir::Right:
-            return {1, 0};
-        case NavDir::Up:
-            return {0, -1};
-        case NavDir::Down:
-            return {0, 1};
+    case NavDir::Left:
+        return {-1, 0};
+    case NavDir::Right:
+        return {1, 0};
+    case NavDir::Up:
+        return {0, -1};
+    case NavDir::Down:
+        return {0, 1};
     }
     return {0, 0};
 }
@@ -47,9 +47,9 @@ struct NodeUi {
 NodeUi nodeUi(const SceneObject& o) {
     NodeUi n;
     for (const auto& c : o.components()) {
-        auto* e = dynamic_cast<UiElement*>(c.get());
+        auto* e = componentAs<UiElement>(c.get());
         if (!e || !c->alive() || !c->enabled()) continue;
-        if (!n.own) n.own = e->asSelectable();
+        if (!n.own) n.own = componentAs<Selectable>(e);
         n.target = n.target || e->raycastTarget;
     }
     return n;
@@ -123,8 +123,7 @@ void UiSystem::layoutWalk(SceneObject& o, const Rect& parent, const Rect& clip, 
     const NodeUi ui = nodeUi(o);
     Selectable* own = ui.own;
     if (own) handler = own;
-    if (own || ui.target)
-        entries_.push_back(Entry{&o, own, handler, r, clip, navigation});
+    if (own || ui.target) entries_.push_back(Entry{&o, own, handler, r, clip, navigation});
     Rect childClip = clip;
     if (o.getComponent<RectMask>()) childClip = intersect(clip, r);
     for (SceneObject* child : o.children())
@@ -484,7 +483,8 @@ void UiSystem::drawWalk(Canvas2D& canvas, SceneObject& o, const Rect& parent, fl
     if (Selectable* s = ownControl(o)) {
         ctx.tint = s->stateTint(now);
         if (!s->interactable && s->transition == Transition::ColorTint) ctx.alpha *= 0.6f;
-        if (s->shrinksWhenPressed() && s->showsPressed(now)) r = scaleRect(r, ui_style::kPressedScale);
+        if (s->shrinksWhenPressed() && s->showsPressed(now))
+            r = scaleRect(r, ui_style::kPressedScale);
         if (navShown_ && s == selected_.get() && s->canInteract()) {
             const float w = ui_style::kFocusRingWidth;
             canvas.rect(insetRect(r, -w - 2), ctx.fade(ui_style::kShadow),
