@@ -14,8 +14,12 @@ int main(int argc, char** argv) {
         ot::CfgMgr::getInstance().GetTable(ot::CfgMgr::MOTO_BIKE_JSON);
         ot::CfgMgr::getInstance().GetObstacleCarData();
         // The music takes a moment to synthesise; make it while the first scenes load. A
-        // headless run builds each clip when it is first played instead.
-        if (!ot::appOptions().headless) ot::content::SoundBank::instance().prepareInBackground();
+        // headless run plays no sound: its clips have their lengths, which the game's sources
+        // run by, and no samples.
+        if (ot::appOptions().headless)
+            ot::content::SoundBank::instance().makeLengthOnly();
+        else
+            ot::content::SoundBank::instance().prepareInBackground();
         ot::content::registerAll();
     };
     // --autopilot: the ride is driven through the player's input, fed before every frame.

@@ -34,7 +34,7 @@ class Rigidbody;
 class TextMesh;
 class VehicleAudio;
 
-class BikeController : public Component {
+class BikeController final : public Component {
   public:
     OT_COMPONENT(BikeController)
 

@@ -20,7 +20,7 @@ class Wheelie;
 enum class SteerMode { Accelerometer = 0, Buttons = 1, SteeringWheel = 2 };
 enum class ThrottleMode { Auto = 0, Manual = 1 };
 
-class InputSystem : public Component {
+class InputSystem final : public Component {
   public:
     OT_COMPONENT(InputSystem)
 

@@ -17,7 +17,7 @@ class Animator;
 class BikeController;
 class GameManager;
 
-class Wheelie : public Component {
+class Wheelie final : public Component {
   public:
     OT_COMPONENT(Wheelie)
 

@@ -9,7 +9,7 @@ namespace ot {
 
 class GameManager;
 
-class CheckPoint : public Component {
+class CheckPoint final : public Component {
   public:
     OT_COMPONENT(CheckPoint)
 

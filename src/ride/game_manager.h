@@ -31,7 +31,7 @@ class CameraShake;
 class InputSystem;
 class VehicleSpawner;
 
-class GameManager : public Component {
+class GameManager final : public Component {
   public:
     OT_COMPONENT(GameManager)
 

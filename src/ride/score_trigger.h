@@ -10,7 +10,7 @@ namespace ot {
 
 class GameManager;
 
-class ScoreTrigger : public Component {
+class ScoreTrigger final : public Component {
   public:
     OT_COMPONENT(ScoreTrigger)
 

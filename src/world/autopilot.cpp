@@ -9,7 +9,6 @@
 #include "bike/input_system.h"
 #include "platform/base/log.h"
 #include "platform/input/input.h"
-#include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/scene/engine.h"
@@ -22,9 +21,7 @@ namespace ot {
 
 namespace {
 
-constexpr float kRayHeight = 0.8f;    // through every car's body
-constexpr float kRaySpacing = 0.75f;  // across the road; every car is at least 1.8 wide
-constexpr int kHitsPerRay = 3;        // cars seen one behind the other
+constexpr float kLookHeight = 0.8f;  // through every car's body
 constexpr float kBikeLength = 2.2f;
 constexpr float kBikeHalfWidth = 0.4f;
 constexpr float kSideMargin = 0.3f;      // kept clear beside a car
@@ -102,36 +99,28 @@ void Autopilot::look(const SceneObject& bike, float speed) {
     blocks_.clear();
     const Vec3 at = bike.transform().position();
     const float nose = at.z + kBikeLength / 2;
-    const float leftmost = places_.front().x - kLaneWidth / 2;
-    const float rightmost = places_.back().x + kLaneWidth / 2;
-    for (float x = leftmost; x <= rightmost + 0.01f; x += kRaySpacing) {
-        Vec3 origin{x, kRayHeight, at.z - kLookBehind};
-        const float end = origin.z + kLookAhead;
-        for (int k = 0; k < kHitsPerRay && origin.z < end; ++k) {
-            RaycastHit hit;
-            if (!Physics::raycast(origin, vec3::forward, end - origin.z, &hit, &bike)) break;
-            const Rigidbody* body = hit.collider->attachedRigidbody();
-            const SceneObject& car = body ? body->sceneObject() : hit.collider->sceneObject();
-            const auto* box = dynamic_cast<const BoxCollider*>(hit.collider);
-            const float length = box ? box->size.z : 5.0f;
-            origin.z = hit.point.z + length + 0.5f;  // on past it, to the car behind
-            if (std::any_of(cars_.begin(), cars_.end(), [&](const Car& c) { return c.id == &car; }))
-                continue;
-            const float cx = car.transform().position().x;
-            const float half = box ? box->size.x / 2 : 1.3f;
-            Car seen{&car,      cx - half,
-                     cx + half, hit.point.z - nose,
-                     length,    speed - (body ? body->velocity().z : 0.0f)};
-            // A car about to change lanes covers the lane it is moving into as well.
-            if (const TrafficCar* traffic = car.getComponent<TrafficCar>())
-                if (traffic->moveRight || traffic->moveLeft) {
-                    const float side = car.transform().right().x < 0 ? -1.0f : 1.0f;
-                    const float toward = (traffic->moveRight ? side : -side) * kLaneWidth;
-                    seen.left = std::min(seen.left, seen.left + toward);
-                    seen.right = std::max(seen.right, seen.right + toward);
-                }
-            cars_.push_back(seen);
-        }
+    // Everything solid at body height across the lanes, from just behind the bike to as far as
+    // it looks: the same that a fan of rays down the road would meet, at one query's cost.
+    const Vec3 lo{places_.front().x - kLaneWidth / 2, kLookHeight, at.z - kLookBehind};
+    const Vec3 hi{places_.back().x + kLaneWidth / 2, kLookHeight, lo.z + kLookAhead};
+    Physics::overlapBounds(lo, hi, seen_, &bike);
+    for (const OverlapHit& hit : seen_) {
+        if (hit.object->compareTag("Road")) continue;  // the road's own edges
+        Car seen{hit.object,
+                 hit.lo.x,
+                 hit.hi.x,
+                 hit.lo.z - nose,
+                 hit.hi.z - hit.lo.z,
+                 speed - (hit.body ? hit.body->velocity().z : 0.0f)};
+        // A car about to change lanes covers the lane it is moving into as well.
+        if (const TrafficCar* traffic = hit.object->getComponent<TrafficCar>())
+            if (traffic->moveRight || traffic->moveLeft) {
+                const float side = hit.object->transform().right().x < 0 ? -1.0f : 1.0f;
+                const float toward = (traffic->moveRight ? side : -side) * kLaneWidth;
+                seen.left = std::min(seen.left, seen.left + toward);
+                seen.right = std::max(seen.right, seen.right + toward);
+            }
+        cars_.push_back(seen);
     }
     const float reach = kBikeHalfWidth + kSideMargin;
     for (const Car& c : cars_) {
@@ -175,9 +164,16 @@ int Autopilot::plan(int current) {
     auto better = [](const Plan& a, const Plan& b) {
         return a.survive != b.survive ? a.survive > b.survive : a.cost < b.cost;
     };
-    for (int p = 0; p < n; ++p)
+    for (int p = 0; p < n; ++p) {
         plans_[kPlanSteps][p] = {free_[kPlanSteps][p] ? 1 : 0, -0.5f * room[p], p};
-    for (int t = kPlanSteps - 1; t >= 0; --t)
+        // Steps from the end on which a place and the next one over are both free.
+        bothFree_[kPlanSteps][p] = free_[kPlanSteps][p] && p + 1 < n && free_[kPlanSteps][p + 1];
+    }
+    for (int t = kPlanSteps - 1; t >= 0; --t) {
+        for (int p = 0; p < n; ++p)
+            bothFree_[t][p] = free_[t][p] && p + 1 < n && free_[t][p + 1]
+                                  ? static_cast<uint8_t>(bothFree_[t + 1][p] + 1)
+                                  : uint8_t{0};
         for (int p = 0; p < n; ++p) {
             if (!free_[t][p]) {
                 plans_[t][p] = {0, 0, p};
@@ -187,8 +183,8 @@ int Autopilot::plan(int current) {
             for (int q : {p - 1, p + 1}) {
                 if (q < 0 || q >= n) continue;
                 const int end = std::min(t + kMoveSteps, kPlanSteps);
-                int k = t + 1;
-                while (k <= end && free_[k][p] && free_[k][q]) ++k;
+                // The first step after t on which the move is blocked (end + 1 if none).
+                const int k = t + 1 + std::min<int>(bothFree_[t + 1][std::min(p, q)], end - t);
                 // A move costs more the later it comes, so the bike gets out of the way early
                 // rather than at the last moment.
                 Plan move{k - t, kMoveCost * (1 + kPlanStep * static_cast<float>(t)), q};
@@ -201,6 +197,7 @@ int Autopilot::plan(int current) {
             }
             plans_[t][p] = best;
         }
+    }
     survive_ = plans_[0][current].survive;
     return plans_[0][current].next;
 }
@@ -233,19 +230,27 @@ void Autopilot::ride() {
     const Vec3 at = bike->transform().position();
     const float speed = std::max(controller->currentSpeed, 0.0f);
     speed_ = speed;
-    look(*bike, speed);
 
     int current = 0;
     for (size_t i = 1; i < places_.size(); ++i)
         if (std::fabs(places_[i].x - at.x) < std::fabs(places_[current].x - at.x))
             current = static_cast<int>(i);
-    // On the way over to the target, the plan starts from the next place that way.
-    int from = current;
-    if (target_ >= 0 && target_ != current) from = current + (target_ > current ? 1 : -1);
-    const int chosen = plan(from);
-    if (chosen != target_) {
-        if (target_ >= 0) ++figures_.laneChanges;
-        target_ = chosen;
+    // While the way ahead is clear and the bike holds its place, a plan is made afresh for each
+    // of its steps and ridden in between (frames come faster than the plan's grid, and the plan
+    // is most of the autopilot's cost); otherwise every frame.
+    const double now = Time::time();
+    const bool settled = target_ == current && survive_ > kPlanSteps;
+    if (!settled || now >= nextPlan_ || now < nextPlan_ - kPlanStep) {
+        nextPlan_ = now + kPlanStep;
+        look(*bike, speed);
+        // On the way over to the target, the plan starts from the next place that way.
+        int from = current;
+        if (target_ >= 0 && target_ != current) from = current + (target_ > current ? 1 : -1);
+        const int chosen = plan(from);
+        if (chosen != target_) {
+            if (target_ >= 0) ++figures_.laneChanges;
+            target_ = chosen;
+        }
     }
 
     const float goal = places_[target_].x;

@@ -1,5 +1,5 @@
 // The autopilot: rides a level the way a good player would, for long headless runs (soak
-// tests, benchmarks). It keeps the throttle open, looks down every lane with ray casts, plans a
+// tests, benchmarks). It keeps the throttle open, looks down every lane, plans a
 // few seconds of lane changes that keep clear of every car it saw, and steers along that plan,
 // overtaking as it goes; oncoming lanes are used only when nothing else is clear.
 //
@@ -8,8 +8,9 @@
 // throttle and S to brake. Whichever the rider controls read, the bike gets the same command.
 //
 // Design decisions:
-// - Looking: rays down the road every 0.75 units across it (closer than the narrowest car),
-//   each continued past the car it hits to find the one behind it. Each car becomes a window
+// - Looking: everything solid at body height across the lanes, from just behind the bike to
+//   540 units ahead, in one bounds query of the physics world (what a fan of rays down the
+//   road would meet, without their cost). Each car becomes a window
 //   of time in which it blocks the places it covers: from when the bike's nose reaches its tail
 //   to when the bike's tail clears its nose, at the speed they close. A car showing an indicator
 //   covers the lane it is about to move into as well.
@@ -20,7 +21,7 @@
 //   the end: first survive longest, then fewest moves, least time on lane lines and in oncoming
 //   lanes, then the most room after the planned stretch. What the rays cannot reach of an
 //   oncoming lane counts as taken, so the bike leaves such a lane before it runs out of sight. The
-//   first step of the best plan is ridden, and the plan is made afresh every frame.
+//   first step of the best plan is ridden, and the plan is made afresh every step.
 // - Steering: toward the target place as fast as a full tilt allows while the bike can still
 //   stop there, turned into a tilt beyond the controls' dead zone (small corrections go out as
 //   the odd tilt just past it).
@@ -32,15 +33,17 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
+#include "platform/physics/physics.h"
 #include "platform/scene/component.h"
 
 namespace ot {
 
 class Engine;
 
-class Autopilot : public Component {
+class Autopilot final : public Component {
   public:
     OT_COMPONENT(Autopilot)
 
@@ -109,11 +112,15 @@ class Autopilot : public Component {
 
     Figures figures_;
     std::vector<Place> places_;
+    std::vector<OverlapHit> seen_;
     std::vector<Car> cars_;
     std::vector<Block> blocks_;
     std::array<std::array<bool, kMaxPlaces>, kPlanSteps + 1> free_{};
     std::array<std::array<Plan, kMaxPlaces>, kPlanSteps + 1> plans_{};
+    // From each step on, how many steps a place and the next place over are both free.
+    std::array<std::array<uint8_t, kMaxPlaces>, kPlanSteps + 1> bothFree_{};
     int target_ = -1;          // the place being ridden to
+    double nextPlan_ = 0;      // game time of the next plan
     bool wasRunning_ = false;  // the ride was live last frame
     float steer_ = 0;          // the last steering command, -1 .. 1
     float tiltCarry_ = 0;      // steering owed to the tilt's dead zone

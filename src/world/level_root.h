@@ -8,7 +8,7 @@
 
 namespace ot {
 
-class LevelRoot : public Component {
+class LevelRoot final : public Component {
   public:
     OT_COMPONENT(LevelRoot)
 

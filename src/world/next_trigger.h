@@ -16,7 +16,7 @@ namespace ot {
 
 class RoadManager;
 
-class NextTrigger : public Component {
+class NextTrigger final : public Component {
   public:
     OT_COMPONENT(NextTrigger)
 

@@ -9,7 +9,7 @@
 
 namespace ot {
 
-class SpawnPoint : public Component {
+class SpawnPoint final : public Component {
   public:
     OT_COMPONENT(SpawnPoint)
 

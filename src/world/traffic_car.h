@@ -23,7 +23,7 @@ namespace ot {
 class BikeController;
 class Rigidbody;
 
-class TrafficCar : public Component {
+class TrafficCar final : public Component {
   public:
     OT_COMPONENT(TrafficCar)
 

@@ -27,7 +27,7 @@ namespace ot {
 
 class BikeController;
 
-class VehicleSpawner : public Component {
+class VehicleSpawner final : public Component {
   public:
     OT_COMPONENT(VehicleSpawner)
 

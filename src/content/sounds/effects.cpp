@@ -68,13 +68,14 @@ void addImpact(std::vector<float>& out, Rng& rng, float start, float size) {
 
 }  // namespace
 
-AudioClipPtr buildEngineSound() {
+AudioClipPtr buildEngineSound(ClipMake make) {
     // The loop holds a whole number of engine cycles (two crank turns, one firing of each
     // cylinder) and every filter runs round the loop, so it repeats without a seam.
     constexpr float kLoopSeconds = 1.5f;
     constexpr int kCycles = 45;  // 30 cycles a second: 3600 rpm
     constexpr int kFirings = 4 * kCycles;
     const size_t n = static_cast<size_t>(kLoopSeconds * kRate);
+    if (make == ClipMake::LengthOnly) return lengthOnly("engine", kEffectsSampleRate, n);
     const float interval = static_cast<float>(n) / kFirings;  // samples between firings
 
     Rng rng(0xE41E);
@@ -137,7 +138,9 @@ AudioClipPtr buildEngineSound() {
     return finish("engine", kEffectsSampleRate, out, Ending::Loop);
 }
 
-AudioClipPtr buildGearShiftSound() {
+AudioClipPtr buildGearShiftSound(ClipMake make) {
+    if (make == ClipMake::LengthOnly)
+        return lengthOnly("gear_shift", kEffectsSampleRate, static_cast<size_t>(0.45f * kRate));
     std::vector<float> out = silence(0.45f);
     Rng rng(0x6EA2);
     Biquad dogs = Biquad::bandpass(kRate, 2800.0f, 4.0f);
@@ -168,11 +171,12 @@ AudioClipPtr buildGearShiftSound() {
     return finish("gear_shift", kEffectsSampleRate, out, Ending::OneShot);
 }
 
-AudioClipPtr buildHornSound() {
+AudioClipPtr buildHornSound(ClipMake make) {
     // Two diaphragm horns a major third apart, made of whole cycles of the loop so that
     // it repeats without a seam. Their harmonics are shaped by the trumpets' ring.
     constexpr float kLoopSeconds = 0.5f;
     const size_t n = static_cast<size_t>(kLoopSeconds * kRate);
+    if (make == ClipMake::LengthOnly) return lengthOnly("horn", kEffectsSampleRate, n);
     const int cycles[2] = {210, 262};  // 420 Hz and 524 Hz
     const float toneGain[2] = {1.0f, 0.85f};
     Rng rng(0x4024);
@@ -199,7 +203,9 @@ AudioClipPtr buildHornSound() {
     return finish("horn", kEffectsSampleRate, out, Ending::Loop);
 }
 
-AudioClipPtr buildCrashSound() {
+AudioClipPtr buildCrashSound(ClipMake make) {
+    if (make == ClipMake::LengthOnly)
+        return lengthOnly("crash", kEffectsSampleRate, static_cast<size_t>(1.6f * kRate));
     std::vector<float> out = silence(1.6f);
     Rng rng(0xC4A5);
 
@@ -250,7 +256,9 @@ AudioClipPtr buildCrashSound() {
     return finish("crash", kEffectsSampleRate, out, Ending::OneShot);
 }
 
-AudioClipPtr buildCollisionSound() {
+AudioClipPtr buildCollisionSound(ClipMake make) {
+    if (make == ClipMake::LengthOnly)
+        return lengthOnly("collision", kEffectsSampleRate, static_cast<size_t>(0.35f * kRate));
     std::vector<float> out = silence(0.35f);
     Rng rng(0xC011);
     Biquad body = Biquad::lowpass(kRate, 500.0f);
@@ -269,8 +277,11 @@ AudioClipPtr buildCollisionSound() {
     return finish("collision", kEffectsSampleRate, out, Ending::OneShot);
 }
 
-AudioClipPtr buildCountdownWarningSound() {
+AudioClipPtr buildCountdownWarningSound(ClipMake make) {
     // Beep-beep, then quiet for the rest of the second: it ticks with the countdown.
+    if (make == ClipMake::LengthOnly)
+        return lengthOnly("countdown_warning", kEffectsSampleRate,
+                          static_cast<size_t>(1.0f * kRate));
     std::vector<float> out = silence(1.0f);
     const float starts[2] = {0.0f, 0.15f};
     const float length = 0.09f, hz = 1174.66f;  // D6: cuts through engine and music
@@ -290,9 +301,11 @@ AudioClipPtr buildCountdownWarningSound() {
     return finish("countdown_warning", kEffectsSampleRate, out, Ending::Loop);
 }
 
-AudioClipPtr buildAwardSound() {
+AudioClipPtr buildAwardSound(ClipMake make) {
     // Written an octave-ish low: the game plays it at pitch 1.7, which makes the chime
     // ring at about 1.1 and 1.7 kHz and the whoosh rise to 6 kHz in 0.4 s.
+    if (make == ClipMake::LengthOnly)
+        return lengthOnly("award", kEffectsSampleRate, static_cast<size_t>(0.7f * kRate));
     std::vector<float> out = silence(0.7f);
     Rng rng(0xA3A2);
     Svf sweep;
@@ -314,7 +327,9 @@ AudioClipPtr buildAwardSound() {
     return finish("award", kEffectsSampleRate, out, Ending::OneShot);
 }
 
-AudioClipPtr buildClickSound() {
+AudioClipPtr buildClickSound(ClipMake make) {
+    if (make == ClipMake::LengthOnly)
+        return lengthOnly("click", kEffectsSampleRate, static_cast<size_t>(0.05f * kRate));
     std::vector<float> out = silence(0.05f);
     Rng rng(0xC1C);
     Biquad snap = Biquad::highpass(kRate, 1500.0f);

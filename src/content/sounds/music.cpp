@@ -47,18 +47,18 @@ enum Bus { kDrums, kPumped, kKeys, kLead, kBusCount };
 
 Bus busOf(Instrument i) {
     switch (i) {
-        case Instrument::BassRound:
-        case Instrument::BassSaw:
-        case Instrument::Pad:
-        case Instrument::Pluck:
-            return kPumped;
-        case Instrument::Keys:
-            return kKeys;
-        case Instrument::LeadSoft:
-        case Instrument::LeadBright:
-            return kLead;
-        default:
-            return kDrums;
+    case Instrument::BassRound:
+    case Instrument::BassSaw:
+    case Instrument::Pad:
+    case Instrument::Pluck:
+        return kPumped;
+    case Instrument::Keys:
+        return kKeys;
+    case Instrument::LeadSoft:
+    case Instrument::LeadBright:
+        return kLead;
+    default:
+        return kDrums;
     }
 }
 
@@ -81,32 +81,32 @@ float gate(float t, float held, float attack, float release) {
 
 float tailOf(Instrument i) {
     switch (i) {
-        case Instrument::Kick:
-            return 0.45f;
-        case Instrument::Snare:
-            return 0.3f;
-        case Instrument::Clap:
-            return 0.3f;
-        case Instrument::Rim:
-            return 0.08f;
-        case Instrument::HatClosed:
-            return 0.08f;
-        case Instrument::HatOpen:
-            return 0.4f;
-        case Instrument::Shaker:
-            return 0.1f;
-        case Instrument::Cymbal:
-            return 2.2f;
-        case Instrument::Keys:
-            return 0.35f;
-        case Instrument::Pad:
-            return 0.5f;
-        case Instrument::Pluck:
-            return 0.35f;
-        case Instrument::LeadSoft:
-            return 0.2f;
-        default:
-            return 0.08f;
+    case Instrument::Kick:
+        return 0.45f;
+    case Instrument::Snare:
+        return 0.3f;
+    case Instrument::Clap:
+        return 0.3f;
+    case Instrument::Rim:
+        return 0.08f;
+    case Instrument::HatClosed:
+        return 0.08f;
+    case Instrument::HatOpen:
+        return 0.4f;
+    case Instrument::Shaker:
+        return 0.1f;
+    case Instrument::Cymbal:
+        return 2.2f;
+    case Instrument::Keys:
+        return 0.35f;
+    case Instrument::Pad:
+        return 0.5f;
+    case Instrument::Pluck:
+        return 0.35f;
+    case Instrument::LeadSoft:
+        return 0.2f;
+    default:
+        return 0.08f;
     }
 }
 
@@ -124,170 +124,170 @@ std::vector<float> renderNote(Instrument instrument, int midi, float held) {
     Rng rng(static_cast<uint64_t>(instrument) * 1000 + static_cast<uint64_t>(midi));
 
     switch (instrument) {
-        case Instrument::Kick: {
-            float phase = 0.0f, env = 1.0f;
-            const float fall = decayFactor(kRate, 0.16f);
-            for (size_t i = 0; i < out.size(); ++i) {
-                const float t = static_cast<float>(i) / kRate;
-                phase += (48.0f + 110.0f * std::exp(-t / 0.03f)) / kRate;
-                const float click = 0.3f * rng.bipolar() * std::exp(-t / 0.002f);
-                out[i] = std::tanh(1.5f * sine(phase) * env) + click;
-                env *= fall;
-            }
-            break;
+    case Instrument::Kick: {
+        float phase = 0.0f, env = 1.0f;
+        const float fall = decayFactor(kRate, 0.16f);
+        for (size_t i = 0; i < out.size(); ++i) {
+            const float t = static_cast<float>(i) / kRate;
+            phase += (48.0f + 110.0f * std::exp(-t / 0.03f)) / kRate;
+            const float click = 0.3f * rng.bipolar() * std::exp(-t / 0.002f);
+            out[i] = std::tanh(1.5f * sine(phase) * env) + click;
+            env *= fall;
         }
-        case Instrument::Snare:
-        case Instrument::Clap: {
-            Biquad hp = Biquad::highpass(kRate, instrument == Instrument::Snare ? 1200.0f : 900.0f);
-            Biquad bp = Biquad::bandpass(kRate, 1500.0f, 1.2f);
-            for (size_t i = 0; i < out.size(); ++i) {
-                const float t = static_cast<float>(i) / kRate;
-                const float n = rng.bipolar();
-                if (instrument == Instrument::Snare) {
-                    out[i] = 0.5f * sine(185.0f * t) * std::exp(-t / 0.05f) +
-                             0.3f * sine(330.0f * t) * std::exp(-t / 0.03f) +
-                             0.8f * hp.process(n) * std::exp(-t / 0.07f);
-                } else {
-                    // Three hands a hair apart, then the room.
-                    const float s = std::fmod(t, 0.011f);
-                    const float burst = t < 0.033f ? std::exp(-s / 0.003f) : 0.0f;
-                    out[i] = 1.2f * bp.process(hp.process(n)) *
-                             (burst + (t >= 0.022f ? 0.6f * std::exp(-t / 0.08f) : 0.0f));
-                }
+        break;
+    }
+    case Instrument::Snare:
+    case Instrument::Clap: {
+        Biquad hp = Biquad::highpass(kRate, instrument == Instrument::Snare ? 1200.0f : 900.0f);
+        Biquad bp = Biquad::bandpass(kRate, 1500.0f, 1.2f);
+        for (size_t i = 0; i < out.size(); ++i) {
+            const float t = static_cast<float>(i) / kRate;
+            const float n = rng.bipolar();
+            if (instrument == Instrument::Snare) {
+                out[i] = 0.5f * sine(185.0f * t) * std::exp(-t / 0.05f) +
+                         0.3f * sine(330.0f * t) * std::exp(-t / 0.03f) +
+                         0.8f * hp.process(n) * std::exp(-t / 0.07f);
+            } else {
+                // Three hands a hair apart, then the room.
+                const float s = std::fmod(t, 0.011f);
+                const float burst = t < 0.033f ? std::exp(-s / 0.003f) : 0.0f;
+                out[i] = 1.2f * bp.process(hp.process(n)) *
+                         (burst + (t >= 0.022f ? 0.6f * std::exp(-t / 0.08f) : 0.0f));
             }
-            break;
         }
-        case Instrument::Rim: {
-            Biquad bp = Biquad::bandpass(kRate, 1700.0f, 6.0f);
-            for (size_t i = 0; i < out.size(); ++i) {
-                const float t = static_cast<float>(i) / kRate;
-                out[i] = 1.5f * bp.process(rng.bipolar()) * std::exp(-t / 0.008f) +
-                         0.5f * sine(800.0f * t) * std::exp(-t / 0.01f);
+        break;
+    }
+    case Instrument::Rim: {
+        Biquad bp = Biquad::bandpass(kRate, 1700.0f, 6.0f);
+        for (size_t i = 0; i < out.size(); ++i) {
+            const float t = static_cast<float>(i) / kRate;
+            out[i] = 1.5f * bp.process(rng.bipolar()) * std::exp(-t / 0.008f) +
+                     0.5f * sine(800.0f * t) * std::exp(-t / 0.01f);
+        }
+        break;
+    }
+    case Instrument::HatClosed:
+    case Instrument::HatOpen:
+    case Instrument::Shaker:
+    case Instrument::Cymbal: {
+        const float cut = instrument == Instrument::Cymbal ? 4000.0f : 6500.0f;
+        const float decay = instrument == Instrument::HatClosed ? 0.018f
+                            : instrument == Instrument::HatOpen ? 0.12f
+                            : instrument == Instrument::Shaker  ? 0.035f
+                                                                : 0.6f;
+        Biquad hp = Biquad::highpass(kRate, cut);
+        for (size_t i = 0; i < out.size(); ++i) {
+            const float t = static_cast<float>(i) / kRate;
+            const float attack =
+                instrument == Instrument::Shaker ? std::min(1.0f, t / 0.01f) : 1.0f;
+            out[i] = 0.7f * hp.process(rng.bipolar()) * attack * std::exp(-t / decay);
+        }
+        break;
+    }
+    case Instrument::BassRound: {
+        // A warm, rounded bass: sine with a little filtered edge.
+        float phase = 0.0f;
+        Biquad lp = Biquad::lowpass(kRate, 420.0f);
+        for (size_t i = 0; i < out.size(); ++i) {
+            const float t = static_cast<float>(i) / kRate;
+            phase += inc;
+            if (phase >= 1.0f) phase -= 1.0f;
+            const float edge = lp.process(saw(phase, inc));
+            out[i] = gate(t, held, 0.006f, 0.06f) * std::exp(-t / 1.6f) *
+                     (0.8f * sine(phase) + 0.35f * edge);
+        }
+        break;
+    }
+    case Instrument::BassSaw: {
+        // Plucked filter sweep on a saw, with a sine an octave below for weight.
+        float phase = 0.0f, sub = 0.0f;
+        Svf filter;
+        for (size_t i = 0; i < out.size(); ++i) {
+            const float t = static_cast<float>(i) / kRate;
+            phase += inc;
+            if (phase >= 1.0f) phase -= 1.0f;
+            sub += inc * 0.5f;
+            if (sub >= 1.0f) sub -= 1.0f;
+            filter.process(saw(phase, inc), svfG(kRate, 180.0f + 1500.0f * std::exp(-t / 0.09f)),
+                           0.3f);
+            out[i] = gate(t, held, 0.003f, 0.03f) * (0.7f * filter.lp + 0.45f * sine(sub));
+        }
+        break;
+    }
+    case Instrument::Keys: {
+        // Two-operator FM electric piano: the bark of the attack mellows as it rings.
+        float carrier = 0.0f, modulator = 0.0f, tine = 0.0f;
+        for (size_t i = 0; i < out.size(); ++i) {
+            const float t = static_cast<float>(i) / kRate;
+            carrier += inc;
+            modulator += inc;
+            tine += inc * 7.0f;
+            const float index = 0.25f + 1.6f * std::exp(-t / 0.25f);
+            const float mod = index * sine(modulator) / kTwoPi;
+            out[i] = gate(t, held, 0.003f, 0.3f) * std::exp(-t / 1.4f) *
+                     (sine(carrier + mod) + 0.08f * sine(tine) * std::exp(-t / 0.05f));
+        }
+        break;
+    }
+    case Instrument::Pad: {
+        // Three slightly detuned saws, darkened.
+        float phases[3] = {rng.uniform(), rng.uniform(), rng.uniform()};
+        const float detune[3] = {0.9948f, 1.0f, 1.0046f};
+        Biquad lp = Biquad::lowpass(kRate, 1700.0f, 0.6f);
+        for (size_t i = 0; i < out.size(); ++i) {
+            const float t = static_cast<float>(i) / kRate;
+            float s = 0.0f;
+            for (int k = 0; k < 3; ++k) {
+                const float d = inc * detune[k];
+                phases[k] += d;
+                if (phases[k] >= 1.0f) phases[k] -= 1.0f;
+                s += saw(phases[k], d);
             }
-            break;
+            out[i] = gate(t, held, 0.25f, 0.45f) * 0.35f * lp.process(s);
         }
-        case Instrument::HatClosed:
-        case Instrument::HatOpen:
-        case Instrument::Shaker:
-        case Instrument::Cymbal: {
-            const float cut = instrument == Instrument::Cymbal ? 4000.0f : 6500.0f;
-            const float decay = instrument == Instrument::HatClosed ? 0.018f
-                                : instrument == Instrument::HatOpen ? 0.12f
-                                : instrument == Instrument::Shaker  ? 0.035f
-                                                                    : 0.6f;
-            Biquad hp = Biquad::highpass(kRate, cut);
-            for (size_t i = 0; i < out.size(); ++i) {
-                const float t = static_cast<float>(i) / kRate;
-                const float attack =
-                    instrument == Instrument::Shaker ? std::min(1.0f, t / 0.01f) : 1.0f;
-                out[i] = 0.7f * hp.process(rng.bipolar()) * attack * std::exp(-t / decay);
+        break;
+    }
+    case Instrument::Pluck: {
+        float phase = 0.0f;
+        Svf filter;
+        for (size_t i = 0; i < out.size(); ++i) {
+            const float t = static_cast<float>(i) / kRate;
+            phase += inc;
+            if (phase >= 1.0f) phase -= 1.0f;
+            const float wave = 0.6f * saw(phase, inc) + 0.4f * square(phase, inc, 0.3f);
+            filter.process(wave, svfG(kRate, 400.0f + 3500.0f * std::exp(-t / 0.07f)), 0.5f);
+            out[i] = gate(t, held, 0.002f, 0.1f) * std::exp(-t / 0.25f) * filter.lp;
+        }
+        break;
+    }
+    case Instrument::LeadSoft:
+    case Instrument::LeadBright: {
+        const bool bright = instrument == Instrument::LeadBright;
+        float phase = 0.0f;
+        Svf filter;
+        const float g = svfG(kRate, 2600.0f);
+        for (size_t i = 0; i < out.size(); ++i) {
+            const float t = static_cast<float>(i) / kRate;
+            // Vibrato creeps in once the note has settled.
+            const float onset = bright ? 0.18f : 0.25f;
+            const float depth =
+                std::clamp((t - onset) / 0.3f, 0.0f, 1.0f) * (bright ? 0.25f : 0.15f);
+            const float bend = std::exp2(depth * sine((bright ? 5.5f : 5.0f) * t) / 12.0f);
+            const float d = inc * bend;
+            phase += d;
+            if (phase >= 1.0f) phase -= 1.0f;
+            float s;
+            if (bright) {
+                filter.process(0.55f * square(phase, d, 0.3f) + 0.45f * saw(phase, d), g, 0.2f);
+                s = 0.8f * filter.lp;
+            } else {
+                s = sine(phase) + 0.25f * sine(2.0f * phase) + 0.1f * sine(3.0f * phase) +
+                    0.02f * rng.bipolar();
             }
-            break;
+            out[i] = gate(t, held, bright ? 0.008f : 0.04f, bright ? 0.08f : 0.15f) * s;
         }
-        case Instrument::BassRound: {
-            // A warm, rounded bass: sine with a little filtered edge.
-            float phase = 0.0f;
-            Biquad lp = Biquad::lowpass(kRate, 420.0f);
-            for (size_t i = 0; i < out.size(); ++i) {
-                const float t = static_cast<float>(i) / kRate;
-                phase += inc;
-                if (phase >= 1.0f) phase -= 1.0f;
-                const float edge = lp.process(saw(phase, inc));
-                out[i] = gate(t, held, 0.006f, 0.06f) * std::exp(-t / 1.6f) *
-                         (0.8f * sine(phase) + 0.35f * edge);
-            }
-            break;
-        }
-        case Instrument::BassSaw: {
-            // Plucked filter sweep on a saw, with a sine an octave below for weight.
-            float phase = 0.0f, sub = 0.0f;
-            Svf filter;
-            for (size_t i = 0; i < out.size(); ++i) {
-                const float t = static_cast<float>(i) / kRate;
-                phase += inc;
-                if (phase >= 1.0f) phase -= 1.0f;
-                sub += inc * 0.5f;
-                if (sub >= 1.0f) sub -= 1.0f;
-                filter.process(saw(phase, inc),
-                               svfG(kRate, 180.0f + 1500.0f * std::exp(-t / 0.09f)), 0.3f);
-                out[i] = gate(t, held, 0.003f, 0.03f) * (0.7f * filter.lp + 0.45f * sine(sub));
-            }
-            break;
-        }
-        case Instrument::Keys: {
-            // Two-operator FM electric piano: the bark of the attack mellows as it rings.
-            float carrier = 0.0f, modulator = 0.0f, tine = 0.0f;
-            for (size_t i = 0; i < out.size(); ++i) {
-                const float t = static_cast<float>(i) / kRate;
-                carrier += inc;
-                modulator += inc;
-                tine += inc * 7.0f;
-                const float index = 0.25f + 1.6f * std::exp(-t / 0.25f);
-                const float mod = index * sine(modulator) / kTwoPi;
-                out[i] = gate(t, held, 0.003f, 0.3f) * std::exp(-t / 1.4f) *
-                         (sine(carrier + mod) + 0.08f * sine(tine) * std::exp(-t / 0.05f));
-            }
-            break;
-        }
-        case Instrument::Pad: {
-            // Three slightly detuned saws, darkened.
-            float phases[3] = {rng.uniform(), rng.uniform(), rng.uniform()};
-            const float detune[3] = {0.9948f, 1.0f, 1.0046f};
-            Biquad lp = Biquad::lowpass(kRate, 1700.0f, 0.6f);
-            for (size_t i = 0; i < out.size(); ++i) {
-                const float t = static_cast<float>(i) / kRate;
-                float s = 0.0f;
-                for (int k = 0; k < 3; ++k) {
-                    const float d = inc * detune[k];
-                    phases[k] += d;
-                    if (phases[k] >= 1.0f) phases[k] -= 1.0f;
-                    s += saw(phases[k], d);
-                }
-                out[i] = gate(t, held, 0.25f, 0.45f) * 0.35f * lp.process(s);
-            }
-            break;
-        }
-        case Instrument::Pluck: {
-            float phase = 0.0f;
-            Svf filter;
-            for (size_t i = 0; i < out.size(); ++i) {
-                const float t = static_cast<float>(i) / kRate;
-                phase += inc;
-                if (phase >= 1.0f) phase -= 1.0f;
-                const float wave = 0.6f * saw(phase, inc) + 0.4f * square(phase, inc, 0.3f);
-                filter.process(wave, svfG(kRate, 400.0f + 3500.0f * std::exp(-t / 0.07f)), 0.5f);
-                out[i] = gate(t, held, 0.002f, 0.1f) * std::exp(-t / 0.25f) * filter.lp;
-            }
-            break;
-        }
-        case Instrument::LeadSoft:
-        case Instrument::LeadBright: {
-            const bool bright = instrument == Instrument::LeadBright;
-            float phase = 0.0f;
-            Svf filter;
-            const float g = svfG(kRate, 2600.0f);
-            for (size_t i = 0; i < out.size(); ++i) {
-                const float t = static_cast<float>(i) / kRate;
-                // Vibrato creeps in once the note has settled.
-                const float onset = bright ? 0.18f : 0.25f;
-                const float depth =
-                    std::clamp((t - onset) / 0.3f, 0.0f, 1.0f) * (bright ? 0.25f : 0.15f);
-                const float bend = std::exp2(depth * sine((bright ? 5.5f : 5.0f) * t) / 12.0f);
-                const float d = inc * bend;
-                phase += d;
-                if (phase >= 1.0f) phase -= 1.0f;
-                float s;
-                if (bright) {
-                    filter.process(0.55f * square(phase, d, 0.3f) + 0.45f * saw(phase, d), g, 0.2f);
-                    s = 0.8f * filter.lp;
-                } else {
-                    s = sine(phase) + 0.25f * sine(2.0f * phase) + 0.1f * sine(3.0f * phase) +
-                        0.02f * rng.bipolar();
-                }
-                out[i] = gate(t, held, bright ? 0.008f : 0.04f, bright ? 0.08f : 0.15f) * s;
-            }
-            break;
-        }
+        break;
+    }
     }
     return out;
 }
@@ -689,10 +689,12 @@ float softClip(float x) {
     return x * (27.0f + x2) / (27.0f + 9.0f * x2);
 }
 
-AudioClipPtr render(const char* name, const Style& style, const std::vector<Section>& sections) {
+AudioClipPtr render(const char* name, const Style& style, const std::vector<Section>& sections,
+                    ClipMake make) {
     Composer composer(style);
     const std::vector<Note> notes = composer.compose(sections);
     const size_t length = static_cast<size_t>(composer.length() * kRate);
+    if (make == ClipMake::LengthOnly) return lengthOnly(name, kMusicSampleRate, length);
     std::vector<float> bus[kBusCount];
     for (auto& b : bus) b.assign(length, 0.0f);
 
@@ -766,7 +768,7 @@ AudioClipPtr render(const char* name, const Style& style, const std::vector<Sect
 
 }  // namespace
 
-AudioClipPtr buildMenuMusic() {
+AudioClipPtr buildMenuMusic(ClipMake make) {
     // D major, 90 bpm, swung: electric piano, round bass, brushed kit and a soft lead.
     const Style style{false, 90.0, 50, {0, 2, 4, 5, 7, 9, 11}, 69, 86, 0x3E5B};
     const Chord I = seventh(0, 4, 11), vi = seventh(9, 3, 10), IV = seventh(5, 4, 11),
@@ -796,10 +798,10 @@ AudioClipPtr buildMenuMusic() {
         {a, tune},
         {{I, vi, IV, I}, intro},
     };
-    return render("music_menu", style, sections);
+    return render("music_menu", style, sections, make);
 }
 
-AudioClipPtr buildRaceMusic() {
+AudioClipPtr buildRaceMusic(ClipMake make) {
     // A minor, 136 bpm: four on the floor, pumping saw bass, pads, a plucked arpeggio
     // and a bright lead.
     const Style style{true, 136.0, 57, {0, 2, 3, 5, 7, 8, 10}, 69, 84, 0x4ACE};
@@ -839,7 +841,7 @@ AudioClipPtr buildRaceMusic() {
         {chorus, drop},
         {verse, introBass},
     };
-    return render("music_race", style, sections);
+    return render("music_race", style, sections, make);
 }
 
 }  // namespace ot::content

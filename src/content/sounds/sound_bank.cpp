@@ -23,7 +23,7 @@ void releaseFreedMemory() {
 
 struct Recipe {
     std::string_view name;
-    AudioClipPtr (*build)();
+    AudioClipPtr (*build)(ClipMake);
 };
 
 constexpr std::array<Recipe, 10> kRecipes{{
@@ -79,8 +79,15 @@ AudioClipPtr SoundBank::get(std::string_view name) {
     const int i = indexOf(name);
     if (i < 0) return nullptr;
     Entry& entry = entries_[i];
-    std::call_once(entry.once, [&] { entry.clip = kRecipes[static_cast<size_t>(i)].build(); });
+    std::call_once(entry.once, [&] {
+        entry.clip = kRecipes[static_cast<size_t>(i)].build(lengthOnly_ ? ClipMake::LengthOnly
+                                                                        : ClipMake::Sound);
+    });
     return entry.clip;
+}
+
+void SoundBank::makeLengthOnly() {
+    lengthOnly_ = true;
 }
 
 void SoundBank::prepareInBackground() {
@@ -107,7 +114,7 @@ std::span<const std::string_view> SoundBank::names() {
 
 AudioClipPtr SoundBank::build(std::string_view name) {
     const int i = indexOf(name);
-    return i < 0 ? nullptr : kRecipes[static_cast<size_t>(i)].build();
+    return i < 0 ? nullptr : kRecipes[static_cast<size_t>(i)].build(ClipMake::Sound);
 }
 
 }  // namespace ot::content

@@ -7,6 +7,7 @@
 // frame. Whichever thread builds a clip, it comes out the same.
 #pragma once
 
+#include <atomic>
 #include <span>
 #include <string_view>
 #include <thread>
@@ -26,6 +27,9 @@ class SoundBank {
     // Starts building every clip not yet built on two worker threads (one per music piece,
     // the effects after the shorter one) and returns at once. Further calls do nothing.
     void prepareInBackground();
+    // From now on, clips not yet built are made at their length without their samples: for a
+    // run that plays no sound (headless), where the samples would be all cost and no use.
+    void makeLengthOnly();
     // Waits for the background builders. Call before the program exits: they read data with
     // static lifetime that is gone once static destruction begins.
     void finishBackground();
@@ -46,6 +50,7 @@ class SoundBank {
     Entry* entries_;
     std::thread workers_[2];
     bool workerStarted_ = false;
+    std::atomic<bool> lengthOnly_ = false;
 };
 
 // Shorthand for SoundBank::instance().get(name).

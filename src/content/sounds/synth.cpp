@@ -67,6 +67,14 @@ Biquad Biquad::bandpass(float sampleRate, float hz, float q) {
     return fromCoefficients(alpha, 0, -alpha, 1 + alpha, -2 * c, 1 - alpha);
 }
 
+AudioClipPtr lengthOnly(std::string name, int sampleRate, size_t samples) {
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = std::move(name);
+    clip->sampleRate = sampleRate;
+    clip->silentLength = samples;
+    return clip;
+}
+
 AudioClipPtr finish(std::string name, int sampleRate, std::vector<float>& signal, Ending ending) {
     for (float& x : signal)
         if (!std::isfinite(x)) x = 0.0f;

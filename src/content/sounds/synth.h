@@ -13,7 +13,18 @@
 
 #include "platform/audio/audio_clip.h"
 
+namespace ot::content {
+
+// What a clip builder makes: the sound, or only a clip of its length for a run that plays no
+// sound (a headless one), where making the samples would be all cost and no use.
+enum class ClipMake : uint8_t { Sound, LengthOnly };
+
+}  // namespace ot::content
+
 namespace ot::content::synth {
+
+// A clip of `samples` samples' length with none of them (ClipMake::LengthOnly).
+AudioClipPtr lengthOnly(std::string name, int sampleRate, size_t samples);
 
 constexpr float kPi = 3.14159265358979f;
 constexpr float kTwoPi = 6.28318530718f;
@@ -120,8 +131,7 @@ struct OnePole {
 
 // Runs a filter over a loop as if it had been playing for ever: the loop is fed once to
 // settle the filter, then filtered for real, so the output joins its own start.
-template <typename Filter>
-void filterLoop(std::vector<float>& signal, Filter filter) {
+template <typename Filter> void filterLoop(std::vector<float>& signal, Filter filter) {
     for (float x : signal) filter.process(x);
     for (float& x : signal) x = filter.process(x);
 }

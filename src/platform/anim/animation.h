@@ -117,7 +117,7 @@ struct AnimatorStateData {
 };
 
 // The animation state machine: states with clips, bool parameters, transitions.
-class Animator : public Component {
+class Animator final : public Component {
   public:
     OT_COMPONENT(Animator)
     std::vector<AnimatorStateData> states;  // the first is the entry state

@@ -11,11 +11,13 @@ namespace ot {
 
 struct AudioClip {
     std::string name;
-    int sampleRate = 44100;          // samples per second, usually 44100
-    std::vector<int16_t> samples;    // mono PCM
+    int sampleRate = 44100;        // samples per second, usually 44100
+    std::vector<int16_t> samples;  // mono PCM; none in a clip made for a run with no sound
+    size_t silentLength = 0;       // such a clip's length in samples
     // Length in seconds.
     float length() const {
-        return sampleRate > 0 ? static_cast<float>(samples.size()) / sampleRate : 0.0f;
+        const size_t n = samples.empty() ? silentLength : samples.size();
+        return sampleRate > 0 ? static_cast<float>(n) / sampleRate : 0.0f;
     }
 };
 

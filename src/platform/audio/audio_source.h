@@ -25,7 +25,7 @@
 
 namespace ot {
 
-class AudioSource : public Component {
+class AudioSource final : public Component {
   public:
     OT_COMPONENT(AudioSource)
     AudioClipPtr clip;

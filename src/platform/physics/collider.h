@@ -15,6 +15,8 @@ class Rigidbody;
 
 class Collider : public Component {
   public:
+    OT_COMPONENT_BASE(Collider, Component)
+
     bool isTrigger = false;  // a trigger detects overlaps and never pushes
     // The rigid body this collider moves with, or null for a static collider.
     Rigidbody* attachedRigidbody() const;
@@ -25,7 +27,7 @@ class Collider : public Component {
     void* physicsHandle = nullptr;
 };
 
-class BoxCollider : public Collider {
+class BoxCollider final : public Collider {
   public:
     OT_COMPONENT(BoxCollider)
     Vec3 center{0, 0, 0};  // local centre of the box

@@ -133,6 +133,10 @@ struct ColliderEntry {
     Vec3 startCenter{0, 0, 0};
     Vec3 lo{0, 0, 0}, hi{0, 0, 0};  // world bounds swept over the step
     bool hasBox = false;
+    // What the box's pose was worked out from: its transforms' stamp and, for a static one,
+    // its fields.
+    uint64_t poseStamp = ~uint64_t{0};
+    Vec3 poseFrom[2]{};
 };
 
 struct BodyEntry {
@@ -196,9 +200,7 @@ uint64_t pairKey(const ColliderEntry* a, const ColliderEntry* b) {
 
 struct PhysicsWorld::Impl {
     explicit Impl(Engine& e, PhysicsWorld& o)
-        : engine(e),
-          owner(o),
-          dispatcher(&config),
+        : engine(e), owner(o), dispatcher(&config),
           world(&dispatcher, &broadphase, &solver, &config) {
         world.setGravity(btVector3(0, 0, 0));  // set per body before each step
         world.setForceUpdateAllAabbs(false);   // statics are updated when they move
@@ -475,7 +477,16 @@ struct PhysicsWorld::Impl {
 
     // Moves a static box's Bullet object to where its transform now is.
     void syncStatic(ColliderEntry& c) {
-        BoxPose p = boxPose(*c.collider, nullptr);
+        // Most statics never move: their poses stand until a transform or a field changes.
+        const BoxCollider& box = *c.collider;
+        const uint64_t stamp = box.transform().chainStamp();
+        if (c.hasBox && stamp == c.poseStamp && box.center == c.poseFrom[0] &&
+            box.size == c.poseFrom[1])
+            return;
+        c.poseStamp = stamp;
+        c.poseFrom[0] = box.center;
+        c.poseFrom[1] = box.size;
+        BoxPose p = boxPose(box, nullptr);
         c.box = orientedBox(p);
         c.startCenter = p.center;
         c.hasBox = true;
@@ -582,8 +593,11 @@ struct PhysicsWorld::Impl {
             rb.accumulatedForce = rb.accumulatedTorque = rb.accumulatedAngularAcceleration =
                 rb.pendingAngularImpulse = Vec3(0);
             // Where its colliders start the step (a kinematic one sweeps from its last pose).
+            // (Where the last step left it, unless the game has moved it since.)
             for (ColliderEntry* c : b.colliders) {
-                Vec3 start = boxPose(*c->collider, nullptr).center;
+                const bool moved =
+                    !c->hasBox || c->collider->transform().chainStamp() != c->poseStamp;
+                Vec3 start = moved ? boxPose(*c->collider, nullptr).center : c->box.center;
                 c->startCenter = (b.kinematic && c->hasBox) ? c->box.center : start;
             }
         }
@@ -614,6 +628,7 @@ struct PhysicsWorld::Impl {
             for (ColliderEntry* c : b.colliders) {
                 c->box = orientedBox(boxPose(*c->collider, nullptr));
                 c->hasBox = true;
+                c->poseStamp = c->collider->transform().chainStamp();
             }
         }
 
@@ -803,8 +818,7 @@ struct PhysicsWorld::Impl {
 
     // --- delivery ------------------------------------------------------------------------------
 
-    template <class Fn>
-    void callObject(SceneObject& o, Fn& fn) {
+    template <class Fn> void callObject(SceneObject& o, Fn& fn) {
         if (!o.alive()) return;
         scratch.clear();
         for (auto& c : o.components())
@@ -814,8 +828,7 @@ struct PhysicsWorld::Impl {
     }
 
     // Every component of the collider's object, and of its body's object when that differs.
-    template <class Fn>
-    void callSide(ColliderEntry& self, Fn fn) {
+    template <class Fn> void callSide(ColliderEntry& self, Fn fn) {
         SceneObject& own = self.collider->sceneObject();
         SceneObject* bodyObject =
             self.body && self.body->live ? &self.body->rb->sceneObject() : nullptr;
@@ -849,27 +862,27 @@ struct PhysicsWorld::Impl {
         Vec3 relVel = sideA ? e.relVel : -e.relVel;
         Vec3 normal = sideA ? e.normal : -e.normal;
         switch (e.kind) {
-            case EventKind::TriggerEnter:
-                callSide(self, [&](Component& c) { c.onTriggerEnter(*other.collider); });
-                break;
-            case EventKind::TriggerExit:
-                callSide(self, [&](Component& c) { c.onTriggerExit(*other.collider); });
-                break;
-            case EventKind::CollisionEnter: {
-                Collision col = collisionWith(other, relVel, e.point, normal);
-                callSide(self, [&](Component& c) { c.onCollisionEnter(col); });
-                break;
-            }
-            case EventKind::CollisionStay: {
-                Collision col = collisionWith(other, relVel, e.point, normal);
-                callSide(self, [&](Component& c) { c.onCollisionStay(col); });
-                break;
-            }
-            case EventKind::CollisionExit: {
-                Collision col = collisionWith(other, relVel, e.point, normal);
-                callSide(self, [&](Component& c) { c.onCollisionExit(col); });
-                break;
-            }
+        case EventKind::TriggerEnter:
+            callSide(self, [&](Component& c) { c.onTriggerEnter(*other.collider); });
+            break;
+        case EventKind::TriggerExit:
+            callSide(self, [&](Component& c) { c.onTriggerExit(*other.collider); });
+            break;
+        case EventKind::CollisionEnter: {
+            Collision col = collisionWith(other, relVel, e.point, normal);
+            callSide(self, [&](Component& c) { c.onCollisionEnter(col); });
+            break;
+        }
+        case EventKind::CollisionStay: {
+            Collision col = collisionWith(other, relVel, e.point, normal);
+            callSide(self, [&](Component& c) { c.onCollisionStay(col); });
+            break;
+        }
+        case EventKind::CollisionExit: {
+            Collision col = collisionWith(other, relVel, e.point, normal);
+            callSide(self, [&](Component& c) { c.onCollisionExit(col); });
+            break;
+        }
         }
     }
 
@@ -886,33 +899,112 @@ struct PhysicsWorld::Impl {
 
     // --- rays ----------------------------------------------------------------------------------
 
-    struct RayCallback : btCollisionWorld::RayResultCallback {
-        RayCallback(const Impl& impl, const SceneObject* ignore) : impl(impl), ignore(ignore) {
-            m_collisionFilterGroup = -1;
-            m_collisionFilterMask = -1;
+    // Every solid is a box, so rays are met in closed form: the broadphase hands over the
+    // objects whose bounds the ray crosses and each box is cut by its three slabs. (Bullet's
+    // general convex cast was most of the cost of the traffic's and the autopilot's rays.)
+    // Like the general cast, a ray that starts inside a box does not meet it.
+    struct BoxRay : btBroadphaseRayCallback {
+        BoxRay(const Impl& impl, const SceneObject* ignore, btVector3 from, btVector3 to)
+            : impl(impl), ignore(ignore), from(from), delta(to - from) {
+            const btVector3 dir = delta.normalized();
+            for (int i = 0; i < 3; ++i) {
+                m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+                m_signs[i] = m_rayDirectionInverse[i] < 0;
+            }
+            m_lambda_max = dir.dot(delta);
         }
         const Impl& impl;
         const SceneObject* ignore;
+        btVector3 from, delta;
+        float fraction = 1;  // of the nearest hit so far
         ColliderEntry* best = nullptr;
         btVector3 normal{0, 0, 0};
 
-        btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
-            int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-            ColliderEntry* c = impl.colliderOf(r.m_collisionObject, child);
-            if (!c || !c->live || c->trigger || r.m_hitFraction >= m_closestHitFraction)
-                return m_closestHitFraction;
+        bool process(const btBroadphaseProxy* proxy) override {
+            const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            const btTransform& t = o->getWorldTransform();
+            const btCollisionShape* shape = o->getCollisionShape();
+            if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+                cut(o, t, static_cast<const btBoxShape&>(*shape), -1);
+            } else if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+                const auto& compound = static_cast<const btCompoundShape&>(*shape);
+                for (int i = 0; i < compound.getNumChildShapes(); ++i)
+                    cut(o, t * compound.getChildTransform(i),
+                        static_cast<const btBoxShape&>(*compound.getChildShape(i)), i);
+            }
+            return true;
+        }
+
+        void cut(const btCollisionObject* o, const btTransform& t, const btBoxShape& box,
+                 int child) {
+            // In the box's frame, where it spans -half .. half.
+            const btVector3 a = t.invXform(from);
+            const btVector3 d = t.getBasis().transpose() * delta;
+            const btVector3 half = box.getHalfExtentsWithMargin();
+            float enter = -1, leave = fraction;
+            int axis = -1;
+            for (int i = 0; i < 3; ++i) {
+                if (d[i] == 0) {
+                    if (a[i] < -half[i] || a[i] > half[i]) return;
+                    continue;
+                }
+                float near = (-half[i] - a[i]) / d[i], far = (half[i] - a[i]) / d[i];
+                if (near > far) std::swap(near, far);
+                if (near > enter) {
+                    enter = near;
+                    axis = i;
+                }
+                leave = std::min(leave, far);
+                if (enter > leave) return;
+            }
+            if (axis < 0 || enter < 0 || enter >= fraction) return;  // inside, or no nearer
+            ColliderEntry* c = impl.colliderOf(o, child);
+            if (!c || !c->live || c->trigger) return;
             if (ignore)
-                for (const SceneObject* o = &c->collider->sceneObject(); o; o = o->parent())
-                    if (o == ignore) return m_closestHitFraction;
-            m_closestHitFraction = r.m_hitFraction;
-            m_collisionObject = r.m_collisionObject;
+                for (const SceneObject* s = &c->collider->sceneObject(); s; s = s->parent())
+                    if (s == ignore) return;
+            fraction = enter;
             best = c;
-            normal = normalInWorld
-                         ? r.m_hitNormalLocal
-                         : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-            return r.m_hitFraction;
+            btVector3 n{0, 0, 0};
+            n[axis] = d[axis] > 0 ? -1 : 1;
+            normal = t.getBasis() * n;
         }
     };
+
+    void overlapBounds(Vec3 lo, Vec3 hi, std::vector<OverlapHit>& out, const SceneObject* ignore) {
+        out.clear();
+        syncForQueries();
+        struct Collect : btBroadphaseAabbCallback {
+            std::vector<OverlapHit>& out;
+            const SceneObject* ignore;
+            Collect(std::vector<OverlapHit>& out, const SceneObject* ignore)
+                : out(out), ignore(ignore) {}
+            bool process(const btBroadphaseProxy* proxy) override {
+                const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+                OverlapHit hit;
+                if (o->getUserIndex() == kUserStatic) {
+                    auto* c = static_cast<ColliderEntry*>(o->getUserPointer());
+                    if (!c->live || c->trigger) return true;
+                    hit.object = &c->collider->sceneObject();
+                } else if (o->getUserIndex() == kUserBody) {
+                    auto* b = static_cast<BodyEntry*>(o->getUserPointer());
+                    if (!b->live || b->solids.empty()) return true;
+                    hit.object = &b->rb->sceneObject();
+                    hit.body = b->rb;
+                } else {
+                    return true;
+                }
+                if (ignore)
+                    for (const SceneObject* s = hit.object; s; s = s->parent())
+                        if (s == ignore) return true;
+                hit.lo = toVec(proxy->m_aabbMin);
+                hit.hi = toVec(proxy->m_aabbMax);
+                out.push_back(hit);
+                return true;
+            }
+        } collect(out, ignore);
+        broadphase.aabbTest(toBt(lo), toBt(hi), collect);
+    }
 
     bool raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit,
                  const SceneObject* ignore) {
@@ -922,14 +1014,14 @@ struct PhysicsWorld::Impl {
         Vec3 dir = direction / len;
         float dist = std::min(maxDistance, kMaxRayLength);
         btVector3 from = toBt(origin), to = toBt(origin + dir * dist);
-        RayCallback cb(*this, ignore);
-        world.rayTest(from, to, cb);
-        if (!cb.best) return false;
+        BoxRay ray(*this, ignore, from, to);
+        broadphase.rayTest(from, to, ray);
+        if (!ray.best) return false;
         if (hit) {
-            hit->collider = cb.best->collider;
-            hit->distance = cb.m_closestHitFraction * dist;
+            hit->collider = ray.best->collider;
+            hit->distance = ray.fraction * dist;
             hit->point = origin + dir * hit->distance;
-            hit->normal = glm::normalize(toVec(cb.normal));
+            hit->normal = glm::normalize(toVec(ray.normal));
         }
         return true;
     }
@@ -988,6 +1080,11 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, Rayca
     return impl_->raycast(origin, direction, maxDistance, hit, ignore);
 }
 
+void PhysicsWorld::overlapBounds(Vec3 lo, Vec3 hi, std::vector<OverlapHit>& out,
+                                 const SceneObject* ignore) const {
+    impl_->overlapBounds(lo, hi, out, ignore);
+}
+
 Rigidbody* PhysicsWorld::attachedBody(const Collider& collider) const {
     auto* c = static_cast<const ColliderEntry*>(collider.physicsHandle);
     return c && c->body && c->body->live ? c->body->rb : nullptr;
@@ -1034,6 +1131,10 @@ bool raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit,
              const SceneObject* ignore) {
     PhysicsWorld* w = PhysicsWorld::current();
     return w && w->raycast(origin, direction, maxDistance, hit, ignore);
+}
+void overlapBounds(Vec3 lo, Vec3 hi, std::vector<OverlapHit>& out, const SceneObject* ignore) {
+    out.clear();
+    if (PhysicsWorld* w = PhysicsWorld::current()) w->overlapBounds(lo, hi, out, ignore);
 }
 }  // namespace Physics
 

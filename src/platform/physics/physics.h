@@ -28,6 +28,8 @@
 
 #include <memory>
 
+#include <vector>
+
 #include "platform/base/math.h"
 #include "platform/scene/engine.h"
 
@@ -41,6 +43,14 @@ struct RaycastHit {
     Vec3 point{0, 0, 0};
     Vec3 normal{0, 0, 0};
     float distance = 0;
+};
+
+// A solid thing whose bounds meet a query box: a body with all its solid colliders, or one
+// static collider.
+struct OverlapHit {
+    SceneObject* object = nullptr;  // the body's object, or the static collider's
+    Rigidbody* body = nullptr;      // null for a static collider
+    Vec3 lo{0, 0, 0}, hi{0, 0, 0};  // its world bounds (a touch larger than its boxes)
 };
 
 class PhysicsWorld : public EngineSystem {
@@ -57,6 +67,12 @@ class PhysicsWorld : public EngineSystem {
     // colliders of `ignore`'s object tree (the caster's own).
     bool raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit,
                  const SceneObject* ignore = nullptr) const;
+
+    // Every solid body and static collider whose world bounds meet the box lo..hi, except
+    // those of `ignore`'s object tree, into `out` (cleared first). Far cheaper than a fan of
+    // rays for a look over a whole stretch of road.
+    void overlapBounds(Vec3 lo, Vec3 hi, std::vector<OverlapHit>& out,
+                       const SceneObject* ignore = nullptr) const;
 
     Vec3 gravity{0, -9.81f, 0};
 
@@ -85,6 +101,9 @@ namespace Physics {
 // Ray cast in the current engine's physics world.
 bool raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit = nullptr,
              const SceneObject* ignore = nullptr);
+// Bounds query in the current engine's physics world; `out` is left empty without one.
+void overlapBounds(Vec3 lo, Vec3 hi, std::vector<OverlapHit>& out,
+                   const SceneObject* ignore = nullptr);
 }  // namespace Physics
 
 }  // namespace ot

@@ -34,7 +34,7 @@ enum RigidbodyConstraint : unsigned {
     FreezeRotation = FreezeRotationX | FreezeRotationY | FreezeRotationZ,
 };
 
-class Rigidbody : public Component {
+class Rigidbody final : public Component {
   public:
     OT_COMPONENT(Rigidbody)
     float mass = 1.0f;          // kilograms

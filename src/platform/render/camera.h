@@ -5,7 +5,7 @@
 
 namespace ot {
 
-class Camera : public Component {
+class Camera final : public Component {
   public:
     OT_COMPONENT(Camera)
     float fieldOfView = 60.0f;  // vertical, degrees

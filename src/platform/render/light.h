@@ -8,7 +8,7 @@ namespace ot {
 
 enum class LightType { Directional, Point };
 
-class Light : public Component {
+class Light final : public Component {
   public:
     OT_COMPONENT(Light)
     LightType type = LightType::Point;

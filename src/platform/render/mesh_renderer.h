@@ -6,7 +6,7 @@
 
 namespace ot {
 
-class MeshRenderer : public Component {
+class MeshRenderer final : public Component {
   public:
     OT_COMPONENT(MeshRenderer)
     MeshPtr mesh;

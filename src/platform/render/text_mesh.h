@@ -20,7 +20,7 @@ enum class TextAnchor {
     LowerRight
 };
 
-class TextMesh : public Component {
+class TextMesh final : public Component {
   public:
     OT_COMPONENT(TextMesh)
     std::string text;

@@ -29,7 +29,7 @@ class Collider;
 struct Collision;
 
 class Component : public Object {
-public:
+  public:
     Component() = default;
     ~Component() override = default;
 
@@ -40,14 +40,9 @@ public:
 
     bool enabled() const { return enabled_; }
     void setEnabled(bool enabled);
-    bool isActiveAndEnabled() const {
-        return enabled_ && object_->activeInHierarchy() && alive();
-    }
+    bool isActiveAndEnabled() const { return enabled_ && object_->activeInHierarchy() && alive(); }
 
-    template <class T>
-    T* getComponent() const {
-        return object_->getComponent<T>();
-    }
+    template <class T> T* getComponent() const { return object_->getComponent<T>(); }
 
     // Starts a routine owned by this component and runs it to its first wait.
     // Does nothing (returns an empty handle) when the object is inactive.
@@ -57,6 +52,14 @@ public:
 
     // The type name shown in the dump, e.g. "GameManager".
     virtual std::string_view typeName() const = 0;
+    // componentClassKey of the class's own type (see componentAs).
+    virtual const void* classKey() const = 0;
+    // This component as the base class whose componentClassKey is `key`, or null. Classes that
+    // are looked up as the base of others declare it with OT_COMPONENT_BASE.
+    virtual Component* asBase(const void* key) {
+        (void)key;
+        return nullptr;
+    }
     // Writes the component's fields under their game names for the dump.
     virtual void dumpFields(nlohmann::json& fields) const;
 
@@ -77,7 +80,7 @@ public:
     virtual void onCollisionStay(const Collision& /*collision*/) {}
     virtual void onCollisionExit(const Collision& /*collision*/) {}
 
-private:
+  private:
     friend class Engine;
     friend class SceneObject;
     SceneObject* object_ = nullptr;
@@ -89,7 +92,19 @@ private:
 };
 
 // Declares the dump name of a component class: `OT_COMPONENT(GameManager)`.
-#define OT_COMPONENT(Name) \
-    std::string_view typeName() const override { return #Name; }
+#define OT_COMPONENT(Name)                                                                         \
+    std::string_view typeName() const override {                                                   \
+        return #Name;                                                                              \
+    }                                                                                              \
+    const void* classKey() const override {                                                        \
+        return ::ot::componentClassKey<Name>();                                                    \
+    }
+
+// Declares a component class that others derive from, so that lookups by it need no
+// dynamic_cast: `OT_COMPONENT_BASE(UiElement, Component)`.
+#define OT_COMPONENT_BASE(Name, Base)                                                              \
+    ::ot::Component* asBase(const void* key) override {                                            \
+        return key == ::ot::componentClassKey<Name>() ? this : Base::asBase(key);                  \
+    }
 
 }  // namespace ot

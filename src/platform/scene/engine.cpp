@@ -542,10 +542,18 @@ void Engine::performSceneLoad(const std::string& name) {
 // --- lookups -----------------------------------------------------------------------------
 
 SceneObject* Engine::findWithTag(std::string_view tag) const {
+    // Called every frame by riders of the player's bike: only active subtrees are walked, and
+    // the walk stops at the first match.
     SceneObject* found = nullptr;
-    forEachObject([&](SceneObject& o) {
-        if (!found && o.activeInHierarchy() && o.tag() == tag) found = &o;
-    });
+    for (const Scene* s : {&persistent_, &active_})
+        for (size_t i = 0; i < s->roots.size() && !found; ++i) {
+            SceneObject* r = s->roots[i];
+            if (!r->alive()) continue;
+            r->visit(false, [&](SceneObject& o) {
+                if (o.alive() && o.tag() == tag) found = &o;
+                return found == nullptr;
+            });
+        }
     return found;
 }
 

@@ -40,25 +40,25 @@ struct Scene {
 
 // Engine services that take part in the frame (physics, input, audio, renderer, saved data).
 class EngineSystem {
-public:
+  public:
     virtual ~EngineSystem() = default;
-    virtual void beginFrame() {}              // phase 2
-    virtual void physicsStep(float /*dt*/) {} // phase 3, after the fixed-step callbacks
-    virtual void render() {}                  // phase 7
-    virtual void endFrame() {}                // phase 8, after the end-of-frame routines
-    virtual void sceneUnloading() {}          // before a scene's objects are destroyed
+    virtual void beginFrame() {}               // phase 2
+    virtual void physicsStep(float /*dt*/) {}  // phase 3, after the fixed-step callbacks
+    virtual void render() {}                   // phase 7
+    virtual void endFrame() {}                 // phase 8, after the end-of-frame routines
+    virtual void sceneUnloading() {}           // before a scene's objects are destroyed
 };
 
 struct TimeState {
-    float deltaTime = 0;            // scaled frame time, seconds
-    float unscaledDeltaTime = 0;    // real frame time (capped), seconds
-    double time = 0;                // game time since the run began
-    double unscaledTime = 0;        // unscaled clock since the run began
-    float fixedDeltaTime = 0.02f;   // fixed step, usually 0.02
-    float timeScale = 1;            // 1 riding, 0 paused or over
+    float deltaTime = 0;                   // scaled frame time, seconds
+    float unscaledDeltaTime = 0;           // real frame time (capped), seconds
+    double time = 0;                       // game time since the run began
+    double unscaledTime = 0;               // unscaled clock since the run began
+    float fixedDeltaTime = 0.02f;          // fixed step, usually 0.02
+    float timeScale = 1;                   // 1 riding, 0 paused or over
     float maximumDeltaTime = 1.0f / 3.0f;  // cap of one frame's real time
-    uint64_t frameCount = 0;        // frames begun so far
-    bool inFixedStep = false;       // deltaTime reads the fixed step while true
+    uint64_t frameCount = 0;               // frames begun so far
+    bool inFixedStep = false;              // deltaTime reads the fixed step while true
     double fixedAccumulator = 0;
 };
 
@@ -82,7 +82,7 @@ struct SceneLoad {
 };
 
 class Engine {
-public:
+  public:
     static constexpr int kMaxFixedStepsPerFrame = 17;  // 1/3 s of catch-up at most
     static constexpr int kAsyncLoadFrames = 6;         // frames over which an async load runs
 
@@ -148,18 +148,18 @@ public:
     Scene& persistentScene() { return persistent_; }
 
     // --- lookups (active objects only unless said) -------------------------------------------
-    template <class T>
-    T* findObjectOfType() const {
+    template <class T> T* findObjectOfType() const {
         for (Component* c : components_)
-            if (auto* t = dynamic_cast<T*>(c); t && c->alive() && c->sceneObject().activeInHierarchy())
+            if (auto* t = componentAs<T>(c);
+                t && c->alive() && c->sceneObject().activeInHierarchy())
                 return t;
         return nullptr;
     }
-    template <class T>
-    std::vector<T*> findObjectsOfType() const {
+    template <class T> std::vector<T*> findObjectsOfType() const {
         std::vector<T*> out;
         for (Component* c : components_)
-            if (auto* t = dynamic_cast<T*>(c); t && c->alive() && c->sceneObject().activeInHierarchy())
+            if (auto* t = componentAs<T>(c);
+                t && c->alive() && c->sceneObject().activeInHierarchy())
                 out.push_back(t);
         return out;
     }
@@ -194,7 +194,7 @@ public:
     bool building() const { return buildDepth_ > 0; }
     void detachFromParentOrScene(SceneObject& o);
 
-private:
+  private:
     struct RoutineEntry;
 
     void flushStarts();
@@ -213,7 +213,7 @@ private:
     Scene active_;
     Scene persistent_{"DontDestroyOnLoad", {}};
     std::vector<std::unique_ptr<SceneObject>> objects_;
-    std::vector<Component*> components_;       // creation order; compacted at step 9
+    std::vector<Component*> components_;  // creation order; compacted at step 9
     std::vector<Component*> pendingStart_;
     std::vector<SceneObject*> pendingDestroy_;
     std::vector<Component*> pendingDestroyComponents_;
@@ -237,13 +237,27 @@ inline float deltaTime() {
     auto& t = Engine::current().time();
     return t.inFixedStep ? t.fixedDeltaTime : t.deltaTime;
 }
-inline float unscaledDeltaTime() { return Engine::current().time().unscaledDeltaTime; }
-inline float fixedDeltaTime() { return Engine::current().time().fixedDeltaTime; }
-inline float timeScale() { return Engine::current().time().timeScale; }
-inline void setTimeScale(float s) { Engine::current().time().timeScale = s; }
-inline double time() { return Engine::current().time().time; }
-inline double unscaledTime() { return Engine::current().time().unscaledTime; }
-inline uint64_t frameCount() { return Engine::current().time().frameCount; }
+inline float unscaledDeltaTime() {
+    return Engine::current().time().unscaledDeltaTime;
+}
+inline float fixedDeltaTime() {
+    return Engine::current().time().fixedDeltaTime;
+}
+inline float timeScale() {
+    return Engine::current().time().timeScale;
+}
+inline void setTimeScale(float s) {
+    Engine::current().time().timeScale = s;
+}
+inline double time() {
+    return Engine::current().time().time;
+}
+inline double unscaledTime() {
+    return Engine::current().time().unscaledTime;
+}
+inline uint64_t frameCount() {
+    return Engine::current().time().frameCount;
+}
 }  // namespace Time
 
 }  // namespace ot

@@ -17,7 +17,7 @@ struct ObjectId {
 };
 
 class Object {
-public:
+  public:
     Object();
     virtual ~Object();
     Object(const Object&) = delete;
@@ -30,20 +30,19 @@ public:
     // The live object for an id, or null.
     static Object* resolve(ObjectId id);
 
-protected:
+  protected:
     // Frees the id so every Ref to this object reads as absent; the memory stays valid
     // until the engine reclaims it at the end of the frame.
     void retire();
 
-private:
+  private:
     ObjectId id_;
     bool alive_ = true;
 };
 
 // Weak handle to a scene object or component.
-template <class T>
-class Ref {
-public:
+template <class T> class Ref {
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* p) : id_(p ? p->id() : ObjectId{}) {}
@@ -55,7 +54,7 @@ public:
     void reset() { id_ = {}; }
     ObjectId id() const { return id_; }
 
-private:
+  private:
     ObjectId id_;
 };
 

@@ -18,26 +18,26 @@
 namespace ot {
 
 enum class WaitKind : uint8_t {
-    None,        // running, or finished
-    NextFrame,   // the next frame's routine phase
-    Seconds,     // until game time reaches `until` (halts at time scale 0)
-    RealSeconds, // until the unscaled clock reaches `until`
-    EndOfFrame,  // this frame's end-of-frame phase
-    Until,       // every frame until the predicate holds
+    None,         // running, or finished
+    NextFrame,    // the next frame's routine phase
+    Seconds,      // until game time reaches `until` (halts at time scale 0)
+    RealSeconds,  // until the unscaled clock reaches `until`
+    EndOfFrame,   // this frame's end-of-frame phase
+    Until,        // every frame until the predicate holds
 };
 
 // Where a running chain of routines is and what it waits for; shared by nested routines.
 struct RoutineState {
     std::coroutine_handle<> leaf;  // the innermost suspended routine
     WaitKind wait = WaitKind::None;
-    double until = 0;              // for Seconds / RealSeconds
-    uint64_t frame = 0;            // frame in which the wait began
+    double until = 0;    // for Seconds / RealSeconds
+    uint64_t frame = 0;  // frame in which the wait began
     std::function<bool()> predicate;
     bool done = false;
 };
 
 class Routine {
-public:
+  public:
     struct promise_type {
         RoutineState* state = nullptr;
         std::coroutine_handle<> continuation;  // the routine awaiting this one
@@ -86,7 +86,7 @@ public:
     std::coroutine_handle<> await_suspend(std::coroutine_handle<> parent) noexcept;
     void await_resume() const noexcept {}
 
-private:
+  private:
     void destroy() {
         if (handle_) handle_.destroy();
         handle_ = {};

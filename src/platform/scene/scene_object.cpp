@@ -30,11 +30,19 @@ Quat Transform::rotation() const {
     return q;
 }
 
+uint64_t Transform::chainStamp() const {
+    uint64_t stamp = changeStamp_;
+    for (const SceneObject* a = owner_.parent_; a; a = a->parent_)
+        stamp = std::max(stamp, a->transform_.changeStamp_);
+    return stamp;
+}
+
 void Transform::setPosition(Vec3 p) {
     if (Transform* par = parent())
         localPosition_ = par->inverseTransformPoint(p);
     else
         localPosition_ = p;
+    changed();
 }
 
 void Transform::setRotation(Quat q) {
@@ -42,6 +50,7 @@ void Transform::setRotation(Quat q) {
         localRotation_ = glm::normalize(glm::inverse(par->rotation()) * q);
     else
         localRotation_ = glm::normalize(q);
+    changed();
 }
 
 void Transform::setPositionAndRotation(Vec3 p, Quat q) {
@@ -51,18 +60,22 @@ void Transform::setPositionAndRotation(Vec3 p, Quat q) {
 
 void Transform::rotate(Vec3 eulerDegrees, Space space) {
     Quat r = eulerToQuat(eulerDegrees);
-    if (space == Space::Self)
+    if (space == Space::Self) {
         localRotation_ = glm::normalize(localRotation_ * r);
-    else
+        changed();
+    } else {
         setRotation(r * rotation());
+    }
 }
 
 void Transform::rotate(Vec3 axis, float degrees, Space space) {
     Quat r = angleAxis(degrees, axis);
-    if (space == Space::Self)
+    if (space == Space::Self) {
         localRotation_ = glm::normalize(localRotation_ * r);
-    else
+        changed();
+    } else {
         setRotation(r * rotation());
+    }
 }
 
 void Transform::translate(Vec3 offset, Space space) {
@@ -106,6 +119,7 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
     Quat wr = rotation();
     o.engine_.detachFromParentOrScene(o);
     o.parent_ = newParent;
+    changed();
     if (newParent) {
         newParent->children_.push_back(&o);
         o.scene_ = newParent->scene_;

@@ -11,9 +11,11 @@
 //   runs the lifecycle (see component.h).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/base/math.h"
@@ -22,6 +24,31 @@
 namespace ot {
 
 class Component;
+
+// The address that stands for one component class (OT_COMPONENT gives each its own).
+template <class T> const void* componentClassKey() {
+    static constexpr char key = 0;
+    return &key;
+}
+
+// `c` as a T, or null. A class nothing derives from (declared final) is told by one pointer
+// comparison, a base class that declares OT_COMPONENT_BASE by a virtual call or two; any other
+// by a dynamic_cast, which walks the class tree and was a good part of a frame's lookups.
+template <class T, class C> T* componentAs(C* c) {
+    if constexpr (std::is_final_v<T>) {
+        // (an inherited key would name the base class)
+        static_assert(std::is_same_v<decltype(&T::classKey), const void* (T::*)() const>,
+                      "a final component class declares OT_COMPONENT");
+        return c->classKey() == componentClassKey<T>() ? static_cast<T*>(c) : nullptr;
+    } else if constexpr (std::is_same_v<T, Component>) {
+        return c;
+    } else if constexpr (std::is_same_v<decltype(&T::asBase), Component* (T::*)(const void*)>) {
+        return static_cast<T*>(c->asBase(componentClassKey<T>()));
+    } else {
+        return dynamic_cast<T*>(c);  // a base class without OT_COMPONENT_BASE
+    }
+}
+
 class Engine;
 class SceneObject;
 struct Scene;
@@ -29,19 +56,31 @@ struct Scene;
 enum class Space { Self, World };
 
 class Transform {
-public:
+  public:
     explicit Transform(SceneObject& owner) : owner_(owner) {}
 
     SceneObject& sceneObject() const { return owner_; }
 
     Vec3 localPosition() const { return localPosition_; }
-    void setLocalPosition(Vec3 p) { localPosition_ = p; }
+    void setLocalPosition(Vec3 p) {
+        localPosition_ = p;
+        changed();
+    }
     Quat localRotation() const { return localRotation_; }
-    void setLocalRotation(Quat q) { localRotation_ = glm::normalize(q); }
+    void setLocalRotation(Quat q) {
+        localRotation_ = glm::normalize(q);
+        changed();
+    }
     Vec3 localScale() const { return localScale_; }
-    void setLocalScale(Vec3 s) { localScale_ = s; }
+    void setLocalScale(Vec3 s) {
+        localScale_ = s;
+        changed();
+    }
     Vec3 localEulerAngles() const { return quatToEuler(localRotation_); }
-    void setLocalEulerAngles(Vec3 deg) { localRotation_ = eulerToQuat(deg); }
+    void setLocalEulerAngles(Vec3 deg) {
+        localRotation_ = eulerToQuat(deg);
+        changed();
+    }
 
     Vec3 position() const;
     void setPosition(Vec3 p);
@@ -64,9 +103,7 @@ public:
     Vec3 transformPoint(Vec3 local) const;
     Vec3 inverseTransformPoint(Vec3 world) const;
     Vec3 transformDirection(Vec3 local) const { return rotation() * local; }
-    Vec3 inverseTransformDirection(Vec3 world) const {
-        return glm::inverse(rotation()) * world;
-    }
+    Vec3 inverseTransformDirection(Vec3 world) const { return glm::inverse(rotation()) * world; }
     Mat4 localToWorldMatrix() const;
 
     Transform* parent() const;
@@ -78,15 +115,25 @@ public:
     Transform* find(std::string_view path) const;
     Transform& root();
 
-private:
+    // A stamp that rises whenever this transform's own values or its parent change. The
+    // latest along the chain to the root tells whether the world pose may have moved since
+    // it was last read (physics keeps still colliders without working out their poses).
+    uint64_t changeStamp() const { return changeStamp_; }
+    uint64_t chainStamp() const;
+
+  private:
+    void changed() { changeStamp_ = ++changes_; }
+
+    static inline uint64_t changes_ = 0;
     SceneObject& owner_;
     Vec3 localPosition_{0, 0, 0};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1, 1, 1};
+    uint64_t changeStamp_ = ++changes_;
 };
 
 class SceneObject : public Object {
-public:
+  public:
     SceneObject(Engine& engine, Scene* scene, std::string name);
     ~SceneObject() override;
 
@@ -108,30 +155,26 @@ public:
     void setActive(bool active);
 
     // Adds a component; see component.h for when its creation callbacks run.
-    template <class T, class... Args>
-    T& addComponent(Args&&... args) {
+    template <class T, class... Args> T& addComponent(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *c;
         attach(std::move(c));
         return ref;
     }
 
-    template <class T>
-    T* getComponent() const {
+    template <class T> T* getComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && isLive(*c)) return t;
+            if (auto* t = componentAs<T>(c.get()); t && isLive(*c)) return t;
         return nullptr;
     }
-    template <class T>
-    std::vector<T*> getComponents() const {
+    template <class T> std::vector<T*> getComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && isLive(*c)) out.push_back(t);
+            if (auto* t = componentAs<T>(c.get()); t && isLive(*c)) out.push_back(t);
         return out;
     }
     // Depth first, this object included; inactive objects only with includeInactive.
-    template <class T>
-    T* getComponentInChildren(bool includeInactive = false) {
+    template <class T> T* getComponentInChildren(bool includeInactive = false) {
         T* found = nullptr;
         visit(includeInactive, [&](SceneObject& o) {
             if (!found) found = o.getComponent<T>();
@@ -139,8 +182,7 @@ public:
         });
         return found;
     }
-    template <class T>
-    std::vector<T*> getComponentsInChildren(bool includeInactive = false) {
+    template <class T> std::vector<T*> getComponentsInChildren(bool includeInactive = false) {
         std::vector<T*> out;
         visit(includeInactive, [&](SceneObject& o) {
             for (T* t : o.getComponents<T>()) out.push_back(t);
@@ -149,8 +191,7 @@ public:
         return out;
     }
     // This object or the nearest ancestor holding a T.
-    template <class T>
-    T* getComponentInParent() {
+    template <class T> T* getComponentInParent() {
         for (Transform* t = &transform_; t; t = t->parent())
             if (T* c = t->sceneObject().getComponent<T>()) return c;
         return nullptr;
@@ -161,8 +202,7 @@ public:
     SceneObject* parent() const { return parent_; }
 
     // Pre-order walk of the subtree; `fn` returns false to stop.
-    template <class Fn>
-    bool visit(bool includeInactive, Fn&& fn) {
+    template <class Fn> bool visit(bool includeInactive, Fn&& fn) {
         if (!includeInactive && !activeInHierarchy_) return true;
         if (!fn(*this)) return false;
         for (size_t i = 0; i < children_.size(); ++i)
@@ -172,7 +212,7 @@ public:
 
     bool destroyRequested() const { return destroyRequested_; }
 
-private:
+  private:
     friend class Engine;
     friend class Transform;
     static bool isLive(const Component& c);

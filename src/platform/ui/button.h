@@ -9,7 +9,7 @@
 
 namespace ot {
 
-class Button : public Selectable {
+class Button final : public Selectable {
   public:
     OT_COMPONENT(Button)
 

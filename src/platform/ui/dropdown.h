@@ -13,7 +13,7 @@
 
 namespace ot {
 
-class Dropdown : public Selectable {
+class Dropdown final : public Selectable {
   public:
     OT_COMPONENT(Dropdown)
 

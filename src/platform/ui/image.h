@@ -9,7 +9,7 @@ namespace ot {
 
 enum class FillMethod { None, Horizontal, Vertical };
 
-class Image : public UiElement {
+class Image final : public UiElement {
   public:
     OT_COMPONENT(Image)
 

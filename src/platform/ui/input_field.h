@@ -16,7 +16,7 @@
 
 namespace ot {
 
-class InputField : public Selectable {
+class InputField final : public Selectable {
   public:
     OT_COMPONENT(InputField)
 

@@ -12,7 +12,7 @@
 
 namespace ot {
 
-class PointerHandler : public Selectable {
+class PointerHandler final : public Selectable {
   public:
     OT_COMPONENT(PointerHandler)
     PointerHandler() {

@@ -6,7 +6,7 @@
 
 namespace ot {
 
-class RectMask : public Component {
+class RectMask final : public Component {
   public:
     OT_COMPONENT(RectMask)
 };

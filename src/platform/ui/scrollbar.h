@@ -12,7 +12,7 @@
 
 namespace ot {
 
-class Scrollbar : public Selectable {
+class Scrollbar final : public Selectable {
   public:
     OT_COMPONENT(Scrollbar)
 

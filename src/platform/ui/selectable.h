@@ -40,6 +40,8 @@ struct PointerData {
 
 class Selectable : public UiElement {
   public:
+    OT_COMPONENT_BASE(Selectable, UiElement)
+
     // Who holds a control down.
     enum PressSource : uint8_t { kPointer = 1, kKey = 2, kScript = 4 };
 

@@ -12,7 +12,7 @@ namespace ot {
 
 enum class SlideDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
-class Slider : public Selectable {
+class Slider final : public Selectable {
   public:
     OT_COMPONENT(Slider)
 

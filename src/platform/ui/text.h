@@ -8,7 +8,7 @@
 
 namespace ot {
 
-class Text : public UiElement {
+class Text final : public UiElement {
   public:
     OT_COMPONENT(Text)
     Text() { raycastTarget = false; }  // labels let presses through to their control

@@ -17,7 +17,7 @@ enum class ToggleStyle {
     Switch,    // a pill at the left of the rectangle whose knob slides right when on
 };
 
-class Toggle : public Selectable {
+class Toggle final : public Selectable {
   public:
     OT_COMPONENT(Toggle)
 

@@ -13,7 +13,7 @@
 
 namespace ot {
 
-class UiCanvas : public Component {
+class UiCanvas final : public Component {
   public:
     OT_COMPONENT(UiCanvas)
 

@@ -25,6 +25,8 @@ struct UiDrawContext {
 
 class UiElement : public Component {
   public:
+    OT_COMPONENT_BASE(UiElement, Component)
+
     // Whether the pointer stops at this element, so that what lies below it is not hit
     // (a full-screen overlay panel shields the heads-up display's buttons).
     bool raycastTarget = true;

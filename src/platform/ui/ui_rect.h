@@ -23,7 +23,7 @@
 
 namespace ot {
 
-class UiRect : public Component {
+class UiRect final : public Component {
   public:
     OT_COMPONENT(UiRect)
 

@@ -25,31 +25,38 @@ Vec2 centre(const Rect& r) {
 
 Vec2 dirVector(NavDir d) {
     switch (d) {
-        case NavDir::Left:
-            return {-1, 0};
-        case NavDir::Right:
-            return {1, 0};
-        case NavDir::Up:
-            return {0, -1};
-        case NavDir::Down:
-            return {0, 1};
+    case NavDir::Left:
+        return {-1, 0};
+    case NavDir::Right:
+        return {1, 0};
+    case NavDir::Up:
+        return {0, -1};
+    case NavDir::Down:
+        return {0, 1};
     }
     return {0, 0};
 }
 
 // The object's first enabled control.
-Selectable* ownControl(const SceneObject& o) {
-    for (const auto& c : o.components())
-        if (auto* s = dynamic_cast<Selectable*>(c.get()); s && c->alive() && c->enabled()) return s;
-    return nullptr;
+// A node's own control (its first enabled one) and whether it stops the pointer, in one look
+// at its components.
+struct NodeUi {
+    Selectable* own = nullptr;
+    bool target = false;
+};
+NodeUi nodeUi(const SceneObject& o) {
+    NodeUi n;
+    for (const auto& c : o.components()) {
+        auto* e = componentAs<UiElement>(c.get());
+        if (!e || !c->alive() || !c->enabled()) continue;
+        if (!n.own) n.own = componentAs<Selectable>(e);
+        n.target = n.target || e->raycastTarget;
+    }
+    return n;
 }
 
-bool hasRaycastTarget(const SceneObject& o) {
-    for (const auto& c : o.components())
-        if (auto* e = dynamic_cast<UiElement*>(c.get());
-            e && c->alive() && c->enabled() && e->raycastTarget)
-            return true;
-    return false;
+Selectable* ownControl(const SceneObject& o) {
+    return nodeUi(o).own;
 }
 
 constexpr Vec4 kListBack{0.10f, 0.11f, 0.14f, 1.0f};  // opaque: nothing shows through a list
@@ -113,10 +120,10 @@ void UiSystem::layoutWalk(SceneObject& o, const Rect& parent, const Rect& clip, 
                           bool navigation, bool root) {
     if (!o.activeInHierarchy()) return;
     const Rect r = root ? uiScreenRect() : uiChildRect(o, parent);
-    Selectable* own = ownControl(o);
+    const NodeUi ui = nodeUi(o);
+    Selectable* own = ui.own;
     if (own) handler = own;
-    if (own || hasRaycastTarget(o))
-        entries_.push_back(Entry{&o, own, handler, r, clip, navigation});
+    if (own || ui.target) entries_.push_back(Entry{&o, own, handler, r, clip, navigation});
     Rect childClip = clip;
     if (o.getComponent<RectMask>()) childClip = intersect(clip, r);
     for (SceneObject* child : o.children())
@@ -476,7 +483,8 @@ void UiSystem::drawWalk(Canvas2D& canvas, SceneObject& o, const Rect& parent, fl
     if (Selectable* s = ownControl(o)) {
         ctx.tint = s->stateTint(now);
         if (!s->interactable && s->transition == Transition::ColorTint) ctx.alpha *= 0.6f;
-        if (s->shrinksWhenPressed() && s->showsPressed(now)) r = scaleRect(r, ui_style::kPressedScale);
+        if (s->shrinksWhenPressed() && s->showsPressed(now))
+            r = scaleRect(r, ui_style::kPressedScale);
         if (navShown_ && s == selected_.get() && s->canInteract()) {
             const float w = ui_style::kFocusRingWidth;
             canvas.rect(insetRect(r, -w - 2), ctx.fade(ui_style::kShadow),

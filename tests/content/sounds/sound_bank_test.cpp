@@ -120,6 +120,22 @@ TEST(SoundBank, BackgroundPreparationGivesTheSameClips) {
     EXPECT_EQ(bank.get("click")->samples, sound("click")->samples);
 }
 
+TEST(SoundBank, ALengthOnlyBankGivesEveryClipItsLengthAndNoSamples) {
+    // A headless run's sources run by these lengths: they must be the sounds' own.
+    SoundBank bank;
+    bank.makeLengthOnly();
+    for (const std::string_view name : SoundBank::names()) {
+        SCOPED_TRACE(std::string(name));
+        const AudioClipPtr silent = bank.get(name);
+        ASSERT_NE(silent, nullptr);
+        EXPECT_TRUE(silent->samples.empty());
+        EXPECT_EQ(silent->name, sound(name)->name);
+        EXPECT_EQ(silent->sampleRate, sound(name)->sampleRate);
+        EXPECT_EQ(silent->silentLength, sound(name)->samples.size());
+        EXPECT_EQ(silent->length(), sound(name)->length());
+    }
+}
+
 // Also the export tool: with OT_SOUND_EXPORT_DIR set, the WAV files land there to be
 // listened to (tools/export-sounds).
 TEST(SoundExport, EveryClipIsWrittenAsAReadableWav) {

@@ -433,6 +433,45 @@ TEST_F(PhysicsTest, RayHitsNearestSolidSkippingTriggersAndTheCaster) {
     EXPECT_FALSE(Physics::raycast({0, 0, 0}, {0, 1, 0}, 30, nullptr, &caster));
 }
 
+TEST_F(PhysicsTest, RayMeetsTurnedAndOffsetBoxesOnTheirFaces) {
+    // A box turned 45 degrees about y: a ray along z meets its corner edge.
+    SceneObject& turned = box("turned", {0, 0, 10}, {2, 2, 2});
+    turned.transform().setRotation(glm::angleAxis(glm::radians(45.0f), Vec3{0, 1, 0}));
+    // A box whose collider sits off its object's origin.
+    SceneObject& offset = box("offset", {5, 0, 0}, {1, 1, 1});
+    offset.getComponent<BoxCollider>()->center = {0, 0, 4};
+    struct Case {
+        Vec3 from, dir;
+        const SceneObject* hits;
+        float distance;
+        Vec3 normal;
+    };
+    const float corner = 10 - std::sqrt(2.0f);
+    const Case cases[] = {
+        {{0, 0, 0}, {0, 0, 1}, &turned, corner, {}},  // on the corner edge: no one normal
+        {{0.5f, 0, 0}, {0, 0, 1}, &turned, corner + 0.5f, {0.7071f, 0, -0.7071f}},
+        {{0, 0, 20}, {0, 0, -1}, &turned, corner, {}},
+        {{5, 0, 0}, {0, 0, 1}, &offset, 3.5f, {0, 0, -1}},
+        {{0.5f, 5, 4}, {1, -1, 0}, &offset, std::sqrt(2.0f) * 4.5f, {0, 1, 0}},
+        {{1.5f, 0, 0}, {0, 0, 1}, nullptr, 0, {}},  // passes beside the turned box
+        {{0, 0, 10}, {0, 0, 1}, nullptr, 0, {}},    // starts inside it
+        {{5, 0, 0}, {0, 0, -1}, nullptr, 0, {}},    // points away
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "from " << c.from.x << "," << c.from.y << "," << c.from.z);
+        RaycastHit hit;
+        const bool any = Physics::raycast(c.from, c.dir, 30, &hit);
+        ASSERT_EQ(any, c.hits != nullptr);
+        if (!any) continue;
+        EXPECT_EQ(&hit.collider->sceneObject(), c.hits);
+        EXPECT_NEAR(hit.distance, c.distance, 0.05f);
+        if (c.normal != Vec3{}) {
+            EXPECT_NEAR(glm::dot(hit.normal, c.normal), 1.0f, 0.01f);
+        }
+    }
+}
+
 // --- steady state ------------------------------------------------------------------------
 
 TEST_F(PhysicsTest, StepsAllocateNothingInSteadyState) {

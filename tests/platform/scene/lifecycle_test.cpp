@@ -211,3 +211,51 @@ TEST_F(Lifecycle, BuildAddingToAnExistingObjectStillRunsCreation) {
 
 }  // namespace
 }  // namespace ot
+
+namespace ot {
+namespace {
+
+// Lookups by class, by each of the three ways a class can be told: a declared base, a base
+// without the declaration, and a final class.
+struct Vehicle : Component {
+    OT_COMPONENT_BASE(Vehicle, Component)
+};
+struct Car : Vehicle {  // derived from, declares nothing of its own
+    OT_COMPONENT(Car)
+};
+struct Van final : Car {
+    OT_COMPONENT(Van)
+};
+struct Lorry final : Vehicle {
+    OT_COMPONENT(Lorry)
+};
+struct Sign final : Component {
+    OT_COMPONENT(Sign)
+};
+
+TEST(ComponentLookup, EachClassFindsItselfAndWhatDerivesFromIt) {
+    Engine engine;
+    SceneObject& van = engine.createObject("van");
+    van.addComponent<Sign>();
+    Van& v = van.addComponent<Van>();
+    SceneObject& lorry = engine.createObject("lorry");
+    Lorry& l = lorry.addComponent<Lorry>();
+    SceneObject& sign = engine.createObject("sign");
+    Sign& s = sign.addComponent<Sign>();
+
+    EXPECT_EQ(van.getComponent<Vehicle>(), &v);
+    EXPECT_EQ(van.getComponent<Car>(), &v);
+    EXPECT_EQ(van.getComponent<Van>(), &v);
+    EXPECT_EQ(van.getComponent<Lorry>(), nullptr);
+    EXPECT_EQ(lorry.getComponent<Vehicle>(), &l);
+    EXPECT_EQ(lorry.getComponent<Car>(), nullptr);
+    EXPECT_EQ(lorry.getComponent<Van>(), nullptr);
+    EXPECT_EQ(sign.getComponent<Vehicle>(), nullptr);
+    EXPECT_EQ(sign.getComponent<Sign>(), &s);
+    EXPECT_EQ(van.getComponents<Component>().size(), 2u);
+    EXPECT_EQ(engine.findObjectsOfType<Vehicle>().size(), 2u);
+    EXPECT_EQ(engine.findObjectsOfType<Sign>().size(), 2u);
+}
+
+}  // namespace
+}  // namespace ot
