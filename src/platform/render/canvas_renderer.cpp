@@ -54,6 +54,13 @@ void main() {
 }
 )";
 
+// The inside of a large box, where its shape no longer matters: the colour as it stands.
+const char* kFlatFragment = R"(
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
 const char* kTextFragment = R"(
 in vec2 vPos;
 in vec4 vColor;
@@ -125,8 +132,9 @@ Rect intersect(const Rect& a, const Rect& b) {
 }  // namespace
 
 CanvasRenderer::CanvasRenderer(bool gles) {
-    const char* fragments[kPrograms] = {kBoxFragment, kTextFragment, kPolygonFragment};
-    const char* names[kPrograms] = {"canvas box", "canvas text", "canvas polygon"};
+    const char* fragments[kPrograms] = {kBoxFragment, kTextFragment, kPolygonFragment,
+                                        kFlatFragment};
+    const char* names[kPrograms] = {"canvas box", "canvas text", "canvas polygon", "canvas flat"};
     for (int i = 0; i < kPrograms; ++i) {
         programs_[i] = buildProgram(names[i], kVertex, fragments[i], gles,
                                     {"aPos", "aColor", "aA", "aB", "aKind"});
@@ -171,10 +179,15 @@ void CanvasRenderer::shape(float x0, float y0, float x1, float y1, Vec4 color, V
         program_ = program;
     }
     // Two pixels of margin for the smoothed edge.
-    x0 -= 2;
-    y0 -= 2;
-    x1 += 2;
-    y1 += 2;
+    quadOf(x0 - 2, y0 - 2, x1 + 2, y1 + 2, color, a, b, program, kind);
+}
+
+void CanvasRenderer::quadOf(float x0, float y0, float x1, float y1, Vec4 color, Vec4 a, Vec4 b,
+                            Program program, float kind) {
+    if (program != program_) {
+        flushBatch();
+        program_ = program;
+    }
     Vertex v00{{x0, y0}, color, a, b, kind}, v10{{x1, y0}, color, a, b, kind};
     Vertex v11{{x1, y1}, color, a, b, kind}, v01{{x0, y1}, color, a, b, kind};
     vertices_.insert(vertices_.end(), {v00, v10, v11, v00, v11, v01});
@@ -184,8 +197,26 @@ void CanvasRenderer::roundRect(Rect r, Vec4 color, float radius, float outline) 
     if (r.w <= 0 || r.h <= 0 || color.w <= 0) return;
     Vec2 half(r.w * 0.5f, r.h * 0.5f);
     radius = clamp(radius, 0.0f, std::min(half.x, half.y));
-    shape(r.x, r.y, r.x + r.w, r.y + r.h, color, {r.x + half.x, r.y + half.y, half.x, half.y},
-          {radius, outline, 1, 0}, BoxProgram);
+    const Vec4 a{r.x + half.x, r.y + half.y, half.x, half.y}, b{radius, outline, 1, 0};
+    // Inside a box its edge is far: the middle of a large one is drawn flat (or not at all
+    // inside an outline) and only the frame around it works out the distance to the edge.
+    // The core keeps a pixel clear of the edge and, at rounded corners, of the arc.
+    const float clear = outline > 0 ? outline + pixel_ : pixel_;
+    const float inset =
+        radius > clear ? radius - (radius - clear) * 0.70710678f + pixel_ * 0.5f : clear;
+    const float x0 = r.x - 2, y0 = r.y - 2, x1 = r.x + r.w + 2, y1 = r.y + r.h + 2;
+    const float cx0 = r.x + inset, cy0 = r.y + inset, cx1 = r.x + r.w - inset,
+                cy1 = r.y + r.h - inset;
+    if (r.w * r.h < kSplitArea || cx1 - cx0 < 8 || cy1 - cy0 < 8) {
+        shape(r.x, r.y, r.x + r.w, r.y + r.h, color, a, b, BoxProgram);
+        return;
+    }
+    // The frame: bands above and below across the whole width, then left and right.
+    quadOf(x0, y0, x1, cy0, color, a, b, BoxProgram);
+    quadOf(x0, cy1, x1, y1, color, a, b, BoxProgram);
+    quadOf(x0, cy0, cx0, cy1, color, a, b, BoxProgram);
+    quadOf(cx1, cy0, x1, cy1, color, a, b, BoxProgram);
+    if (outline <= 0) quadOf(cx0, cy0, cx1, cy1, color, a, b, FlatProgram);
 }
 
 void CanvasRenderer::text(const Canvas2D::Command& c, std::string_view s) {
@@ -235,8 +266,7 @@ void CanvasRenderer::icon(Rect r, Icon icon, Vec4 color) {
     auto disc = [&](float x, float y, float radius, Vec4 col, float ring = 0) {
         Vec2 c = P(x, y);
         float rr = radius * s;
-        shape(c.x - rr, c.y - rr, c.x + rr, c.y + rr, col, {c.x, c.y, rr, rr}, {rr, ring * s, 1, 0},
-              BoxProgram);
+        roundRect({c.x - rr, c.y - rr, rr * 2, rr * 2}, col, rr, ring * s);
     };
     // A stroke with round ends: a box turned along the stroke, its corners fully rounded.
     auto seg = [&](float x0, float y0, float x1, float y1, float halfWidth, Vec4 col) {
@@ -399,6 +429,7 @@ void CanvasRenderer::draw(const Canvas2D& canvas, PixelRect viewport, uint32_t a
     program_ = BoxProgram;
     const Rect full{0, 0, Canvas2D::kWidth, Canvas2D::kHeight};
     clip_ = full;
+    pixel_ = viewport.w > 0 ? Canvas2D::kWidth / static_cast<float>(viewport.w) : 1.0f;
     for (const Canvas2D::Command& c : canvas.commands()) {
         switch (c.kind) {
         case Canvas2D::Command::Rect:

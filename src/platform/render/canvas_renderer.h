@@ -40,8 +40,11 @@ class CanvasRenderer {
         Vec4 b;
         float kind;
     };
-    // Boxes (rectangles, discs, rings, strokes), text, polygons (triangles, quads, the star).
-    enum Program { BoxProgram, TextProgram, PolygonProgram, kPrograms };
+    // Boxes (rectangles, discs, rings, strokes), text, polygons (triangles, quads, the star),
+    // and the flat middles of large boxes.
+    enum Program { BoxProgram, TextProgram, PolygonProgram, FlatProgram, kPrograms };
+    // Boxes at least this large (canvas pixels) draw their middle flat.
+    static constexpr float kSplitArea = 1600;
     struct Batch {
         size_t first = 0, count = 0;
         Rect clip;
@@ -50,6 +53,9 @@ class CanvasRenderer {
 
     void shape(float x0, float y0, float x1, float y1, Vec4 color, Vec4 a, Vec4 b, Program program,
                float kind = 0);
+    // One quad as it stands (shape() adds the margin for the smoothed edge).
+    void quadOf(float x0, float y0, float x1, float y1, Vec4 color, Vec4 a, Vec4 b, Program program,
+                float kind = 0);
     void roundRect(Rect r, Vec4 color, float radius, float outline = 0);
     void text(const Canvas2D::Command& c, std::string_view s);
     void icon(Rect r, Icon icon, Vec4 color);
@@ -58,7 +64,7 @@ class CanvasRenderer {
 
     bool ok_ = false;
     uint32_t programs_[kPrograms] = {};
-    int uCanvas_[kPrograms] = {-1, -1, -1};
+    int uCanvas_[kPrograms] = {-1, -1, -1, -1};
     int uAtlas_ = -1;
     uint32_t vao_ = 0, vbo_ = 0;
     std::vector<Vertex> vertices_;
@@ -67,6 +73,7 @@ class CanvasRenderer {
     Rect clip_;
     Program program_ = BoxProgram;
     size_t batchStart_ = 0;
+    float pixel_ = 1;  // canvas pixels per drawable pixel
 };
 
 }  // namespace ot

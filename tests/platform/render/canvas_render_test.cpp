@@ -3,6 +3,8 @@
 // window's fitting of the canvas (letterbox, pointer mapping).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/render/canvas2d.h"
 #include "render_fixture.h"
 
@@ -45,6 +47,30 @@ TEST_F(CanvasDrawTest, RectsCornersAndClips) {
     EXPECT_TRUE(near(at(170, 320), {0, 0, 0}, 1));
     EXPECT_TRUE(near(at(120, 370), {0, 0, 0}, 1));
     EXPECT_TRUE(near(at(110, 610), {255, 255, 0}, 1));
+}
+
+// A large box is drawn in pieces (a flat middle, a frame that works out the edge): see-through,
+// it must come out even, no seam covered twice or left out, with its corners still round.
+TEST_F(CanvasDrawTest, LargeSeeThroughBoxIsEvenToItsRoundedEdge) {
+    Canvas2D& c = Canvas2D::current();
+    c.rect({0, 0, 1280, 720}, {0, 0, 0, 1});
+    c.rect({200, 200, 400, 300}, {1, 1, 1, 0.5f}, 30);
+    frame();
+    int uneven = 0;
+    for (int y = 202; y < 498; ++y)
+        for (int x = 202; x < 598; ++x) {
+            // Leave out the four rounded corners.
+            int dx = std::max({0, 230 - x, x - 569}), dy = std::max({0, 230 - y, y - 469});
+            if (dx * dx + dy * dy > 26 * 26) continue;
+            uneven += near(at(x, y), {128, 128, 128}, 2) ? 0 : 1;
+        }
+    EXPECT_EQ(uneven, 0);
+    EXPECT_TRUE(near(at(203, 203), {0, 0, 0}, 2));    // outside the arc
+    EXPECT_TRUE(near(at(199, 350), {0, 0, 0}, 2));    // beyond the edge
+    EXPECT_TRUE(near(at(600, 350), {0, 0, 0}, 2));
+    Rgb arc = at(208, 208);  // 45 degrees round the corner: on the arc, partly covered
+    EXPECT_GT(arc.r, 3);
+    EXPECT_LT(arc.r, 120);
 }
 
 TEST_F(CanvasDrawTest, TextAndEveryIconPutInkInTheirBoxes) {
