@@ -227,6 +227,9 @@ OpenResult openFile(const std::string& path, bool readOnly, std::unique_ptr<Pref
 
     if (!readOnly) {
         std::string mode;
+        // A new store gets small pages: it holds a few dozen keys, and each frame's commit
+        // writes a page of the log (512 bytes instead of 4 KB: a third of the commit's cost).
+        if (empty && (rc = db->exec("PRAGMA page_size=512")) != SQLITE_OK) return result(rc);
         if ((rc = db->queryText("PRAGMA journal_mode=WAL", mode)) != SQLITE_OK) return result(rc);
         if (mode != "wal") {
             // Without a write-ahead log (a file system with no shared memory) the rollback
