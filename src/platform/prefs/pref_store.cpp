@@ -41,6 +41,7 @@ enum class OpenResult {
     Ok,
     Broken,  // not a valid store: set it aside
     Failed,  // could not be used for another reason (disk, locks): leave it alone
+    InUse,   // another running game holds it
 };
 
 bool isContentError(int rc) {
@@ -187,7 +188,14 @@ OpenResult openFile(const std::string& path, bool readOnly, std::unique_ptr<Pref
     };
     int flags = readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     int rc = sqlite3_open_v2(path.c_str(), &db->db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    // A game holds its store for as long as it runs: its commit every frame then takes no
+    // file locks (a third of its cost), and no other copy of the game writes behind its back.
+    if (rc == SQLITE_OK && !readOnly) rc = db->exec("PRAGMA locking_mode=EXCLUSIVE");
     if (rc == SQLITE_OK) rc = db->queryText("PRAGMA integrity_check", check);
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) {
+        reason = "in use by another running copy of the game";
+        return OpenResult::InUse;
+    }
     if (rc != SQLITE_OK && readOnly && !exists(path + "-wal")) {
         // A read-only folder cannot hold the shared-memory file that reading a log-mode file
         // needs. With no log beside it the file itself holds everything: read it as immutable.
@@ -219,6 +227,9 @@ OpenResult openFile(const std::string& path, bool readOnly, std::unique_ptr<Pref
 
     if (!readOnly) {
         std::string mode;
+        // A new store gets small pages: it holds a few dozen keys, and each frame's commit
+        // writes a page of the log (512 bytes instead of 4 KB: a third of the commit's cost).
+        if (empty && (rc = db->exec("PRAGMA page_size=512")) != SQLITE_OK) return result(rc);
         if ((rc = db->queryText("PRAGMA journal_mode=WAL", mode)) != SQLITE_OK) return result(rc);
         if (mode != "wal") {
             // Without a write-ahead log (a file system with no shared memory) the rollback
@@ -231,12 +242,11 @@ OpenResult openFile(const std::string& path, bool readOnly, std::unique_ptr<Pref
         }
     }
     if (empty) {
-        rc = db->exec(
-            "BEGIN IMMEDIATE;"
-            "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL,"
-            " value) WITHOUT ROWID;"
-            "PRAGMA user_version=1;"
-            "COMMIT;");
+        rc = db->exec("BEGIN IMMEDIATE;"
+                      "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL,"
+                      " value) WITHOUT ROWID;"
+                      "PRAGMA user_version=1;"
+                      "COMMIT;");
         if (rc != SQLITE_OK) return result(rc);
     }
 
@@ -322,6 +332,7 @@ bool PrefStore::open(const std::string& dir) {
     dirty_.clear();
     eraseAllPending_ = false;
     commitFailing_ = false;
+    inUse_ = false;
     path_ = (fs::path(dir) / kFileName).string();
     const std::string memoryOnly = "; progress is kept in memory for this run only";
 
@@ -371,6 +382,7 @@ bool PrefStore::open(const std::string& dir) {
     }
     if (result != OpenResult::Ok) {
         db_.reset();
+        inUse_ = result == OpenResult::InUse;
         logWarning("preference store: cannot open " + inQuotes(path_) + " (" + reason + ")" +
                    memoryOnly);
         return false;

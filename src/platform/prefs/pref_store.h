@@ -67,6 +67,9 @@ class PrefStore {
 
     // True while writes reach a file.
     bool persistent() const;
+    // True when the last open() found the file held by another running game (each game holds
+    // its store while it runs).
+    bool inUse() const { return inUse_; }
     // Full path of the store file ("" until open() has been called).
     const std::string& filePath() const { return path_; }
 
@@ -117,6 +120,7 @@ class PrefStore {
     std::vector<Map::value_type*> dirty_;
     bool eraseAllPending_ = false;
     bool commitFailing_ = false;  // the last commit failed and was logged
+    bool inUse_ = false;
     std::string path_;
     std::unique_ptr<detail::PrefDb> db_;
 };

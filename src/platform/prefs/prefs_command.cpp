@@ -12,11 +12,10 @@ namespace ot {
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: overtake [--data-dir DIR] prefs list\n"
-    "       overtake [--data-dir DIR] prefs get KEY\n"
-    "       overtake [--data-dir DIR] prefs set KEY int|float VALUE\n"
-    "       overtake [--data-dir DIR] prefs reset\n";
+constexpr const char* kUsage = "usage: overtake [--data-dir DIR] prefs list\n"
+                               "       overtake [--data-dir DIR] prefs get KEY\n"
+                               "       overtake [--data-dir DIR] prefs set KEY int|float VALUE\n"
+                               "       overtake [--data-dir DIR] prefs reset\n";
 
 std::string formatFloat(float v) {
     char text[32];
@@ -29,8 +28,7 @@ std::string formatValue(const PrefEntry& e) {
 }
 
 // The whole of TEXT as a number, or nothing; WHY says what is wrong with it.
-template <class T>
-std::optional<T> parseNumber(std::string_view text, std::string& why) {
+template <class T> std::optional<T> parseNumber(std::string_view text, std::string& why) {
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     T value{};
     std::from_chars_result r;
@@ -107,6 +105,11 @@ int runPrefsCommand(const std::vector<std::string>& argsIn, const std::string& d
     PrefStore store;
     bool writable = store.open(dataDir.empty() ? defaultDataDir() : dataDir);
     const std::string& key = want >= 2 ? args[1] : verb;
+    if (store.inUse()) {
+        err << "prefs: " << store.filePath()
+            << " is in use by a running game; close the game and try again\n";
+        return 1;
+    }
 
     if (verb == "list") {
         for (const PrefEntry& e : store.entries())

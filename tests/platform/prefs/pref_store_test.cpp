@@ -99,6 +99,7 @@ TEST_F(PrefStoreFile, ValuesAndTypesSurviveReopen) {
     EXPECT_EQ(store.getFloat("Coins", 2.5f), 2.5f);
     EXPECT_EQ(store.getInt("MusicVolume", -1), -1);
     EXPECT_EQ(store.typeOf("MusicVolume"), ot::PrefType::Float);
+    store.close();  // an open store is held by its game
     EXPECT_EQ(integrityOf(file()), "ok");
 }
 

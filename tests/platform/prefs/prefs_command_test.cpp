@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
 
 #include "../../support/test_support.h"
@@ -28,6 +29,31 @@ class PrefsCommand : public ::testing::Test {
     TempDir dir;
     ot::test::LogCapture log;
 };
+
+TEST_F(PrefsCommand, AStoreHeldByARunningGameIsLeftAloneWithAClearMessage) {
+    auto game = std::make_unique<ot::PrefStore>();  // a game holds its store while it runs
+    ASSERT_TRUE(game->open(dir.path()));
+    game->setInt("Coins", 700);
+    ASSERT_TRUE(game->commit());
+    for (std::vector<std::string> args : {std::vector<std::string>{"list"},
+                                          {"get", "Coins"},
+                                          {"set", "Coins", "int", "5"},
+                                          {"reset"}}) {
+        SCOPED_TRACE(args[0]);
+        Outcome o = run(args);
+        EXPECT_EQ(o.code, 1);
+        EXPECT_EQ(o.out, "");
+        EXPECT_NE(o.err.find("in use by a running game"), std::string::npos) << o.err;
+    }
+    // A second copy of the game runs on in memory, saving nothing over the first one's data.
+    ot::PrefStore second;
+    EXPECT_FALSE(second.open(dir.path()));
+    EXPECT_TRUE(second.inUse());
+    second.setInt("Coins", 1);
+    second.close();
+    game.reset();
+    EXPECT_EQ(run({"get", "Coins"}).out, "700\n");
+}
 
 TEST_F(PrefsCommand, SetGetListReset) {
     EXPECT_EQ(run({"set", "Coins", "int", "500"}).code, 0);
