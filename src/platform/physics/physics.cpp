@@ -204,6 +204,9 @@ struct PhysicsWorld::Impl {
           world(&dispatcher, &broadphase, &solver, &config) {
         world.setGravity(btVector3(0, 0, 0));  // set per body before each step
         world.setForceUpdateAllAabbs(false);   // statics are updated when they move
+        // Moving boxes' broadphase leaves reach a little ahead along their motion, so a car
+        // at speed refits its leaf every few steps instead of every step.
+        broadphase.m_prediction = 1.0f;
         pairs.reserve(256);
         fresh.reserve(64);
         events.reserve(256);
