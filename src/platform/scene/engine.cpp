@@ -154,6 +154,10 @@ void Engine::step(float realDt) {
 }
 
 void Engine::flushStarts() {
+    // Inactive or disabled components wait in the queue, often for a whole ride (the hidden
+    // overlays): walk it only when something may have become ready.
+    if (!startsDue_) return;
+    startsDue_ = false;
     // A start may create objects whose components join the queue; they start in this flush.
     for (size_t i = 0; i < pendingStart_.size(); ++i) {
         Component* c = pendingStart_[i];
@@ -281,6 +285,7 @@ SceneObject& Engine::createObject(std::string name, Transform* parent) {
 void Engine::onComponentAttached(Component& c) {
     components_.push_back(&c);
     pendingStart_.push_back(&c);
+    startsDue_ = true;
     if (building()) {
         c.inBuild_ = true;
         builtComponents_.push_back(&c);  // creation callbacks run when the build ends
@@ -298,6 +303,7 @@ void Engine::awakeAndEnable(Component& c) {
     }
     if (c.alive() && c.enabled_ && !c.enableCalled_ && c.sceneObject().activeInHierarchy()) {
         c.enableCalled_ = true;
+        startsDue_ = true;
         c.onEnable();
     }
 }

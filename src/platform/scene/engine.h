@@ -215,6 +215,7 @@ class Engine {
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<Component*> components_;  // creation order; compacted at step 9
     std::vector<Component*> pendingStart_;
+    bool startsDue_ = false;  // a component joined the queue or was enabled since the last flush
     std::vector<SceneObject*> pendingDestroy_;
     std::vector<Component*> pendingDestroyComponents_;
     std::vector<std::unique_ptr<SceneObject>> graveyard_;
