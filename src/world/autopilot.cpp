@@ -158,44 +158,52 @@ int Autopilot::plan(int current) {
         for (int t = first; t <= last; ++t) free_[t][b.place] = false;
         room[b.place] = 0;
     }
-    auto placeCost = [&](int p) {
-        return (places_[p].oncoming ? kOncomingCost : 0.0f) + (places_[p].line ? kLineCost : 0.0f);
-    };
-    auto better = [](const Plan& a, const Plan& b) {
-        return a.survive != b.survive ? a.survive > b.survive : a.cost < b.cost;
-    };
+    std::array<float, kMaxPlaces> stepCost{};  // of a step spent in each place
+    for (int p = 0; p < n; ++p)
+        stepCost[p] =
+            (places_[p].oncoming ? kOncomingCost : 0.0f) + (places_[p].line ? kLineCost : 0.0f);
     for (int p = 0; p < n; ++p) {
         plans_[kPlanSteps][p] = {free_[kPlanSteps][p] ? 1 : 0, -0.5f * room[p], p};
         // Steps from the end on which a place and the next one over are both free.
         bothFree_[kPlanSteps][p] = free_[kPlanSteps][p] && p + 1 < n && free_[kPlanSteps][p + 1];
     }
     for (int t = kPlanSteps - 1; t >= 0; --t) {
+        const auto& freeNow = free_[t];
+        const auto& next = plans_[t + 1];
+        const auto& bothNext = bothFree_[t + 1];
+        auto& both = bothFree_[t];
         for (int p = 0; p < n; ++p)
-            bothFree_[t][p] = free_[t][p] && p + 1 < n && free_[t][p + 1]
-                                  ? static_cast<uint8_t>(bothFree_[t + 1][p] + 1)
-                                  : uint8_t{0};
+            both[p] = freeNow[p] && p + 1 < n && freeNow[p + 1]
+                          ? static_cast<uint8_t>(bothNext[p] + 1)
+                          : uint8_t{0};
+        // A move lasts until `end` and costs more the later it comes, so the bike gets out of
+        // the way early rather than at the last moment.
+        const int end = std::min(t + kMoveSteps, kPlanSteps);
+        const int span = end - t;
+        const auto& afterMove = plans_[end];
+        const float moveCost = kMoveCost * (1 + kPlanStep * static_cast<float>(t));
+        auto& row = plans_[t];
         for (int p = 0; p < n; ++p) {
-            if (!free_[t][p]) {
-                plans_[t][p] = {0, 0, p};
+            if (!freeNow[p]) {
+                row[p] = {0, 0, p};
                 continue;
             }
-            Plan best{1 + plans_[t + 1][p].survive, plans_[t + 1][p].cost + placeCost(p), p};
-            for (int q : {p - 1, p + 1}) {
-                if (q < 0 || q >= n) continue;
-                const int end = std::min(t + kMoveSteps, kPlanSteps);
-                // The first step after t on which the move is blocked (end + 1 if none).
-                const int k = t + 1 + std::min<int>(bothFree_[t + 1][std::min(p, q)], end - t);
-                // A move costs more the later it comes, so the bike gets out of the way early
-                // rather than at the last moment.
-                Plan move{k - t, kMoveCost * (1 + kPlanStep * static_cast<float>(t)), q};
-                if (k > end) {
-                    move.survive = (end - t) + plans_[end][q].survive;
-                    move.cost += plans_[end][q].cost + placeCost(q) * static_cast<float>(end - t);
+            Plan best{1 + next[p].survive, next[p].cost + stepCost[p], p};
+            // `run`: the steps after t on which both places stay free.
+            auto consider = [&](int q, int run) {
+                Plan move{std::min(run, span) + 1, moveCost, q};
+                if (run >= span) {
+                    move.survive = span + afterMove[q].survive;
+                    move.cost += afterMove[q].cost + stepCost[q] * static_cast<float>(span);
                 }
                 if (t == 0 && q == target_) move.cost -= kKeepBonus;
-                if (better(move, best)) best = move;
-            }
-            plans_[t][p] = best;
+                if (move.survive != best.survive ? move.survive > best.survive
+                                                 : move.cost < best.cost)
+                    best = move;
+            };
+            if (p > 0) consider(p - 1, bothNext[p - 1]);
+            if (p + 1 < n) consider(p + 1, bothNext[p]);
+            row[p] = best;
         }
     }
     survive_ = plans_[0][current].survive;
