@@ -695,10 +695,17 @@ AudioClipPtr render(const char* name, const Style& style, const std::vector<Sect
     const std::vector<Note> notes = composer.compose(sections);
     const size_t length = static_cast<size_t>(composer.length() * kRate);
     if (make == ClipMake::LengthOnly) return lengthOnly(name, kMusicSampleRate, length);
-    std::vector<float> bus[kBusCount];
-    for (auto& b : bus) b.assign(length, 0.0f);
-
+    // Each note's sound (rendered once per instrument, pitch and length), where it starts and
+    // how much of it falls inside the piece.
+    struct Placed {
+        const std::vector<float>* sound;
+        size_t first, count;
+        float velocity;
+        Bus bus;
+    };
     std::map<uint64_t, std::vector<float>> cache;
+    std::vector<Placed> placed;
+    placed.reserve(notes.size());
     for (const Note& note : notes) {
         const size_t held =
             isDrum(note.instrument) ? 0 : static_cast<size_t>(std::lround(note.length * kRate));
@@ -710,19 +717,25 @@ AudioClipPtr render(const char* name, const Style& style, const std::vector<Sect
                      .emplace(key, renderNote(note.instrument, note.midi,
                                               static_cast<float>(held) / kRate))
                      .first;
-        const std::vector<float>& sound = it->second;
-        std::vector<float>& out = bus[busOf(note.instrument)];
         const size_t first = static_cast<size_t>(note.start * kRate);
-        const size_t count = std::min(sound.size(), length > first ? length - first : 0);
-        float* dst = out.data() + first;
-        const float v = note.velocity;
-        for (size_t i = 0; i < count; ++i) dst[i] += v * sound[i];
+        const size_t count = std::min(it->second.size(), length > first ? length - first : 0);
+        placed.push_back({&it->second, first, count, note.velocity, busOf(note.instrument)});
     }
+    std::vector<size_t> byStart(placed.size());
+    for (size_t k = 0; k < byStart.size(); ++k) byStart[k] = k;
+    std::stable_sort(byStart.begin(), byStart.end(),
+                     [&](size_t a, size_t b) { return placed[a].first < placed[b].first; });
 
     // Mix: the race ducks bass and pads under every beat; the lead gets an echo a dotted
-    // eighth behind; the menu sits its keys and lead in a small room. The mix is written
-    // over the drum bus to keep memory down.
-    std::vector<float>& mix = bus[kDrums];
+    // eighth behind; the menu sits its keys and lead in a small room. The buses are made a
+    // block at a time (a whole piece of them would be tens of megabytes), each note added in
+    // the piece's own order so the sums come out as they always have.
+    constexpr size_t kBlock = 16384;
+    std::vector<float> mix(length);
+    std::vector<float> bus[kBusCount];
+    for (auto& b : bus) b.resize(kBlock);
+    std::vector<size_t> sounding;  // notes in this block, in the piece's order
+    size_t nextNote = 0;
     const size_t echo = static_cast<size_t>(composer.beat() * 0.75 * kRate);
     std::vector<float> echoLine(echo, 0.0f);
     size_t echoAt = 0;
@@ -733,25 +746,43 @@ AudioClipPtr render(const char* name, const Style& style, const std::vector<Sect
     Room room;
     OnePole echoTone = OnePole::lowpass(kRate, 2500.0f);
     double energy = 0;
-    for (size_t i = 0; i < length; ++i) {
-        const float lead = bus[kLead][i];
-        const float fed = echoLine[echoAt];
-        echoLine[echoAt] = lead + 0.35f * echoTone.process(fed);
-        if (++echoAt == echo) echoAt = 0;
-        float x = 0.9f * mix[i] + 0.75f * lead + 0.3f * fed;
-        if (style.race) {
-            if (static_cast<double>(i) >= nextBeat) {
-                duck = 0.45f;
-                nextBeat += samplesPerBeat;
-            }
-            x += 0.8f * (1.0f - duck) * bus[kPumped][i] + 0.6f * bus[kKeys][i];
-            duck *= duckFall;
-        } else {
-            x += 0.8f * bus[kPumped][i] + 0.7f * bus[kKeys][i];
-            x += 0.35f * room.process(bus[kKeys][i] + 0.6f * lead);
+    for (size_t b0 = 0; b0 < length; b0 += kBlock) {
+        const size_t b1 = std::min(length, b0 + kBlock);
+        for (auto& b : bus) std::fill(b.begin(), b.end(), 0.0f);
+        while (nextNote < byStart.size() && placed[byStart[nextNote]].first < b1) {
+            const size_t k = byStart[nextNote++];
+            sounding.insert(std::upper_bound(sounding.begin(), sounding.end(), k), k);
         }
-        mix[i] = x;
-        energy += static_cast<double>(x) * x;
+        for (const size_t k : sounding) {
+            const Placed& n = placed[k];
+            const size_t from = std::max(n.first, b0), to = std::min(n.first + n.count, b1);
+            float* dst = bus[n.bus].data();
+            const float* src = n.sound->data();
+            for (size_t i = from; i < to; ++i) dst[i - b0] += n.velocity * src[i - n.first];
+        }
+        std::erase_if(sounding, [&](size_t k) { return placed[k].first + placed[k].count <= b1; });
+
+        for (size_t i = b0; i < b1; ++i) {
+            const size_t j = i - b0;
+            const float lead = bus[kLead][j];
+            const float fed = echoLine[echoAt];
+            echoLine[echoAt] = lead + 0.35f * echoTone.process(fed);
+            if (++echoAt == echo) echoAt = 0;
+            float x = 0.9f * bus[kDrums][j] + 0.75f * lead + 0.3f * fed;
+            if (style.race) {
+                if (static_cast<double>(i) >= nextBeat) {
+                    duck = 0.45f;
+                    nextBeat += samplesPerBeat;
+                }
+                x += 0.8f * (1.0f - duck) * bus[kPumped][j] + 0.6f * bus[kKeys][j];
+                duck *= duckFall;
+            } else {
+                x += 0.8f * bus[kPumped][j] + 0.7f * bus[kKeys][j];
+                x += 0.35f * room.process(bus[kKeys][j] + 0.6f * lead);
+            }
+            mix[i] = x;
+            energy += static_cast<double>(x) * x;
+        }
     }
 
     // Gentle limiting so a few loud hits do not set the level of the whole piece, and a
