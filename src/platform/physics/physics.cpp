@@ -234,7 +234,7 @@ uint64_t pairKey(const ColliderEntry* a, const ColliderEntry* b) {
 
 struct PhysicsWorld::Impl {
     explicit Impl(Engine& e, PhysicsWorld& o)
-        : engine(e), owner(o), dispatcher(&config),
+        : engine(e), owner(o), config(poolSizes()), dispatcher(&config),
           world(&dispatcher, &broadphase, &solver, &config) {
         world.setGravity(btVector3(0, 0, 0));  // set per body before each step
         world.setForceUpdateAllAabbs(false);   // statics are updated when they move
@@ -249,6 +249,15 @@ struct PhysicsWorld::Impl {
 
     Engine& engine;
     PhysicsWorld& owner;
+    // Bullet's pools of contact manifolds and pair algorithms, sized for a busy ride (a few
+    // hundred pairs) rather than its default of 4,096 each: 3 MB less, and a pool that runs
+    // out falls back to the heap.
+    static btDefaultCollisionConstructionInfo poolSizes() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+        return info;
+    }
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;
