@@ -20,24 +20,29 @@ struct Ride {
 
     Ride(long shiftDown, long shiftUp, const std::vector<long>& dumpFrames) {
         const std::string data = dir.path();
-        EXPECT_EQ(runGameBinary({"--data-dir", data, "prefs", "set", "UseKeyboard", "int", "1"}), 0);
+        EXPECT_EQ(runGame({"--data-dir", data, "prefs", "set", "UseKeyboard", "int", "1"}).code, 0);
         std::string script = "1 key down W\n" + std::to_string(shiftDown) + " key down LeftShift\n";
         if (shiftUp > 0) script += std::to_string(shiftUp) + " key up LeftShift\n";
         for (size_t i = 0; i < dumpFrames.size(); ++i)
             script += std::to_string(dumpFrames[i]) + " dump " + (dir / dumpName(i)) + "\n";
         writeFile(dir / "ride.txt", script);
-        EXPECT_EQ(runGameBinary({"--headless", "--quiet", "--scene", "TestLevel", "--frames",
-                           std::to_string(dumpFrames.back()), "--data-dir", data, "--input",
-                           dir / "ride.txt"}),
-                  0);
-        for (size_t i = 0; i < dumpFrames.size(); ++i)
-            dumps.push_back(nlohmann::json::parse(readFile(dir / dumpName(i))));
+        const GameRun r = runGame({"--headless", "--quiet", "--scene", "TestLevel", "--frames",
+                                   std::to_string(dumpFrames.back()), "--data-dir", data, "--input",
+                                   dir / "ride.txt"});
+        EXPECT_EQ(r.code, 0) << r.out;
+        for (size_t i = 0; i < dumpFrames.size(); ++i) dumps.push_back(readDump(dir / dumpName(i)));
     }
     static std::string dumpName(size_t i) { return "dump" + std::to_string(i) + ".json"; }
 
-    float speed(size_t i) const { return componentFields(dumps[i], "BikeController").at("currentSpeed"); }
-    float wheelieSec(size_t i) const { return componentFields(dumps[i], "GameManager").at("WheelieSec"); }
-    bool live(size_t i) const { return componentFields(dumps[i], "GameManager").at("IsGameRunning"); }
+    float speed(size_t i) const {
+        return componentFields(dumps[i], "BikeController").at("currentSpeed");
+    }
+    float wheelieSec(size_t i) const {
+        return componentFields(dumps[i], "GameManager").at("WheelieSec");
+    }
+    bool live(size_t i) const {
+        return componentFields(dumps[i], "GameManager").at("IsGameRunning");
+    }
     float tilt(size_t i) const { return componentFields(dumps[i], "Wheelie").at("tilt"); }
 };
 

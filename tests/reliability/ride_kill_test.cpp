@@ -18,8 +18,8 @@
 #include <string>
 #include <thread>
 
+#include "../support/game_binary.h"
 #include "../support/test_support.h"
-#include "game_process.h"
 #include "platform/prefs/pref_store.h"
 
 namespace {

@@ -22,8 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "../support/game_binary.h"
 #include "../support/test_support.h"
-#include "game_process.h"
 
 namespace {
 

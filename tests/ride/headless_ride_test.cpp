@@ -15,17 +15,17 @@ namespace {
 TEST(HeadlessRide, ThrottleHeldOnTheKeyboardRidesTheTestLevelToTopSpeed) {
     TempDir dir;
     const std::string data = dir.path();
-    ASSERT_EQ(runGameBinary({"--data-dir", data, "prefs", "set", "UseKeyboard", "int", "1"}), 0);
-    ASSERT_EQ(runGameBinary({"--data-dir", data, "prefs", "set", "ThrottleMode", "int", "1"}), 0);
+    ASSERT_EQ(runGame({"--data-dir", data, "prefs", "set", "UseKeyboard", "int", "1"}).code, 0);
+    ASSERT_EQ(runGame({"--data-dir", data, "prefs", "set", "ThrottleMode", "int", "1"}).code, 0);
     const std::string script = dir / "ride.txt";
     writeFile(script, "# hold the throttle from the first frame\n1 key down W\n300 dump " +
                           (dir / "early.json") + "\n");
-    ASSERT_EQ(runGameBinary({"--headless", "--quiet", "--scene", "TestLevel", "--frames", "1200",
-                       "--data-dir", data, "--input", script, "--dump", dir / "end.json"}),
-              0);
+    const GameRun r = runGame({"--headless", "--quiet", "--scene", "TestLevel", "--frames", "1200",
+                               "--data-dir", data, "--input", script, "--dump", dir / "end.json"});
+    ASSERT_EQ(r.code, 0) << r.out;
 
-    const auto early = nlohmann::json::parse(readFile(dir / "early.json"));
-    const auto end = nlohmann::json::parse(readFile(dir / "end.json"));
+    const auto early = readDump(dir / "early.json");
+    const auto end = readDump(dir / "end.json");
     const nlohmann::json bikeEarly = componentFields(early, "BikeController");
     const nlohmann::json bikeEnd = componentFields(end, "BikeController");
     ASSERT_TRUE(bikeEarly.is_object());

@@ -4,8 +4,6 @@
 // overtakes). A minute per level runs with the suite; the ten-minute soak rides run with
 // OT_SOAK set (ctest -L soak).
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,27 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "../support/game_binary.h"
 #include "../support/test_support.h"
-
-extern char** environ;
 
 namespace ot::test {
 namespace {
 
 constexpr float kDt = 0.02f;
-
-int runGame(const std::vector<std::string>& args) {
-    std::vector<std::string> all{OT_GAME_BINARY};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-}
 
 struct Ride {
     nlohmann::json pilot;  // the autopilot's figures
@@ -47,15 +31,16 @@ struct Ride {
 Ride ride(int level, float seconds, int seed) {
     TempDir dir;
     const std::string data = dir.path();
-    EXPECT_EQ(runGame({"--data-dir", data, "prefs", "set", "UseKeyboard", "int", "1"}), 0);
-    EXPECT_EQ(runGame({"--data-dir", data, "prefs", "set", "SelectedDriveType", "int", "1"}), 0);
+    EXPECT_EQ(runGame({"--data-dir", data, "prefs", "set", "UseKeyboard", "int", "1"}).code, 0);
+    EXPECT_EQ(runGame({"--data-dir", data, "prefs", "set", "SelectedDriveType", "int", "1"}).code,
+              0);
     const std::string dump = dir / "end.json";
     const int frames = static_cast<int>(seconds / kDt + 0.5f);
-    EXPECT_EQ(
+    const GameRun run =
         runGame({"--headless", "--quiet", "--autopilot", "--scene", "Level" + std::to_string(level),
                  "--dt", "0.02", "--frames", std::to_string(frames), "--seed", std::to_string(seed),
-                 "--data-dir", data, "--dump", dump}),
-        0);
+                 "--data-dir", data, "--dump", dump});
+    EXPECT_EQ(run.code, 0) << run.out;
     Ride r;
     const nlohmann::json d = nlohmann::json::parse(readFile(dump), nullptr, false);
     if (d.is_discarded()) return r;
@@ -74,12 +59,11 @@ void checkRide(int level, float seconds) {
     const Ride r = ride(level, seconds, level);
     ASSERT_TRUE(r.pilot.is_object()) << "no autopilot in the dump of Level" << level;
     const nlohmann::json& p = r.pilot;
-    std::printf(
-        "Level%d, %.0f s: %.0f m, %.0f overtakes, %d deaths; road pieces %d (most %d), "
-        "traffic cars %d (most %d)\n",
-        level, p.at("gameTime").get<double>(), p.at("distance").get<double>(),
-        p.at("overtakes").get<double>(), p.at("deaths").get<int>(), r.pieces,
-        p.at("maxPieces").get<int>(), r.cars, p.at("maxCars").get<int>());
+    std::printf("Level%d, %.0f s: %.0f m, %.0f overtakes, %d deaths; road pieces %d (most %d), "
+                "traffic cars %d (most %d)\n",
+                level, p.at("gameTime").get<double>(), p.at("distance").get<double>(),
+                p.at("overtakes").get<double>(), p.at("deaths").get<int>(), r.pieces,
+                p.at("maxPieces").get<int>(), r.cars, p.at("maxCars").get<int>());
     EXPECT_NEAR(p.at("gameTime").get<double>(), seconds, 0.1) << "the ride ran its full time";
     EXPECT_EQ(p.at("deaths").get<int>(), 0);
     // Ridden most of the way at speed, past a good number of cars.

@@ -1,38 +1,23 @@
 // The binary end to end: headless runs, the dump, scripts, saved-data commands, exit codes.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
+#include <vector>
+
+#include "../../support/game_binary.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct RunResult {
-    int code = -1;
-    std::string out;  // stdout and stderr together
-};
-
-RunResult run(const std::string& args) {
-    std::string cmd = std::string(OT_GAME_BINARY) + " " + args + " 2>&1";
-    RunResult r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+using ot::test::GameRun;
+using ot::test::runGame;
+using Args = std::vector<std::string>;
 
 class App : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = fs::temp_directory_path() /
               ("overtake-app-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
@@ -41,19 +26,19 @@ protected:
         fs::create_directories(dir);
     }
     void TearDown() override { fs::remove_all(dir); }
-    std::string data() const { return "--data-dir " + (dir / "data").string(); }
+    std::string data() const { return (dir / "data").string(); }
     std::string file(const char* name) const { return (dir / name).string(); }
-    void write(const char* name, const std::string& text) const { std::ofstream(dir / name) << text; }
-    nlohmann::json readJson(const char* name) const {
-        std::ifstream in(dir / name);
-        return nlohmann::json::parse(in);
+    void write(const char* name, const std::string& text) const {
+        std::ofstream(dir / name) << text;
     }
+    nlohmann::json readJson(const char* name) const { return ot::test::readDump(file(name)); }
     fs::path dir;
 };
 
 TEST_F(App, HeadlessRunWritesDumpOfItsLastFrame) {
     // Three frames: the start scene is still loading the garage.
-    RunResult r = run("--headless --frames 3 " + data() + " --dump " + file("out.json"));
+    GameRun r =
+        runGame({"--headless", "--frames", "3", "--data-dir", data(), "--dump", file("out.json")});
     ASSERT_EQ(r.code, 0) << r.out;
     nlohmann::json j = readJson("out.json");
     EXPECT_EQ(j["frame"], 3);
@@ -64,7 +49,8 @@ TEST_F(App, HeadlessRunWritesDumpOfItsLastFrame) {
 
 TEST_F(App, ScriptDumpIsTakenAfterItsFrame) {
     write("s.txt", "3 key down W\n4 dump " + file("mid.json") + "\n6 key up W\n");
-    RunResult r = run("--headless --frames 8 " + data() + " --input " + file("s.txt"));
+    GameRun r =
+        runGame({"--headless", "--frames", "8", "--data-dir", data(), "--input", file("s.txt")});
     ASSERT_EQ(r.code, 0) << r.out;
     EXPECT_EQ(readJson("mid.json")["frame"], 4);
 }
@@ -72,35 +58,40 @@ TEST_F(App, ScriptDumpIsTakenAfterItsFrame) {
 TEST_F(App, BadInputStopsWithExitCodeTwo) {
     write("bad.txt", "1 key down W\n2 key down NoSuchKey\n");
     struct Case {
-        std::string args;
+        Args args;
         std::string message;
     } cases[] = {
-        {"--frames abc", "--frames takes a whole number of frames"},
-        {"--warp", "unknown option \"--warp\""},
-        {"--headless --scene Nowhere --frames 1", "unknown scene \"Nowhere\""},
-        {"--headless --frames 3 --input " + file("bad.txt"), "bad.txt:2: unknown key"},
-        {"--headless --frames 3 --input " + file("missing.txt"), "cannot read the input script"},
-        {"prefs set Coins int lots", "lots"},
+        {{"--frames", "abc"}, "--frames takes a whole number of frames"},
+        {{"--warp"}, "unknown option \"--warp\""},
+        {{"--headless", "--scene", "Nowhere", "--frames", "1"}, "unknown scene \"Nowhere\""},
+        {{"--headless", "--frames", "3", "--input", file("bad.txt")}, "bad.txt:2: unknown key"},
+        {{"--headless", "--frames", "3", "--input", file("missing.txt")},
+         "cannot read the input script"},
+        {{"prefs", "set", "Coins", "int", "lots"}, "lots"},
     };
     for (const Case& c : cases) {
-        RunResult r = run(data() + " " + c.args);
-        EXPECT_EQ(r.code, 2) << c.args << "\n" << r.out;
-        EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args << "\n" << r.out;
+        Args args = {"--data-dir", data()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        GameRun r = runGame(args);
+        const std::string what = ot::test::commandLine(c.args);
+        EXPECT_EQ(r.code, 2) << what << "\n" << r.out;
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << what << "\n" << r.out;
     }
 }
 
 TEST_F(App, PrefsCommandsEditTheStoreTheGameReads) {
-    ASSERT_EQ(run(data() + " prefs set Coins int 5").code, 0);
-    RunResult get = run(data() + " prefs get Coins");
+    ASSERT_EQ(runGame({"--data-dir", data(), "prefs", "set", "Coins", "int", "5"}).code, 0);
+    GameRun get = runGame({"--data-dir", data(), "prefs", "get", "Coins"});
     EXPECT_EQ(get.code, 0);
     EXPECT_EQ(get.out, "5\n");
-    RunResult r = run("--headless --frames 2 " + data() + " --dump " + file("out.json"));
+    GameRun r =
+        runGame({"--headless", "--frames", "2", "--data-dir", data(), "--dump", file("out.json")});
     ASSERT_EQ(r.code, 0) << r.out;
     EXPECT_EQ(readJson("out.json")["prefs"]["Coins"], 5);
 }
 
 TEST_F(App, HelpListsEveryOption) {
-    RunResult r = run("--help");
+    GameRun r = runGame({"--help"});
     EXPECT_EQ(r.code, 0);
     for (const char* opt : {"--headless", "--windowed", "--scene", "--frames", "--dt", "--seed",
                             "--data-dir", "--input", "--record", "--dump", "--screenshot",

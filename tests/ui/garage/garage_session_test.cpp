@@ -3,78 +3,45 @@
 // level bought and chosen by clicking through the menus, then a ride that ends in a crash and
 // the way back to the garage, whose labels must show what the store holds.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
+#include "../../support/game_binary.h"
 #include "../../support/test_support.h"
 
 namespace ot::test {
 namespace {
 
-struct GameRun {
-    int code = -1;
-    std::string out;
-};
-
-GameRun game(const std::string& args) {
-    // Every argument is a path under the test's own temporary folder or a fixed word.
-    std::string cmd = std::string(OT_GAME_BINARY) + " " + args + " 2>&1";
-    GameRun r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    const int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
-nlohmann::json readJson(const std::string& path) {
-    std::ifstream in(path);
-    return nlohmann::json::parse(in);
-}
-
-// The fields of component `type` on the object at `path` in a dump (null when absent).
-nlohmann::json fieldsOf(const nlohmann::json& dump, const std::string& path,
-                        const std::string& type) {
-    for (const auto& o : dump["objects"])
-        if (o["path"] == path)
-            for (const auto& c : o["components"])
-                if (c["type"] == type) return c["fields"];
-    return nullptr;
-}
-
 bool activeInHierarchy(const nlohmann::json& dump, const std::string& path) {
-    for (const auto& o : dump["objects"])
-        if (o["path"] == path) return o["activeInHierarchy"].get<bool>();
-    return false;
+    return objectAt(dump, path).value("activeInHierarchy", false);
 }
 
 class GarageSession : public ::testing::Test {
   protected:
-    std::string data() const { return "--data-dir " + dir / "data"; }
-    std::string headless() const { return "--headless " + data(); }
+    // A headless run on the test's saved data with ARGS after it.
+    GameRun headless(const std::vector<std::string>& args) const {
+        std::vector<std::string> all = {"--headless", "--data-dir", data()};
+        all.insert(all.end(), args.begin(), args.end());
+        return runGame(all);
+    }
+    std::string data() const { return dir / "data"; }
     TempDir dir;
 };
 
 TEST_F(GarageSession, FirstRunBuyChooseRideCrashAndBackToTheGarage) {
     // The first start: the start scene hands over to the garage, which writes the first run.
-    GameRun first = game(headless() + " --frames 20 --dump " + dir / "first.json");
+    GameRun first = headless({"--frames", "20", "--dump", dir / "first.json"});
     ASSERT_EQ(first.code, 0) << first.out;
-    nlohmann::json d = readJson(dir / "first.json");
+    nlohmann::json d = readDump(dir / "first.json");
     EXPECT_EQ(d["scene"], "Garage");
     EXPECT_EQ(d["prefs"]["FirstRun"], 3);
     EXPECT_EQ(d["prefs"]["Coins"], 500);
-    EXPECT_EQ(fieldsOf(d, "GarageMenu/TopBar/Coins/Amount", "Text")["text"], "500");
-    EXPECT_EQ(fieldsOf(d, "GarageMenu/TopBar/Best/Distance", "Text")["text"], "0M");
+    EXPECT_EQ(textAt(d, "GarageMenu/TopBar/Coins/Amount"), "500");
+    EXPECT_EQ(textAt(d, "GarageMenu/TopBar/Best/Distance"), "0M");
 
-    GameRun set = game(data() + " prefs set Coins int 3500");
+    GameRun set = runGame({"--data-dir", data(), "prefs", "set", "Coins", "int", "3500"});
     ASSERT_EQ(set.code, 0) << set.out;
 
     // Bike 2 (1500 coins), the endless drive mode (2000), the first level, ride: steer into
@@ -100,37 +67,36 @@ TEST_F(GarageSession, FirstRunBuyChooseRideCrashAndBackToTheGarage) {
     std::string text;
     for (const std::string& line : script) text += line + "\n";
     writeFile(dir / "menus.txt", text);
-    GameRun menus = game(headless() + " --frames 1300 --input " + dir / "menus.txt");
+    GameRun menus = headless({"--frames", "1300", "--input", dir / "menus.txt"});
     ASSERT_EQ(menus.code, 0) << menus.out;
 
-    nlohmann::json bought = readJson(dir / "bought.json");
+    nlohmann::json bought = readDump(dir / "bought.json");
     EXPECT_EQ(bought["prefs"]["Bike1"], 3);
     EXPECT_EQ(bought["prefs"]["CurrentBike"], 1);
     EXPECT_EQ(bought["prefs"]["Coins"], 2000);
-    EXPECT_EQ(fieldsOf(bought, "GarageMenu/TopBar/Coins/Amount", "Text")["text"], "2000");
+    EXPECT_EQ(textAt(bought, "GarageMenu/TopBar/Coins/Amount"), "2000");
     EXPECT_FALSE(activeInHierarchy(bought, "GarageMenu/BikePanel/Info/Buy"));
     EXPECT_FALSE(activeInHierarchy(bought, "GarageMenu/BikePanel/Tiles/BikeTile1/Lock"));
 
-    nlohmann::json starting = readJson(dir / "starting.json");
+    nlohmann::json starting = readDump(dir / "starting.json");
     EXPECT_EQ(starting["prefs"]["DriveType1"], 3);
     EXPECT_EQ(starting["prefs"]["SelectedDriveType"], 1);
     EXPECT_EQ(starting["prefs"]["CurrentLevel"], 0);
     EXPECT_EQ(starting["prefs"]["Coins"], 0);
-    EXPECT_EQ(fieldsOf(starting, "GarageMenu/TopBar/Coins/Amount", "Text")["text"], "0");
+    EXPECT_EQ(textAt(starting, "GarageMenu/TopBar/Coins/Amount"), "0");
     EXPECT_TRUE(activeInHierarchy(starting, "LoadingScreen"));
 
-    nlohmann::json result = readJson(dir / "result.json");
+    nlohmann::json result = readDump(dir / "result.json");
     EXPECT_EQ(result["scene"], "Level1");
     EXPECT_TRUE(activeInHierarchy(result, "RaceInterface/Overlays/Result"));
 
-    nlohmann::json back = readJson(dir / "garage.json");
+    nlohmann::json back = readDump(dir / "garage.json");
     ASSERT_EQ(back["scene"], "Garage");
     const int coins = back["prefs"]["Coins"].get<int>();
     const float best = back["prefs"]["MaxDistance"].get<float>();
     EXPECT_GT(best, 0.0f);
-    EXPECT_EQ(fieldsOf(back, "GarageMenu/TopBar/Coins/Amount", "Text")["text"],
-              std::to_string(coins));
-    EXPECT_EQ(fieldsOf(back, "GarageMenu/TopBar/Best/Distance", "Text")["text"],
+    EXPECT_EQ(textAt(back, "GarageMenu/TopBar/Coins/Amount"), std::to_string(coins));
+    EXPECT_EQ(textAt(back, "GarageMenu/TopBar/Best/Distance"),
               std::to_string(static_cast<int>(best)) + "M");
     EXPECT_EQ(best, static_cast<float>(static_cast<int>(best)));  // whole metres
     EXPECT_EQ(back["prefs"]["CurrentBike"], 1);                   // the bought bike stays

@@ -5,18 +5,14 @@
 // When the crash happens depends on the level, so each ride is first probed: the same
 // script with dumps every few frames finds the frame at which the offer opens, and the real
 // script acts a little after it. Same seed, same frames, same ride.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "../../support/game_binary.h"
 #include "../../support/test_support.h"
-
-extern char** environ;
 
 namespace ot::test {
 namespace {
@@ -28,25 +24,12 @@ constexpr const char* kResult = "RaceInterface/Overlays/Result";
 
 class ScriptedRide : public ::testing::Test {
   protected:
-    // Runs the game with ARGS (no shell), its output into LOG; the exit code, or -1.
-    int game(std::vector<std::string> args, const std::string& log = "") {
-        args.insert(args.begin(), OT_GAME_BINARY);
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
-        const std::string out = log.empty() ? "/dev/null" : log;
-        posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_adddup2(&files, 1, 2);
-        pid_t pid = 0;
-        const int spawned = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&files);
-        if (spawned != 0) return -1;
-        int status = 0;
-        if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-        return WEXITSTATUS(status);
+    // Runs the game with ARGS, its output (stdout and stderr) into LOG unless that is
+    // empty; the exit code.
+    int game(const std::vector<std::string>& args, const std::string& log = "") {
+        const GameRun r = runGame(args);
+        if (!log.empty()) writeFile(log, r.out);
+        return r.code;
     }
     void pref(const char* key, const char* value) {
         ASSERT_EQ(game({"--data-dir", data, "prefs", "set", key, "int", value}), 0);
@@ -54,13 +37,13 @@ class ScriptedRide : public ::testing::Test {
     // A headless ride of Level1 for FRAMES frames with SCRIPT; the exit code.
     int ride(const std::string& script, int frames, const char* ads, const std::string& log) {
         writeFile(dir / "ride.txt", script);
-        return game(
-            {"--headless", "--scene", "Level1", "--seed", "7", "--frames", std::to_string(frames),
-             "--data-dir", data, "--ads", ads, "--input", dir / "ride.txt"},
-            log);
+        return game({"--headless", "--scene", "Level1", "--seed", "7", "--frames",
+                     std::to_string(frames), "--data-dir", data, "--ads", ads, "--input",
+                     dir / "ride.txt"},
+                    log);
     }
     std::string dumpAt(const std::string& name) { return dir / (name + ".json"); }
-    json readDump(const std::string& name) { return json::parse(readFile(dumpAt(name))); }
+    json readDump(const std::string& name) { return ot::test::readDump(dumpAt(name)); }
 
     // The frame, a little after the crash, at which the revive offer is open: probed with
     // dumps every 10 frames of a ride steering into the road's edge.
@@ -70,24 +53,10 @@ class ScriptedRide : public ::testing::Test {
             script += std::to_string(f) + " dump " + dumpAt("probe" + std::to_string(f)) + "\n";
         EXPECT_EQ(ride(script, 1500, ads, ""), 0);
         for (int f = 100; f <= 1500; f += 10)
-            if (object(readDump("probe" + std::to_string(f)), kRevive).value("active", false))
+            if (objectAt(readDump("probe" + std::to_string(f)), kRevive).value("active", false))
                 return f;
         ADD_FAILURE() << "the revive offer never opened";
         return 0;
-    }
-
-    static json object(const json& dump, const std::string& path) {
-        for (const json& o : dump.at("objects"))
-            if (o.at("path") == path) return o;
-        return json::object();
-    }
-    static json fields(const json& dump, const std::string& path, const std::string& type) {
-        for (const json& c : object(dump, path).value("components", json::array()))
-            if (c.at("type") == type) return c.at("fields");
-        return json::object();
-    }
-    static std::string text(const json& dump, const std::string& path) {
-        return fields(dump, path, "Text").value("text", "");
     }
 
     // Throttle held on the keyboard, then hard left into the road's edge.
@@ -114,13 +83,13 @@ TEST_F(ScriptedRide, AWatchedAdvertPutsTheRiderBackOnTheRoad) {
     ASSERT_EQ(ride(script, open + 345, "fill", dir / "log.txt"), 0) << readFile(dir / "log.txt");
 
     const json advert = readDump("advert");
-    EXPECT_EQ(fields(advert, "_Ads", "AdOverlay").value("showing", ""), "rewarded");
+    EXPECT_EQ(fieldsAt(advert, "_Ads", "AdOverlay").value("showing", ""), "rewarded");
     EXPECT_EQ(advert.at("timeScale"), 0);
 
     const json after = readDump("after");
-    EXPECT_FALSE(object(after, kRevive).value("active", true));
-    EXPECT_EQ(fields(after, kRevive, "GameRevive").value("curReviveTimes", -1), 1);
-    EXPECT_TRUE(fields(after, "GameManager", "GameManager").value("IsGameRunning", false));
+    EXPECT_FALSE(objectAt(after, kRevive).value("active", true));
+    EXPECT_EQ(fieldsAt(after, kRevive, "GameRevive").value("curReviveTimes", -1), 1);
+    EXPECT_TRUE(fieldsAt(after, "GameManager", "GameManager").value("IsGameRunning", false));
     EXPECT_EQ(after.at("timeScale"), 1);
     bool bikeFound = false;
     for (const json& o : after.at("objects"))
@@ -153,24 +122,24 @@ TEST_F(ScriptedRide, AFailedAdvertToastsTheOfferRunsOutAndRetryStartsAfresh) {
               std::string::npos);
 
     const json end = readDump("result");
-    EXPECT_TRUE(object(end, kResult).value("active", false));
-    EXPECT_FALSE(object(end, kRevive).value("active", true));
-    const json rules = fields(end, "GameManager", "GameManager");
+    EXPECT_TRUE(objectAt(end, kResult).value("active", false));
+    EXPECT_FALSE(objectAt(end, kRevive).value("active", true));
+    const json rules = fieldsAt(end, "GameManager", "GameManager");
     const float metres = rules.at("Distance").get<float>();
     EXPECT_GT(metres, 10);
     char distance[32];
     std::snprintf(distance, sizeof distance, "%.0fM", metres);
-    EXPECT_EQ(text(end, std::string(kResult) + "/Card/Distance"), distance);
-    EXPECT_EQ(text(end, std::string(kResult) + "/Card/Overtakes"), "0");
-    EXPECT_EQ(text(end, std::string(kResult) + "/Card/Coins"),
+    EXPECT_EQ(textAt(end, std::string(kResult) + "/Card/Distance"), distance);
+    EXPECT_EQ(textAt(end, std::string(kResult) + "/Card/Overtakes"), "0");
+    EXPECT_EQ(textAt(end, std::string(kResult) + "/Card/Coins"),
               std::to_string(static_cast<int>(metres / 1000) * 20 +
                              static_cast<int>(rules.at("WheelieSec").get<float>()) * 5));
 
     const json again = readDump("retry");
     EXPECT_EQ(again.at("scene"), "Level1");
     EXPECT_EQ(again.at("timeScale"), 1);
-    EXPECT_FALSE(object(again, kResult).value("active", true));
-    EXPECT_LT(fields(again, "GameManager", "GameManager").at("Distance").get<float>(), metres);
+    EXPECT_FALSE(objectAt(again, kResult).value("active", true));
+    EXPECT_LT(fieldsAt(again, "GameManager", "GameManager").at("Distance").get<float>(), metres);
 }
 
 TEST_F(ScriptedRide, PauseSettingsBackResume) {
@@ -183,13 +152,13 @@ TEST_F(ScriptedRide, PauseSettingsBackResume) {
     ASSERT_EQ(ride(script, 70, "fill", dir / "log.txt"), 0) << readFile(dir / "log.txt");
 
     const json paused = readDump("paused");
-    EXPECT_TRUE(object(paused, pause).value("active", false));
+    EXPECT_TRUE(objectAt(paused, pause).value("active", false));
     EXPECT_EQ(paused.at("timeScale"), 0);
     const json settings = readDump("settings");
-    EXPECT_FALSE(object(settings, pause).value("active", true));
-    EXPECT_TRUE(object(settings, "RaceInterface/Overlays/PauseSettings").value("active", false));
+    EXPECT_FALSE(objectAt(settings, pause).value("active", true));
+    EXPECT_TRUE(objectAt(settings, "RaceInterface/Overlays/PauseSettings").value("active", false));
     const json resumed = readDump("resumed");
-    EXPECT_FALSE(object(resumed, pause).value("active", true));
+    EXPECT_FALSE(objectAt(resumed, pause).value("active", true));
     EXPECT_EQ(resumed.at("timeScale"), 1);
 }
 
