@@ -151,7 +151,7 @@ class GameProcess {
 };
 
 struct GameRun {
-    int code = -1;    // exit code, 128 + signal, or -1 when it could not start
+    int code = -1;    // exit code, 128 + signal; -1 without a process, 91 when exec failed
     std::string out;  // stdout and stderr
 };
 
