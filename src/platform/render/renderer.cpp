@@ -35,6 +35,7 @@ constexpr int kReleaseInterval = 120;     // frames between sweeps of unused GPU
 constexpr float kMinPixelRadius = 0.75f;  // objects smaller on screen are not drawn
 constexpr float kClusterSpan = 120;       // meshes larger than this across x or z are split
 constexpr float kClusterSize = 40;        // into stretches this size
+constexpr uint32_t kJoinGap = 3 * 128;    // indices of culled stretches a joined draw may span
 // Point lights are worked out per vertex on triangles whose edges are at most this long
 // (mesh units): scenery lights reach 11 units and more, so their pools of light stay round.
 // Larger triangles light their pixels one by one.
@@ -757,12 +758,14 @@ void Renderer::drawScene(Camera& camera) {
             continue;
         }
         // A large mesh goes stretch by stretch: each is culled and lit on its own.
+        bool joinPrevious = false;  // to this renderer's last draw
         for (const MeshCluster& c : g->clusters) {
             Bounds cb = transformBounds(c.bounds, model);
             float cNearest =
                 glm::dot(cb.center - eye, forward) - glm::dot(cb.extents, glm::abs(forward));
             if (!frustum.intersects(cb) || (fogOn && fogFactor(rs, cNearest) >= 0.999f)) continue;
-            addDrawItem(*r, *g, c, model, cb, glm::length(cb.center - eye));
+            addDrawItem(*r, *g, c, model, cb, glm::length(cb.center - eye), joinPrevious);
+            joinPrevious = true;
         }
     }
     std::sort(opaque_.begin(), opaque_.end(),
@@ -817,7 +820,7 @@ static Vec3 fogShaderParams(const RenderSettings& rs) {
 }
 
 void Renderer::addDrawItem(const MeshRenderer& r, GpuMesh& g, const MeshCluster& part,
-                           const Mat4& model, const Bounds& wb, float depth) {
+                           const Mat4& model, const Bounds& wb, float depth, bool joinPrevious) {
     const RenderSettings& rs = renderSettings();
     DrawItem item;
     item.mesh = &g;
@@ -867,6 +870,19 @@ void Renderer::addDrawItem(const MeshRenderer& r, GpuMesh& g, const MeshCluster&
             item.key = 0;
             blended_.push_back(item);
         } else {
+            // Unlit stretches of one mesh that follow each other in its index buffer (or
+            // nearly: a few culled triangles between them are drawn too) go in one draw:
+            // llvmpipe pays dearly per draw, and the ground alone came to hundreds.
+            if (joinPrevious && item.lightCount == 0 && !opaque_.empty()) {
+                DrawItem& last = opaque_.back();
+                const uint32_t end = last.firstIndex + last.indexCount;
+                if (last.mesh == &g && last.model == model && last.variant == item.variant &&
+                    last.lightCount == 0 && first >= end && first - end <= kJoinGap) {
+                    last.indexCount = first + count - last.firstIndex;
+                    stats_.triangles += static_cast<int>((first - end) / 3);  // drawn too
+                    return;
+                }
+            }
             // By program, then near to far in coarse distance bands (hidden pixels are
             // skipped), then by mesh within a band.
             auto band = static_cast<uint64_t>(std::clamp(std::log2(1.0f + depth), 0.0f, 30.0f));
