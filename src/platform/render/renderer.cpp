@@ -615,14 +615,22 @@ void Renderer::render() {
 
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, window_.drawableWidth(), window_.drawableHeight());
-    glClearColor(0, 0, 0, 1);
+    // With a camera the clear is the sky's colour straight down (the fog, or the sky's
+    // ground colour without fog), which the dome does not reach.
+    Camera* camera = Camera::main();
+    const bool drawsScene = ok_ && camera && &camera->engine() == &engine_;
+    const RenderSettings& rs = renderSettings();
+    const Vec3 bottom =
+        drawsScene ? encodeForScreen((rs.fogMode != FogMode::Off ? rs.fogColor : rs.skyGround) *
+                                     rs.exposure)
+                   : Vec3(0);
+    glClearColor(bottom.x, bottom.y, bottom.z, 1);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     PixelRect vp = window_.canvasViewport();
     glViewport(vp.x, vp.y, vp.w, vp.h);
 
-    Camera* camera = Camera::main();
-    if (ok_ && camera && &camera->engine() == &engine_) drawScene(*camera);
+    if (drawsScene) drawScene(*camera);
 
     glViewport(vp.x, vp.y, vp.w, vp.h);
     if (ok_) canvas_->draw(Canvas2D::current(), vp, atlasTexture_);
@@ -1004,8 +1012,11 @@ void Renderer::drawSky(const Mat4& viewProj, Vec3 sunDir, bool hasSun) {
 
 void Renderer::buildSkyDome() {
     // Rings by elevation (degrees), close together near the horizon; 96 steps around.
-    const float rings[] = {-90,  -60, -40, -25, -15, -9, -5, -3, -1, 0,  1,  2,  3,
-                           4.5f, 6,   8,   10,  13,  17, 22, 28, 36, 46, 58, 72, 90};
+    // It stops a little below the horizon: further down the road and the ground always
+    // cover the view (they are no more than a few metres away there), and the frame's clear
+    // colour stands in for the dome's bottom.
+    const float rings[] = {-9, -5, -3, -1, 0,  1,  2,  3,  4.5f, 6, 8,
+                           10, 13, 17, 22, 28, 36, 46, 58, 72,   90};
     const int ringCount = static_cast<int>(std::size(rings)), around = 96;
     std::vector<Vec3> dirs;
     std::vector<uint32_t> idx;
