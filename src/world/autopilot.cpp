@@ -219,7 +219,12 @@ void Autopilot::ride() {
     Input& in = Input::current();
     in.feedKey(Key::W, true);  // a manual throttle is held open; the automatic one is anyway
 
-    SceneObject* bike = e.findWithTag("Player");
+    // The bike is looked up again only once the one found before is gone.
+    SceneObject* bike = bike_.get();
+    if (!bike || !bike->activeInHierarchy() || !bike->compareTag("Player")) {
+        bike = e.findWithTag("Player");
+        bike_ = bike;
+    }
     BikeController* controller = bike ? bike->getComponent<BikeController>() : nullptr;
     Rigidbody* body = bike ? bike->getComponent<Rigidbody>() : nullptr;
     GameManager* manager = e.findObjectOfType<GameManager>();

@@ -119,6 +119,7 @@ class Autopilot final : public Component {
     std::array<std::array<Plan, kMaxPlaces>, kPlanSteps + 1> plans_{};
     // From each step on, how many steps a place and the next place over are both free.
     std::array<std::array<uint8_t, kMaxPlaces>, kPlanSteps + 1> bothFree_{};
+    Ref<SceneObject> bike_;    // the player's bike, as last found
     int target_ = -1;          // the place being ridden to
     double nextPlan_ = 0;      // game time of the next plan
     bool wasRunning_ = false;  // the ride was live last frame

@@ -63,23 +63,52 @@ struct BoxPose {
     Vec3 half;
 };
 
-BoxPose boxPose(const BoxCollider& c, const SceneObject* frame) {
-    Vec3 p = c.center;
-    Quat r = identityQuat();
-    Vec3 s{1, 1, 1};
+// A box's centre, unnormalised rotation and scale, worked up its chain of objects (see
+// boxPose); split from the finishing steps so a pose relative to a body can be kept and carried
+// on to the world.
+struct ChainPose {
+    Vec3 p;
+    Quat r;
+    Vec3 s;
+};
+
+ChainPose chainPose(const BoxCollider& c, const SceneObject* frame) {
+    ChainPose cp{c.center, identityQuat(), {1, 1, 1}};
     for (const SceneObject* o = &c.sceneObject(); o; o = o->parent()) {
         const Transform& t = o->transform();
         if (o == frame) {
-            p = t.localScale() * p;
-            s = t.localScale() * s;
+            cp.p = t.localScale() * cp.p;
+            cp.s = t.localScale() * cp.s;
             break;
         }
-        p = t.localPosition() + t.localRotation() * (t.localScale() * p);
-        r = t.localRotation() * r;
-        s = t.localScale() * s;
+        cp.p = t.localPosition() + t.localRotation() * (t.localScale() * cp.p);
+        cp.r = t.localRotation() * cp.r;
+        cp.s = t.localScale() * cp.s;
     }
-    Vec3 half = glm::max(glm::abs(c.size * s) * 0.5f, Vec3(kMinHalfExtent));
-    return {p, glm::normalize(r), half};
+    return cp;
+}
+
+// A pose relative to `frame` (its scale applied) carried on to the world.
+ChainPose continueChain(ChainPose cp, const SceneObject& frame) {
+    const Transform& f = frame.transform();
+    cp.p = f.localPosition() + f.localRotation() * cp.p;
+    cp.r = f.localRotation() * cp.r;
+    for (const SceneObject* o = frame.parent(); o; o = o->parent()) {
+        const Transform& t = o->transform();
+        cp.p = t.localPosition() + t.localRotation() * (t.localScale() * cp.p);
+        cp.r = t.localRotation() * cp.r;
+        cp.s = t.localScale() * cp.s;
+    }
+    return cp;
+}
+
+BoxPose finishPose(const BoxCollider& c, const ChainPose& cp) {
+    Vec3 half = glm::max(glm::abs(c.size * cp.s) * 0.5f, Vec3(kMinHalfExtent));
+    return {cp.p, glm::normalize(cp.r), half};
+}
+
+BoxPose boxPose(const BoxCollider& c, const SceneObject* frame) {
+    return finishPose(c, chainPose(c, frame));
 }
 
 OrientedBox orientedBox(const BoxPose& p) {
@@ -133,6 +162,11 @@ struct ColliderEntry {
     Vec3 startCenter{0, 0, 0};
     Vec3 lo{0, 0, 0}, hi{0, 0, 0};  // world bounds swept over the step
     bool hasBox = false;
+    // Its pose relative to its body, and what that was worked out from: the stamp of the
+    // objects below the body, the body's scale and the box's centre.
+    ChainPose rel{};
+    uint64_t relStamp = ~uint64_t{0};
+    Vec3 relScale{0, 0, 0}, relCenter{0, 0, 0};
     // What the box's pose was worked out from: its transforms' stamp and, for a static one,
     // its fields.
     uint64_t poseStamp = ~uint64_t{0};
@@ -200,7 +234,7 @@ uint64_t pairKey(const ColliderEntry* a, const ColliderEntry* b) {
 
 struct PhysicsWorld::Impl {
     explicit Impl(Engine& e, PhysicsWorld& o)
-        : engine(e), owner(o), dispatcher(&config),
+        : engine(e), owner(o), config(poolSizes()), dispatcher(&config),
           world(&dispatcher, &broadphase, &solver, &config) {
         world.setGravity(btVector3(0, 0, 0));  // set per body before each step
         world.setForceUpdateAllAabbs(false);   // statics are updated when they move
@@ -215,6 +249,15 @@ struct PhysicsWorld::Impl {
 
     Engine& engine;
     PhysicsWorld& owner;
+    // Bullet's pools of contact manifolds and pair algorithms, sized for a busy ride (a few
+    // hundred pairs) rather than its default of 4,096 each: 3 MB less, and a pool that runs
+    // out falls back to the heap.
+    static btDefaultCollisionConstructionInfo poolSizes() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+        return info;
+    }
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;
@@ -504,12 +547,34 @@ struct PhysicsWorld::Impl {
         }
     }
 
+    // A body's box relative to the body, kept while nothing below the body changes (the body
+    // itself moves every step; its boxes seldom move on it).
+    const ChainPose& relativePose(ColliderEntry& c, const SceneObject& body) {
+        const BoxCollider& box = *c.collider;
+        uint64_t stamp = 0;
+        for (const SceneObject* o = &box.sceneObject(); o && o != &body; o = o->parent())
+            stamp = std::max(stamp, o->transform().changeStamp());
+        const Vec3 scale = body.transform().localScale();
+        if (stamp != c.relStamp || scale != c.relScale || box.center != c.relCenter) {
+            c.rel = chainPose(box, &body);
+            c.relStamp = stamp;
+            c.relScale = scale;
+            c.relCenter = box.center;
+        }
+        return c.rel;
+    }
+
+    // A body's box in the world: its pose on the body carried on by the body's.
+    BoxPose worldPose(ColliderEntry& c, const SceneObject& body) {
+        return finishPose(*c.collider, continueChain(relativePose(c, body), body));
+    }
+
     // Follows colliders that moved or resized on their body; false when a rebuild is needed.
     bool syncChildren(BodyEntry& b) {
         btCompoundShape& compound = *b.compound;
         bool moved = false;
         for (ColliderEntry* c : b.solids) {
-            BoxPose p = boxPose(*c->collider, &b.rb->sceneObject());
+            BoxPose p = finishPose(*c->collider, relativePose(*c, b.rb->sceneObject()));
             if (!nearlyEqual(p.half, c->shapeHalf, 1e-5f)) return false;
             p.center -= b.com;
             if (nearlyEqual(p.center, c->placed.center, 1e-5f) &&
@@ -600,7 +665,7 @@ struct PhysicsWorld::Impl {
             for (ColliderEntry* c : b.colliders) {
                 const bool moved =
                     !c->hasBox || c->collider->transform().chainStamp() != c->poseStamp;
-                Vec3 start = moved ? boxPose(*c->collider, nullptr).center : c->box.center;
+                Vec3 start = moved ? worldPose(*c, rb.sceneObject()).center : c->box.center;
                 c->startCenter = (b.kinematic && c->hasBox) ? c->box.center : start;
             }
         }
@@ -629,7 +694,7 @@ struct PhysicsWorld::Impl {
                                       (1.0f + std::max(rb.angularDrag, 0.0f) * dt));
             }
             for (ColliderEntry* c : b.colliders) {
-                c->box = orientedBox(boxPose(*c->collider, nullptr));
+                c->box = orientedBox(worldPose(*c, rb.sceneObject()));
                 c->hasBox = true;
                 c->poseStamp = c->collider->transform().chainStamp();
             }

@@ -465,7 +465,10 @@ bool PrefStore::commit() {
     }
 
     PrefDb& db = *db_;
-    int rc = db.run(db.begin);
+    // One changed key (the best distance, most frames of a ride) is a statement of its own,
+    // which SQLite commits by itself just as atomically.
+    const bool single = dirty_.size() == 1 && !eraseAllPending_;
+    int rc = single ? SQLITE_OK : db.run(db.begin);
     if (rc == SQLITE_OK && eraseAllPending_) rc = db.run(db.eraseAll);
     for (std::size_t n = 0; rc == SQLITE_OK && n < dirty_.size(); ++n) {
         const auto& [key, v] = *dirty_[n];
@@ -480,7 +483,7 @@ bool PrefStore::commit() {
         rc = db.run(db.upsert);
     }
     sqlite3_clear_bindings(db.upsert);
-    if (rc == SQLITE_OK) rc = db.run(db.commit);
+    if (rc == SQLITE_OK && !single) rc = db.run(db.commit);
     if (rc != SQLITE_OK) {
         if (!sqlite3_get_autocommit(db.db)) db.run(db.rollback);
         if (!commitFailing_) {

@@ -67,9 +67,11 @@ class Component : public Object {
     virtual void awake() {}
     virtual void onEnable() {}
     virtual void start() {}
-    virtual void fixedUpdate() {}
-    virtual void update() {}
-    virtual void lateUpdate() {}
+    // (Their default bodies mark the phase as one the class has nothing to do in, and the
+    // engine stops calling it there: most components are data that never update.)
+    virtual void fixedUpdate() { quietPhases_ |= kQuietFixed; }
+    virtual void update() { quietPhases_ |= kQuietUpdate; }
+    virtual void lateUpdate() { quietPhases_ |= kQuietLate; }
     virtual void onDisable() {}
     virtual void onDestroy() {}
 
@@ -89,6 +91,8 @@ class Component : public Object {
     bool started_ = false;
     bool enableCalled_ = false;  // onEnable ran and onDisable has not yet
     bool inBuild_ = false;       // attached during a build that has not ended
+    static constexpr uint8_t kQuietFixed = 1, kQuietUpdate = 2, kQuietLate = 4;
+    uint8_t quietPhases_ = 0;  // phases whose default body ran
 };
 
 // Declares the dump name of a component class: `OT_COMPONENT(GameManager)`.

@@ -22,7 +22,9 @@ namespace {
 Engine* g_current = nullptr;
 }
 
-Engine::Engine() : active_{"", {}} { g_current = this; }
+Engine::Engine() : active_{"", {}} {
+    g_current = this;
+}
 
 Engine::~Engine() {
     // Tear down every scene with the usual callbacks, then forget the routines.
@@ -43,7 +45,9 @@ Engine& Engine::current() {
     return *g_current;
 }
 
-bool Engine::exists() { return g_current != nullptr; }
+bool Engine::exists() {
+    return g_current != nullptr;
+}
 
 void Engine::addSystem(EngineSystem* system) {
     if (std::find(systems_.begin(), systems_.end(), system) == systems_.end())
@@ -89,7 +93,7 @@ void Engine::step(float realDt) {
         ++steps;
         t.inFixedStep = true;
         flushStarts();
-        callPhase(&Component::fixedUpdate);
+        callPhase(kFixedPhase, &Component::fixedUpdate, Component::kQuietFixed);
         double physicsStart = realSeconds();
         for (EngineSystem* s : systems_) s->physicsStep(t.fixedDeltaTime);
         prof.physicsMs += (realSeconds() - physicsStart) * 1000.0;
@@ -101,7 +105,7 @@ void Engine::step(float realDt) {
 
     // 4. update
     flushStarts();
-    callPhase(&Component::update);
+    callPhase(kUpdatePhase, &Component::update, Component::kQuietUpdate);
 
     // 5. routines
     resumeRoutines(false);
@@ -109,7 +113,7 @@ void Engine::step(float realDt) {
     prof.updateMs = lap();
 
     // 6. late update
-    callPhase(&Component::lateUpdate);
+    callPhase(kLatePhase, &Component::lateUpdate, Component::kQuietLate);
     prof.lateMs = lap();
 
     // 7. render
@@ -170,13 +174,21 @@ void Engine::flushStarts() {
     std::erase_if(pendingStart_, [](Component* c) { return !c->alive() || c->started_; });
 }
 
-void Engine::callPhase(void (Component::*fn)()) {
-    // Components added during the walk join at the next phase.
-    size_t n = components_.size();
+void Engine::callPhase(int phase, void (Component::*fn)(), uint8_t quiet) {
+    // Components added during the walk join at the next phase. Those found to have nothing
+    // to do in the phase leave its list afterwards.
+    std::vector<Component*>& list = phaseLists_[phase];
+    const size_t n = list.size();
+    bool anyQuiet = false;
     for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
+        Component* c = list[i];
+        if (c->quietPhases_ & quiet) {
+            anyQuiet = true;
+            continue;
+        }
         if (c->started_ && c->isActiveAndEnabled()) (c->*fn)();
     }
+    if (anyQuiet) std::erase_if(list, [quiet](Component* c) { return c->quietPhases_ & quiet; });
 }
 
 // --- routines ----------------------------------------------------------------------------
@@ -221,11 +233,20 @@ void Engine::resumeRoutines(bool endOfFramePhase) {
             ready = s.wait == WaitKind::EndOfFrame;
         } else if (s.frame < frame) {
             switch (s.wait) {
-                case WaitKind::NextFrame: ready = true; break;
-                case WaitKind::Seconds: ready = time_.time + 1e-9 >= s.until; break;
-                case WaitKind::RealSeconds: ready = time_.unscaledTime + 1e-9 >= s.until; break;
-                case WaitKind::Until: ready = !s.predicate || s.predicate(); break;
-                default: break;
+            case WaitKind::NextFrame:
+                ready = true;
+                break;
+            case WaitKind::Seconds:
+                ready = time_.time + 1e-9 >= s.until;
+                break;
+            case WaitKind::RealSeconds:
+                ready = time_.unscaledTime + 1e-9 >= s.until;
+                break;
+            case WaitKind::Until:
+                ready = !s.predicate || s.predicate();
+                break;
+            default:
+                break;
             }
         }
         if (ready) due.push_back(e->id);
@@ -239,9 +260,8 @@ void Engine::resumeRoutines(bool endOfFramePhase) {
             break;
         }
     }
-    std::erase_if(routines_, [](const std::unique_ptr<RoutineEntry>& e) {
-        return e->stopped && !e->running;
-    });
+    std::erase_if(routines_,
+                  [](const std::unique_ptr<RoutineEntry>& e) { return e->stopped && !e->running; });
 }
 
 void Engine::stopRoutine(RoutineHandle handle) {
@@ -284,6 +304,7 @@ SceneObject& Engine::createObject(std::string name, Transform* parent) {
 
 void Engine::onComponentAttached(Component& c) {
     components_.push_back(&c);
+    for (auto& list : phaseLists_) list.push_back(&c);
     pendingStart_.push_back(&c);
     startsDue_ = true;
     if (building()) {
@@ -432,12 +453,12 @@ void Engine::reclaim() {
     if (!componentsDirty_) return;
     componentsDirty_ = false;
     std::erase_if(components_, [](Component* c) { return !c->alive(); });
+    for (auto& list : phaseLists_) std::erase_if(list, [](Component* c) { return !c->alive(); });
     std::erase_if(pendingStart_, [](Component* c) { return !c->alive(); });
     std::erase_if(objects_, [](const std::unique_ptr<SceneObject>& p) { return !p; });
     // Routines owned by dead components were stopped; drop them before their owners go.
-    std::erase_if(routines_, [](const std::unique_ptr<RoutineEntry>& e) {
-        return e->stopped && !e->running;
-    });
+    std::erase_if(routines_,
+                  [](const std::unique_ptr<RoutineEntry>& e) { return e->stopped && !e->running; });
     componentGraveyard_.clear();
     graveyard_.clear();
 }
@@ -460,7 +481,9 @@ void Engine::registerTemplate(std::string name, TemplateBuilder builder) {
     templates_[std::move(name)] = std::move(builder);
 }
 
-bool Engine::hasTemplate(std::string_view name) const { return templates_.find(name) != templates_.end(); }
+bool Engine::hasTemplate(std::string_view name) const {
+    return templates_.find(name) != templates_.end();
+}
 
 SceneObject* Engine::instantiate(std::string_view name, Vec3 position, Quat rotation,
                                  Transform* parent) {
@@ -496,7 +519,9 @@ void Engine::registerScene(std::string name, SceneBuilder builder) {
     scenes_[std::move(name)] = std::move(builder);
 }
 
-bool Engine::hasScene(std::string_view name) const { return scenes_.find(name) != scenes_.end(); }
+bool Engine::hasScene(std::string_view name) const {
+    return scenes_.find(name) != scenes_.end();
+}
 
 std::vector<std::string> Engine::sceneNames() const {
     std::vector<std::string> names;

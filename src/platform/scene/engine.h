@@ -198,7 +198,8 @@ class Engine {
     struct RoutineEntry;
 
     void flushStarts();
-    void callPhase(void (Component::*fn)());
+    enum Phase { kFixedPhase, kUpdatePhase, kLatePhase, kPhaseCount };
+    void callPhase(int phase, void (Component::*fn)(), uint8_t quiet);
     void resumeRoutines(bool endOfFramePhase);
     void resumeEntry(RoutineEntry& e);
     void reclaim();
@@ -215,6 +216,7 @@ class Engine {
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<Component*> components_;  // creation order; compacted at step 9
     std::vector<Component*> pendingStart_;
+    std::vector<Component*> phaseLists_[kPhaseCount];  // each phase's components, in attach order
     bool startsDue_ = false;  // a component joined the queue or was enabled since the last flush
     std::vector<SceneObject*> pendingDestroy_;
     std::vector<Component*> pendingDestroyComponents_;

@@ -89,7 +89,12 @@ UiSystem* UiSystem::of(const Engine& engine) {
 
 void UiSystem::beginFrame() {
     inFrame_ = true;
-    layout();
+    // Without drawing (headless) the layout waits until input needs it, which in most frames
+    // none does.
+    if (drawing_)
+        layout();
+    else
+        layoutDirty_ = true;
     Selectable::releaseHidden(engine_);
     if (InputField* f = focusedField(); f && !f->isActiveAndEnabled()) focus(nullptr);
     if (Dropdown* d = openDropdown(); d && !d->isActiveAndEnabled()) closeDropdown();
@@ -530,7 +535,10 @@ void UiSystem::drawList(Canvas2D& canvas) {
 void UiSystem::readInput() {
     if (!Input::exists()) return;
     const Input& in = Input::current();
-    pointer(in.pointerPosition(), in.pointerHeld());
+    // A still, idle pointer only moves the hover highlight, which nothing shows undrawn.
+    const bool idle = in.pointerPosition() == pointerPos_ && !in.pointerHeld() &&
+                      !pointerHeld_ && capture_ == Capture::None && !pressed_;
+    if (drawing_ || !idle) pointer(in.pointerPosition(), in.pointerHeld());
 
     // Keys: releases first, then presses, which go to bound controls and the text field
     // before they mean anything to the menus.

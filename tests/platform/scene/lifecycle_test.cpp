@@ -259,3 +259,38 @@ TEST(ComponentLookup, EachClassFindsItselfAndWhatDerivesFromIt) {
 
 }  // namespace
 }  // namespace ot
+
+namespace ot {
+namespace {
+
+// Phases a class does nothing in drop out of the walk; the ones it does stay, in order.
+TEST(PhaseWalk, OnlyThePhasesAClassFillsAreCalledEveryFrame) {
+    std::vector<std::string> calls;
+    struct LateOnly : Component {
+        OT_COMPONENT(LateOnly)
+        std::vector<std::string>* calls = nullptr;
+        void lateUpdate() override { calls->push_back("late"); }
+    };
+    struct UpdateOnly : Component {
+        OT_COMPONENT(UpdateOnly)
+        std::vector<std::string>* calls = nullptr;
+        void update() override { calls->push_back("update"); }
+    };
+    Engine engine;
+    SceneObject& o = engine.createObject("o");
+    o.addComponent<LateOnly>().calls = &calls;
+    o.addComponent<UpdateOnly>().calls = &calls;
+    for (int frame = 0; frame < 3; ++frame) engine.step(0.02f);
+    EXPECT_EQ(calls, (std::vector<std::string>{"update", "late", "update", "late", "update",
+                                               "late"}));
+    // Disabled and enabled again, it is still walked.
+    o.getComponent<LateOnly>()->setEnabled(false);
+    calls.clear();
+    engine.step(0.02f);
+    o.getComponent<LateOnly>()->setEnabled(true);
+    engine.step(0.02f);
+    EXPECT_EQ(calls, (std::vector<std::string>{"update", "update", "late"}));
+}
+
+}  // namespace
+}  // namespace ot
