@@ -35,6 +35,7 @@ constexpr int kReleaseInterval = 120;     // frames between sweeps of unused GPU
 constexpr float kMinPixelRadius = 0.75f;  // objects smaller on screen are not drawn
 constexpr float kClusterSpan = 120;       // meshes larger than this across x or z are split
 constexpr float kClusterSize = 40;        // into stretches this size
+constexpr uint32_t kJoinGap = 3 * 128;    // indices of culled stretches a joined draw may span
 // Point lights are worked out per vertex on triangles whose edges are at most this long
 // (mesh units): scenery lights reach 11 units and more, so their pools of light stay round.
 // Larger triangles light their pixels one by one.
@@ -614,14 +615,22 @@ void Renderer::render() {
 
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, window_.drawableWidth(), window_.drawableHeight());
-    glClearColor(0, 0, 0, 1);
+    // With a camera the clear is the sky's colour straight down (the fog, or the sky's
+    // ground colour without fog), which the dome does not reach.
+    Camera* camera = Camera::main();
+    const bool drawsScene = ok_ && camera && &camera->engine() == &engine_;
+    const RenderSettings& rs = renderSettings();
+    const Vec3 bottom =
+        drawsScene ? encodeForScreen((rs.fogMode != FogMode::Off ? rs.fogColor : rs.skyGround) *
+                                     rs.exposure)
+                   : Vec3(0);
+    glClearColor(bottom.x, bottom.y, bottom.z, 1);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     PixelRect vp = window_.canvasViewport();
     glViewport(vp.x, vp.y, vp.w, vp.h);
 
-    Camera* camera = Camera::main();
-    if (ok_ && camera && &camera->engine() == &engine_) drawScene(*camera);
+    if (drawsScene) drawScene(*camera);
 
     glViewport(vp.x, vp.y, vp.w, vp.h);
     if (ok_) canvas_->draw(Canvas2D::current(), vp, atlasTexture_);
@@ -757,12 +766,14 @@ void Renderer::drawScene(Camera& camera) {
             continue;
         }
         // A large mesh goes stretch by stretch: each is culled and lit on its own.
+        bool joinPrevious = false;  // to this renderer's last draw
         for (const MeshCluster& c : g->clusters) {
             Bounds cb = transformBounds(c.bounds, model);
             float cNearest =
                 glm::dot(cb.center - eye, forward) - glm::dot(cb.extents, glm::abs(forward));
             if (!frustum.intersects(cb) || (fogOn && fogFactor(rs, cNearest) >= 0.999f)) continue;
-            addDrawItem(*r, *g, c, model, cb, glm::length(cb.center - eye));
+            addDrawItem(*r, *g, c, model, cb, glm::length(cb.center - eye), joinPrevious);
+            joinPrevious = true;
         }
     }
     std::sort(opaque_.begin(), opaque_.end(),
@@ -817,7 +828,7 @@ static Vec3 fogShaderParams(const RenderSettings& rs) {
 }
 
 void Renderer::addDrawItem(const MeshRenderer& r, GpuMesh& g, const MeshCluster& part,
-                           const Mat4& model, const Bounds& wb, float depth) {
+                           const Mat4& model, const Bounds& wb, float depth, bool joinPrevious) {
     const RenderSettings& rs = renderSettings();
     DrawItem item;
     item.mesh = &g;
@@ -867,6 +878,19 @@ void Renderer::addDrawItem(const MeshRenderer& r, GpuMesh& g, const MeshCluster&
             item.key = 0;
             blended_.push_back(item);
         } else {
+            // Unlit stretches of one mesh that follow each other in its index buffer (or
+            // nearly: a few culled triangles between them are drawn too) go in one draw:
+            // llvmpipe pays dearly per draw, and the ground alone came to hundreds.
+            if (joinPrevious && item.lightCount == 0 && !opaque_.empty()) {
+                DrawItem& last = opaque_.back();
+                const uint32_t end = last.firstIndex + last.indexCount;
+                if (last.mesh == &g && last.model == model && last.variant == item.variant &&
+                    last.lightCount == 0 && first >= end && first - end <= kJoinGap) {
+                    last.indexCount = first + count - last.firstIndex;
+                    stats_.triangles += static_cast<int>((first - end) / 3);  // drawn too
+                    return;
+                }
+            }
             // By program, then near to far in coarse distance bands (hidden pixels are
             // skipped), then by mesh within a band.
             auto band = static_cast<uint64_t>(std::clamp(std::log2(1.0f + depth), 0.0f, 30.0f));
@@ -988,8 +1012,11 @@ void Renderer::drawSky(const Mat4& viewProj, Vec3 sunDir, bool hasSun) {
 
 void Renderer::buildSkyDome() {
     // Rings by elevation (degrees), close together near the horizon; 96 steps around.
-    const float rings[] = {-90,  -60, -40, -25, -15, -9, -5, -3, -1, 0,  1,  2,  3,
-                           4.5f, 6,   8,   10,  13,  17, 22, 28, 36, 46, 58, 72, 90};
+    // It stops a little below the horizon: further down the road and the ground always
+    // cover the view (they are no more than a few metres away there), and the frame's clear
+    // colour stands in for the dome's bottom.
+    const float rings[] = {-9, -5, -3, -1, 0,  1,  2,  3,  4.5f, 6, 8,
+                           10, 13, 17, 22, 28, 36, 46, 58, 72,   90};
     const int ringCount = static_cast<int>(std::size(rings)), around = 96;
     std::vector<Vec3> dirs;
     std::vector<uint32_t> idx;

@@ -89,7 +89,7 @@ class Renderer : public EngineSystem {
 
     struct Stats {
         int meshRenderers = 0;  // enabled renderers with a mesh considered this frame
-        int drawn = 0;          // draws after culling (a split mesh counts each stretch)
+        int drawn = 0;  // draws after culling (unlit neighbouring stretches of a mesh share one)
         int culled = 0;
         int triangles = 0;
         int meshBinds = 0;  // vertex array switches
@@ -113,7 +113,7 @@ class Renderer : public EngineSystem {
     uint32_t meshProgram(int index);  // built on first use; 0 if it does not build
     void setFrameUniforms(int program);
     void addDrawItem(const MeshRenderer& r, GpuMesh& g, const MeshCluster& part, const Mat4& model,
-                     const Bounds& worldBounds, float depth);
+                     const Bounds& worldBounds, float depth, bool joinPrevious = false);
     void drawItems(const std::vector<DrawItem>& items);
     void drawSky(const Mat4& viewProj, Vec3 sunDir, bool hasSun);
     void buildSkyDome();

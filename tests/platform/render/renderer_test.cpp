@@ -344,7 +344,8 @@ TEST_F(RendererTest, TextMeshDrawsOnItsObjectsPlane) {
 
 TEST_F(RendererTest, LargeMeshesDrawOnlyTheStretchesInView) {
     // A 1000-unit floor of 10-unit tiles, the camera in its middle looking along it: the
-    // stretches behind the camera are not drawn, and only those near the lamp are lit by it.
+    // stretches behind the camera are not drawn, those in view go in one draw while unlit,
+    // and only those near the lamp are lit by it.
     plainSky({0.2f, 0.4f, 0.8f});
     RenderSettings& s = renderSettings();
     s.ambientSky = s.ambientGround = Vec3(0.2f);
@@ -359,7 +360,7 @@ TEST_F(RendererTest, LargeMeshesDrawOnlyTheStretchesInView) {
     const int allTriangles = static_cast<int>(r.mesh->indices.size() / 3);
     addCamera({0, 2, 0}, {5, 0, 0});
     frame();
-    EXPECT_GT(renderer->stats().drawn, 3);
+    EXPECT_EQ(renderer->stats().drawn, 1);
     EXPECT_LT(renderer->stats().triangles, allTriangles * 3 / 5);
     Rgb nearFloor = at(640, 600), farFloor = at(640, 380);  // about 4 and 17 units ahead
     SceneObject& lamp = engine.createObject("lamp");
@@ -368,6 +369,7 @@ TEST_F(RendererTest, LargeMeshesDrawOnlyTheStretchesInView) {
     l.range = 5;
     l.intensity = 2;
     frame();
+    EXPECT_GT(renderer->stats().drawn, 1);        // the lit stretches on their own
     EXPECT_GT(at(640, 600).r, nearFloor.r + 40);  // the lit spot
     EXPECT_TRUE(near(at(640, 380), farFloor, 2));
 }
