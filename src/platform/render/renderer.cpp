@@ -47,6 +47,27 @@ constexpr float kVertexLitEdge = 3.0f;
 // colour (with the sun's scatter) and the view depth the fog grows with. Without point
 // lights the vertex hands over the finished, screen-encoded colour and a pixel only mixes
 // in the fog: llvmpipe pays per pixel, so that is the path nearly every object takes.
+// The point lights, for both stages: per vertex on small triangles, per pixel on large ones.
+const char* kPointLights = R"(
+#if LIGHT_COUNT > 0
+uniform vec4 uLightPos[LIGHT_COUNT];    // position, 1 / range squared
+uniform vec3 uLightColor[LIGHT_COUNT];  // colour x intensity
+#endif
+vec3 pointLights(vec3 world, vec3 n) {
+    vec3 light = vec3(0.0);
+#if LIGHT_COUNT > 0
+    for (int i = 0; i < LIGHT_COUNT; ++i) {  // a constant count: unrolled, no loop mask
+        vec3 toLight = uLightPos[i].xyz - world;
+        float d2 = dot(toLight, toLight);
+        float fall = max(1.0 - d2 * uLightPos[i].w, 0.0);
+        float facing = max(dot(n, toLight) * inversesqrt(d2 + 1e-4), 0.0) * 0.85 + 0.15;
+        light += uLightColor[i] * (fall * fall * facing);
+    }
+#endif
+    return light;
+}
+)";
+
 const char* kMeshVertex = R"(
 in vec3 aPos;
 in vec3 aNormal;
@@ -66,10 +87,6 @@ uniform vec3 uAmbientGround;
 uniform vec3 uFogColor;
 uniform vec4 uSunGlow;  // glow colour, fog scatter toward the sun (0 without a sun)
 uniform float uExposure;
-#if LIGHT_COUNT > 0
-uniform vec4 uLightPos[LIGHT_COUNT];    // position, 1 / range squared
-uniform vec3 uLightColor[LIGHT_COUNT];  // colour x intensity
-#endif
 out vec4 vColor;  // the encoded lit colour; with point lights per pixel: the albedo
 out vec4 vFog;    // encoded fog colour, view depth
 #if PIXEL_LIGHTS
@@ -77,19 +94,6 @@ out vec3 vLight;
 out vec3 vWorld;
 out vec3 vNormal;
 #endif
-vec3 pointLights(vec3 world, vec3 n) {
-    vec3 light = vec3(0.0);
-#if LIGHT_COUNT > 0
-    for (int i = 0; i < LIGHT_COUNT; ++i) {  // a constant count: unrolled, no loop mask
-        vec3 toLight = uLightPos[i].xyz - world;
-        float d2 = dot(toLight, toLight);
-        float fall = max(1.0 - d2 * uLightPos[i].w, 0.0);
-        float facing = max(dot(n, toLight) * inversesqrt(d2 + 1e-4), 0.0) * 0.85 + 0.15;
-        light += uLightColor[i] * (fall * fall * facing);
-    }
-#endif
-    return light;
-}
 void main() {
     vec4 world = uModel * vec4(aPos, 1.0);
     vec3 n = normalize(uNormalMat * aNormal);
@@ -127,23 +131,14 @@ in vec3 vNormal;
 uniform float uLightingScale;
 uniform vec3 uEmissive;
 uniform float uExposure;
-uniform vec4 uLightPos[LIGHT_COUNT];    // position, 1 / range squared
-uniform vec3 uLightColor[LIGHT_COUNT];  // colour x intensity
 #endif
 uniform vec3 uFogParams;  // linear: scale and offset of depth; exponential: density
 out vec4 fragColor;
 
 void main() {
 #if PIXEL_LIGHTS
-    vec3 light = vLight;
-    vec3 n = vNormal;  // one normal per face (flat shading): interpolation keeps its length
-    for (int i = 0; i < LIGHT_COUNT; ++i) {  // a constant count: unrolled, no loop mask
-        vec3 toLight = uLightPos[i].xyz - vWorld;
-        float d2 = dot(toLight, toLight);
-        float fall = max(1.0 - d2 * uLightPos[i].w, 0.0);
-        float facing = max(dot(n, toLight) * inversesqrt(d2 + 1e-4), 0.0) * 0.85 + 0.15;
-        light += uLightColor[i] * (fall * fall * facing);
-    }
+    // One normal per face (flat shading): interpolation keeps its length.
+    vec3 light = vLight + pointLights(vWorld, vNormal);
     vec3 c = sqrt(clamp((vColor.rgb * light * uLightingScale + uEmissive) * uExposure, 0.0, 1.0));
 #else
     vec3 c = vColor.rgb;
@@ -450,8 +445,9 @@ GLuint Renderer::meshProgram(int index) {
     std::string defines = "#define FOG_MODE " + std::to_string(fog) + "\n#define LIGHT_COUNT " +
                           std::to_string(lights) + "\n#define PIXEL_LIGHTS " +
                           (perPixel ? "1" : "0") + "\n";
-    GLuint m = buildProgram(lights ? "point-lit mesh" : "mesh", (defines + kMeshVertex).c_str(),
-                            (defines + kMeshFragment).c_str(), window_.isGLES(),
+    GLuint m = buildProgram(lights ? "point-lit mesh" : "mesh",
+                            (defines + kPointLights + kMeshVertex).c_str(),
+                            (defines + kPointLights + kMeshFragment).c_str(), window_.isGLES(),
                             {"aPos", "aNormal", "aColor"});
     if (!m) {
         meshProgramFailed_[index] = true;

@@ -33,6 +33,17 @@ struct Span {
 
 class RendererTest : public RenderFixture {
   protected:
+    // An orange point light 1.5 units over the origin, reaching 6.
+    Light& addWarmLamp() {
+        SceneObject& lamp = engine.createObject("lamp");
+        lamp.transform().setPosition({0, 1.5f, 0});
+        Light& l = lamp.addComponent<Light>();
+        l.type = LightType::Point;
+        l.color = {1.0f, 0.6f, 0.2f};
+        l.intensity = 2;
+        l.range = 6;
+        return l;
+    }
     Span redSpan() const {
         Span s;
         for (int y = 0; y < height; ++y)
@@ -198,13 +209,7 @@ TEST_F(RendererTest, PointLightBrightensWhatItReaches) {
     addBox({0, -0.5f, 0}, {20, 1, 20}, colorFromHex(0xC0C0C0), "floor");
     frame();
     Rgb dark = at(640, 400);
-    SceneObject& lamp = engine.createObject("lamp");
-    lamp.transform().setPosition({0, 1.5f, 0});
-    Light& l = lamp.addComponent<Light>();
-    l.type = LightType::Point;
-    l.color = {1.0f, 0.6f, 0.2f};
-    l.intensity = 2;
-    l.range = 6;
+    Light& l = addWarmLamp();
     frame();
     Rgb lit = at(640, 400);
     EXPECT_GT(lit.r, dark.r + 60);
@@ -223,13 +228,7 @@ TEST_F(RendererTest, PointLightPoolLooksTheSameOnSmallAndLargeTriangles) {
     RenderSettings& s = renderSettings();
     s.ambientSky = s.ambientGround = Vec3(0.05f);
     addCamera({0, 3, -6}, {30, 0, 0});
-    SceneObject& lamp = engine.createObject("lamp");
-    lamp.transform().setPosition({0, 1.5f, 0});
-    Light& l = lamp.addComponent<Light>();
-    l.type = LightType::Point;
-    l.color = {1.0f, 0.6f, 0.2f};
-    l.intensity = 2;
-    l.range = 6;
+    Light& l = addWarmLamp();
     const Vec4 grey = colorFromHex(0xC0C0C0);
     auto floorMesh = [&](float tile, bool wall) {
         MeshBuilder b;
