@@ -651,6 +651,21 @@ void Renderer::render() {
     previousFrame_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
+namespace {
+
+// Depth-tested, back faces culled (counter-clockwise is the front), no blending.
+void setOpaqueDrawState() {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
+    glDisable(GL_BLEND);
+}
+
+}  // namespace
+
 void Renderer::warmUp(int fogMode) {
     // The driver compiles a shader for the pipeline state of its first draw, which can take
     // a large part of a second on the software rasteriser: draw one tiny triangle with every
@@ -670,13 +685,7 @@ void Renderer::warmUp(int fogMode) {
     GpuMesh* g = gpuMeshFor(warmMesh_);
     if (!g) return;
     glViewport(0, 0, 1, 1);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glDepthMask(GL_TRUE);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glFrontFace(GL_CCW);
-    glDisable(GL_BLEND);
+    setOpaqueDrawState();
     glBindVertexArray(g->vao);
     const Mat4 identity(1.0f);
     for (int i = 0; i < 2 * kMaxLightsPerObject + 1; ++i) {
@@ -780,13 +789,7 @@ void Renderer::drawScene(Camera& camera) {
 
     frameState_ = {viewProj, eye, forward, sunDir, sunColor, hasSun};
 
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glDepthMask(GL_TRUE);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glFrontFace(GL_CCW);
-    glDisable(GL_BLEND);
+    setOpaqueDrawState();
     drawItems(opaque_);
 
     drawSky(viewProj, sunDir, hasSun);
