@@ -9,7 +9,6 @@
 // is reproducible, so a replay from a copy of the store as it was before the killed run, with
 // dumps after frames N and N + 1, gives both states key for key.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <chrono>
 #include <filesystem>
@@ -19,6 +18,7 @@
 #include <thread>
 
 #include "../support/game_binary.h"
+#include "../support/store_check.h"
 #include "../support/test_support.h"
 #include "platform/prefs/pref_store.h"
 
@@ -29,21 +29,7 @@ using nlohmann::json;
 using ot::test::GameProcess;
 using ot::test::runGame;
 
-std::string integrityOf(const std::string& path) {
-    sqlite3* db = nullptr;
-    std::string result = "cannot open";
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) == SQLITE_OK &&
-            sqlite3_step(stmt) == SQLITE_ROW)
-            result = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-        else
-            result = sqlite3_errmsg(db);
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_close(db);
-    return result;
-}
+using ot::test::integrityOf;
 
 // The store's keys as the dump writes them.
 json storedPrefs(const std::string& dir) {

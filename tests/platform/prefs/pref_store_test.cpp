@@ -16,6 +16,7 @@
 #include <functional>
 #include <random>
 
+#include "../../support/store_check.h"
 #include "../../support/test_support.h"
 #include "platform/base/clock.h"
 
@@ -35,23 +36,7 @@ class PrefStoreFile : public ::testing::Test {
     LogCapture log;
 };
 
-// Runs PRAGMA integrity_check on PATH with SQLite itself, independently of the store.
-std::string integrityOf(const std::string& path) {
-    sqlite3* db = nullptr;
-    std::string result = "cannot open";
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) == SQLITE_OK &&
-            sqlite3_step(stmt) == SQLITE_ROW) {
-            result = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-        } else {
-            result = sqlite3_errmsg(db);
-        }
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_close(db);
-    return result;
-}
+using ot::test::integrityOf;
 
 // "prefs.sqlite.broken-YYYYMMDD-HHMMSS"
 bool isSetAsideName(const std::string& name) {
