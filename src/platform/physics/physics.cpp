@@ -111,6 +111,14 @@ BoxPose boxPose(const BoxCollider& c, const SceneObject* frame) {
     return finishPose(c, chainPose(c, frame));
 }
 
+// Whether `o` is `root` or lies below it (a query's caster and its own parts); false for a
+// null root.
+bool inTreeOf(const SceneObject& o, const SceneObject* root) {
+    for (const SceneObject* s = &o; root && s; s = s->parent())
+        if (s == root) return true;
+    return false;
+}
+
 OrientedBox orientedBox(const BoxPose& p) {
     OrientedBox b;
     b.center = p.center;
@@ -170,7 +178,7 @@ struct ColliderEntry {
     // What the box's pose was worked out from: its transforms' stamp and, for a static one,
     // its fields.
     uint64_t poseStamp = ~uint64_t{0};
-    Vec3 poseFrom[2]{};
+    Vec3 poseCenter{0, 0, 0}, poseSize{0, 0, 0};
 };
 
 struct BodyEntry {
@@ -526,12 +534,12 @@ struct PhysicsWorld::Impl {
         // Most statics never move: their poses stand until a transform or a field changes.
         const BoxCollider& box = *c.collider;
         const uint64_t stamp = box.transform().chainStamp();
-        if (c.hasBox && stamp == c.poseStamp && box.center == c.poseFrom[0] &&
-            box.size == c.poseFrom[1])
+        if (c.hasBox && stamp == c.poseStamp && box.center == c.poseCenter &&
+            box.size == c.poseSize)
             return;
         c.poseStamp = stamp;
-        c.poseFrom[0] = box.center;
-        c.poseFrom[1] = box.size;
+        c.poseCenter = box.center;
+        c.poseSize = box.size;
         BoxPose p = boxPose(box, nullptr);
         c.box = orientedBox(p);
         c.startCenter = p.center;
@@ -1028,9 +1036,7 @@ struct PhysicsWorld::Impl {
             if (axis < 0 || enter < 0 || enter >= fraction) return;  // inside, or no nearer
             ColliderEntry* c = impl.colliderOf(o, child);
             if (!c || !c->live || c->trigger) return;
-            if (ignore)
-                for (const SceneObject* s = &c->collider->sceneObject(); s; s = s->parent())
-                    if (s == ignore) return;
+            if (inTreeOf(c->collider->sceneObject(), ignore)) return;
             fraction = enter;
             best = c;
             btVector3 n{0, 0, 0};
@@ -1062,9 +1068,7 @@ struct PhysicsWorld::Impl {
                 } else {
                     return true;
                 }
-                if (ignore)
-                    for (const SceneObject* s = hit.object; s; s = s->parent())
-                        if (s == ignore) return true;
+                if (inTreeOf(*hit.object, ignore)) return true;
                 hit.lo = toVec(proxy->m_aabbMin);
                 hit.hi = toVec(proxy->m_aabbMax);
                 out.push_back(hit);
