@@ -106,11 +106,7 @@ void Autopilot::look(const SceneObject& bike, float speed) {
     Physics::overlapBounds(lo, hi, seen_, &bike);
     for (const OverlapHit& hit : seen_) {
         if (hit.object->compareTag("Road")) continue;  // the road's own edges
-        Car seen{hit.object,
-                 hit.lo.x,
-                 hit.hi.x,
-                 hit.lo.z - nose,
-                 hit.hi.z - hit.lo.z,
+        Car seen{hit.lo.x, hit.hi.x, hit.lo.z - nose, hit.hi.z - hit.lo.z,
                  speed - (hit.body ? hit.body->velocity().z : 0.0f)};
         // A car about to change lanes covers the lane it is moving into as well.
         if (const TrafficCar* traffic = hit.object->getComponent<TrafficCar>())

@@ -80,7 +80,6 @@ class Autopilot final : public Component {
 
     // A car seen down the road.
     struct Car {
-        const void* id;     // its object, to see each car once
         float left, right;  // x it covers (both lanes while it changes lanes)
         float gap;          // from the bike's nose to the car's tail
         float length;
