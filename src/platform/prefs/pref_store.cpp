@@ -25,7 +25,7 @@ namespace ot {
 namespace {
 
 constexpr int kSchemaVersion = 1;
-constexpr int kBusyTimeoutMs = 250;  // another process (the prefs command) holding the lock
+constexpr int kBusyTimeoutMs = 250;  // waited for a store another process holds
 constexpr const char* kFileName = "prefs.sqlite";
 
 // Type codes in the file's "type" column.
@@ -188,6 +188,9 @@ OpenResult openFile(const std::string& path, bool readOnly, std::unique_ptr<Pref
     };
     int flags = readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     int rc = sqlite3_open_v2(path.c_str(), &db->db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    // Another process that holds the file for a moment (the prefs command) is waited for from
+    // the first read on; a running game holds it for good and reads as in use.
+    if (rc == SQLITE_OK) sqlite3_busy_timeout(db->db, kBusyTimeoutMs);
     // A game holds its store for as long as it runs: its commit every frame then takes no
     // file locks (a third of its cost), and no other copy of the game writes behind its back.
     if (rc == SQLITE_OK && !readOnly) rc = db->exec("PRAGMA locking_mode=EXCLUSIVE");
@@ -206,7 +209,6 @@ OpenResult openFile(const std::string& path, bool readOnly, std::unique_ptr<Pref
     }
     if (rc != SQLITE_OK) return result(db->fail(rc));
     sqlite3_extended_result_codes(db->db, 1);
-    sqlite3_busy_timeout(db->db, kBusyTimeoutMs);
 
     // Everything up to the layout check only reads, so a file that is not ours is set aside
     // exactly as it was found.
