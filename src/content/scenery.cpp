@@ -140,11 +140,15 @@ MeshPtr groundMesh(const RoadStyle& style, int variant) {
     const Palette& pal = palette(style.landscape);
     Random r(static_cast<uint64_t>(style.lightmapBase + variant) * 104729u + 11);
     MeshBuilder b;
-    // Patches: narrow near the road where they are seen up close, wide far out.
-    const float xs[] = {-kGroundReach, -420, -240, -140,        -70, -30, 0, 30, 70,
-                        140,           240,  420,  kGroundReach};
+    // Patches: narrow near the road where they are seen up close, wide far out. None lies
+    // under the carriageway, which always covers it: a software rasteriser would shade
+    // the whole road twice.
+    const float edge = edgeX(style);
+    const float xs[] = {-kGroundReach, -420, -240, -140, -70, -30, -edge,
+                        edge,          30,   70,   140,  240, 420, kGroundReach};
     for (size_t i = 0; i + 1 < std::size(xs); ++i)
         for (float z = 0; z < kPieceLength; z += 125) {
+            if (xs[i] == -edge) continue;  // the road's own width
             const Vec4 c = shade(hex(pal.ground[r.range(0, 4)]), rnd(r, 0.95f, 1.04f));
             const float x0 = xs[i], x1 = xs[i + 1];
             b.box({(x0 + x1) / 2, kGroundY - 0.05f, z + 62.5f}, {x1 - x0, 0.1f, 125}, BoxColors(c));
@@ -156,15 +160,32 @@ MeshPtr asphaltMesh(const RoadStyle& style) {
     const Palette& pal = palette(style.landscape);
     const float half = halfCarriageway(style), edge = edgeX(style);
     MeshBuilder b;
-    b.box({0, -0.04f, 50}, {2 * half, 0.08f, 100}, BoxColors(hex(pal.asphalt)));
-    for (float side : {-1.0f, 1.0f})
-        b.box({side * (half + edge) / 2, -0.04f, 50}, {edge - half, 0.08f, 100},
-              BoxColors(hex(pal.shoulder)));
-    // Darker tyre tracks down the middle of every lane.
+    // The top is one row of strips side by side: shoulder, asphalt with darker tyre tracks
+    // down the middle of every lane, shoulder. Each pixel of the road is drawn once (tracks
+    // laid over the asphalt would shade a third of the carriageway twice).
+    const Vec4 asphalt = hex(pal.asphalt), track = shade(asphalt, 0.86f);
+    std::vector<std::pair<float, Vec4>> stops;  // each strip's left edge and colour
+    stops.push_back({-edge, hex(pal.shoulder)});
+    stops.push_back({-half, asphalt});
     for (float x : laneCentres(style))
-        for (float off : {-0.9f, 0.9f})
-            b.box({x + off, 0.002f, 50}, {0.7f, 0.004f, 100},
-                  BoxColors(shade(hex(pal.asphalt), 0.86f)));
+        for (float off : {-0.9f, 0.9f}) {
+            stops.push_back({x + off - 0.35f, track});
+            stops.push_back({x + off + 0.35f, asphalt});
+        }
+    stops.push_back({half, hex(pal.shoulder)});
+    stops.push_back({edge, Vec4(0)});
+    constexpr float kLength = 100, kDepth = 0.08f;
+    for (size_t i = 0; i + 1 < stops.size(); ++i) {
+        const float x0 = stops[i].first, x1 = stops[i + 1].first;
+        b.quad({x0, 0, 0}, {x1, 0, 0}, {x1, 0, kLength}, {x0, 0, kLength}, vec3::up,
+               stops[i].second);
+    }
+    // The slab's outer sides, down to the ground.
+    for (float side : {-1.0f, 1.0f}) {
+        const float x = side * edge;
+        b.quad({x, 0, 0}, {x, 0, kLength}, {x, -kDepth, kLength}, {x, -kDepth, 0}, Vec3(side, 0, 0),
+               hex(pal.shoulder));
+    }
     return b.build(std::string(style.prefix) + " asphalt");
 }
 
