@@ -656,6 +656,11 @@ struct PhysicsWorld::Impl {
                 w += rb.accumulatedAngularAcceleration * dt;
                 w += toVec(body.getInvInertiaTensorWorld() * toBt(rb.pendingAngularImpulse));
                 w *= af;
+                // Bullet's gyroscopic term of a body that enters the step without turning is
+                // exactly nothing (every body of the game has its rotation frozen), and it
+                // was a sixth of Bullet's step: it is asked for only when the body turns.
+                const int gyro = BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
+                body.setFlags(w == Vec3(0) ? body.getFlags() & ~gyro : body.getFlags() | gyro);
                 body.setLinearVelocity(toBt(v));
                 body.setAngularVelocity(toBt(w));
                 body.setInterpolationLinearVelocity(toBt(v));
