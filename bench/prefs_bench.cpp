@@ -82,6 +82,18 @@ void BM_PrefsCommitFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_PrefsCommitFrame);
 
+// Most riding frames: only the best distance moved.
+void BM_PrefsCommitBestDistance(benchmark::State& state) {
+    TempStore temp;
+    int frame = 0;
+    ot::bench::AllocationReport allocs(state);
+    for (auto _ : state) {
+        temp.store.setFloat("MaxDistance", 5400.f + static_cast<float>(++frame));
+        temp.store.commit();
+    }
+}
+BENCHMARK(BM_PrefsCommitBestDistance);
+
 void BM_PrefsCommitIdleFrame(benchmark::State& state) {
     TempStore temp;
     ot::bench::AllocationReport allocs(state);

@@ -13,10 +13,10 @@ int main(int argc, char** argv) {
         // game here with a message naming the file and the row.
         ot::CfgMgr::getInstance().GetTable(ot::CfgMgr::MOTO_BIKE_JSON);
         ot::CfgMgr::getInstance().GetObstacleCarData();
-        // The music takes a moment to synthesise; make it while the first scenes load. A
-        // headless run plays no sound: its clips have their lengths, which the game's sources
-        // run by, and no samples.
-        if (ot::appOptions().headless)
+        // The music takes a moment to synthesise; make it while the first scenes load. With
+        // no sound output (a headless run, a machine without one) nothing is heard: the clips
+        // have their lengths, which the game's sources run by, and no samples.
+        if (!ot::soundOutputOpen())
             ot::content::SoundBank::instance().makeLengthOnly();
         else
             ot::content::SoundBank::instance().prepareInBackground();

@@ -222,43 +222,42 @@ MeshPtr barrierMesh(const RoadStyle& style, float side) {
     if (side < 0) b.push(scale({-1, 1, 1}));
     const float L = kPieceLength, mid = L / 2;
     switch (style.landscape) {
-        case Landscape::Highway: {
-            const Vec4 steel = hex(0xc3c9d0), post = hex(0x6f757c);
-            for (float z = 2; z < L; z += 5)
-                b.box({0, 0.42f, z}, {0.14f, 0.84f, 0.14f}, BoxColors(post));
-            b.box({0, 0.64f, mid}, {0.12f, 0.32f, L}, BoxColors(steel, hex(0xe2e6ea), steel));
-            b.box({0, 0.3f, mid}, {0.1f, 0.08f, L}, BoxColors(steel));
-            break;
+    case Landscape::Highway: {
+        const Vec4 steel = hex(0xc3c9d0), post = hex(0x6f757c);
+        for (float z = 2; z < L; z += 5)
+            b.box({0, 0.42f, z}, {0.14f, 0.84f, 0.14f}, BoxColors(post));
+        b.box({0, 0.64f, mid}, {0.12f, 0.32f, L}, BoxColors(steel, hex(0xe2e6ea), steel));
+        b.box({0, 0.3f, mid}, {0.1f, 0.08f, L}, BoxColors(steel));
+        break;
+    }
+    case Landscape::Desert: {
+        const Vec4 kerb = hex(0xcbbd9f), white = hex(0xf4f1ea), amber = hex(0xff8a1c);
+        b.box({0, 0.22f, mid}, {0.5f, 0.44f, L}, BoxColors(kerb, hex(0xdccfb3), kerb));
+        for (float z = 10; z < L; z += 25) {
+            b.box({0, 0.75f, z}, {0.12f, 1.0f, 0.12f}, BoxColors(white));
+            b.box({0, 1.1f, z}, {0.14f, 0.14f, 0.14f}, BoxColors(amber));
         }
-        case Landscape::Desert: {
-            const Vec4 kerb = hex(0xcbbd9f), white = hex(0xf4f1ea), amber = hex(0xff8a1c);
-            b.box({0, 0.22f, mid}, {0.5f, 0.44f, L}, BoxColors(kerb, hex(0xdccfb3), kerb));
-            for (float z = 10; z < L; z += 25) {
-                b.box({0, 0.75f, z}, {0.12f, 1.0f, 0.12f}, BoxColors(white));
-                b.box({0, 1.1f, z}, {0.14f, 0.14f, 0.14f}, BoxColors(amber));
-            }
-            break;
+        break;
+    }
+    case Landscape::City: {
+        const Vec4 kerb = hex(0x8b8e94), rail = hex(0x2e6b4f);
+        b.box({0, 0.1f, mid}, {0.5f, 0.2f, L}, BoxColors(kerb, hex(0x9a9da3), kerb));
+        for (float z = 2; z < L; z += 4) b.box({0, 0.6f, z}, {0.06f, 1.0f, 0.06f}, BoxColors(rail));
+        b.box({0, 1.08f, mid}, {0.07f, 0.07f, L}, BoxColors(rail));
+        b.box({0, 0.62f, mid}, {0.05f, 0.05f, L}, BoxColors(rail));
+        break;
+    }
+    case Landscape::Forest: {
+        const Vec4 snow = hex(0xf4f7fb), pole = hex(0x1c1d20), tip = hex(0xff6b1a);
+        const Vec2 bank[] = {{-0.3f, 0},   {-0.25f, 0.7f}, {0.2f, 1.15f}, {0.9f, 1.25f},
+                             {1.7f, 0.9f}, {2.4f, 0.35f},  {2.9f, 0}};
+        b.extrude(bank, ExtrudeAxis::Z, 0, L, snow, snow);
+        for (float z = 5; z < L; z += 25) {
+            b.box({-0.3f, 0.9f, z}, {0.07f, 1.8f, 0.07f}, BoxColors(pole));
+            b.box({-0.3f, 1.65f, z}, {0.08f, 0.3f, 0.08f}, BoxColors(tip));
         }
-        case Landscape::City: {
-            const Vec4 kerb = hex(0x8b8e94), rail = hex(0x2e6b4f);
-            b.box({0, 0.1f, mid}, {0.5f, 0.2f, L}, BoxColors(kerb, hex(0x9a9da3), kerb));
-            for (float z = 2; z < L; z += 4)
-                b.box({0, 0.6f, z}, {0.06f, 1.0f, 0.06f}, BoxColors(rail));
-            b.box({0, 1.08f, mid}, {0.07f, 0.07f, L}, BoxColors(rail));
-            b.box({0, 0.62f, mid}, {0.05f, 0.05f, L}, BoxColors(rail));
-            break;
-        }
-        case Landscape::Forest: {
-            const Vec4 snow = hex(0xf4f7fb), pole = hex(0x1c1d20), tip = hex(0xff6b1a);
-            const Vec2 bank[] = {{-0.3f, 0},   {-0.25f, 0.7f}, {0.2f, 1.15f}, {0.9f, 1.25f},
-                                 {1.7f, 0.9f}, {2.4f, 0.35f},  {2.9f, 0}};
-            b.extrude(bank, ExtrudeAxis::Z, 0, L, snow, snow);
-            for (float z = 5; z < L; z += 25) {
-                b.box({-0.3f, 0.9f, z}, {0.07f, 1.8f, 0.07f}, BoxColors(pole));
-                b.box({-0.3f, 1.65f, z}, {0.08f, 0.3f, 0.08f}, BoxColors(tip));
-            }
-            break;
-        }
+        break;
+    }
     }
     return b.build(std::string(style.prefix) + (side < 0 ? " left barrier" : " right barrier"));
 }
@@ -267,17 +266,17 @@ MeshPtr gantryMesh(const RoadStyle& style) {
     const float reach = edgeX(style) + 1.6f;
     Vec4 frame = hex(0x8d949c), board = hex(0x0a6b3a), border = hex(0xf0f0ea);
     switch (style.landscape) {
-        case Landscape::Highway:
-            break;
-        case Landscape::Desert:
-            frame = hex(0x7a3e1d), board = hex(0xe36414);
-            break;
-        case Landscape::City:
-            frame = hex(0x2b2f36), board = hex(0x1f4e99);
-            break;
-        case Landscape::Forest:
-            frame = hex(0x5b3a21), board = hex(0x23492f);
-            break;
+    case Landscape::Highway:
+        break;
+    case Landscape::Desert:
+        frame = hex(0x7a3e1d), board = hex(0xe36414);
+        break;
+    case Landscape::City:
+        frame = hex(0x2b2f36), board = hex(0x1f4e99);
+        break;
+    case Landscape::Forest:
+        frame = hex(0x5b3a21), board = hex(0x23492f);
+        break;
     }
     MeshBuilder b;
     for (float side : {-1.0f, 1.0f}) {
@@ -490,6 +489,8 @@ void city(PieceContext& p) {
         return b.build(p.key("buildings"));
     });
     // Windows facing the road; some warm, some cool, most dark (dark ones are the facade).
+    // Each is a single pane on the facade: only its face toward the road is ever seen, and a
+    // city piece holds thousands of them.
     for (int warm = 1; warm >= 0; --warm) {
         MeshRenderer& windows = p.addMesh(
             warm ? "WindowsWarm" : "WindowsCool", p.key(warm ? "windows-warm" : "windows-cool"),
@@ -504,7 +505,9 @@ void city(PieceContext& p) {
                              z < k.centre.z + k.size.z / 2 - 1.5f; z += 3.2f) {
                             const float roll = r.value();
                             if (warm ? roll > 0.34f : (roll <= 0.34f || roll > 0.5f)) continue;
-                            b.box({face, y, z + 0.8f}, {0.05f, 1.8f, 1.6f}, BoxColors(glow));
+                            const float x = face - k.side * 0.025f;
+                            b.quad({x, y - 0.9f, z}, {x, y + 0.9f, z}, {x, y + 0.9f, z + 1.6f},
+                                   {x, y - 0.9f, z + 1.6f}, {-k.side, 0, 0}, glow);
                         }
                 }
                 return b.build(p.key(warm ? "windows-warm" : "windows-cool"));
@@ -684,18 +687,18 @@ void forest(PieceContext& p) {
 
 void buildScenery(PieceContext& p) {
     switch (p.style.landscape) {
-        case Landscape::Highway:
-            highway(p);
-            break;
-        case Landscape::Desert:
-            desert(p);
-            break;
-        case Landscape::City:
-            city(p);
-            break;
-        case Landscape::Forest:
-            forest(p);
-            break;
+    case Landscape::Highway:
+        highway(p);
+        break;
+    case Landscape::Desert:
+        desert(p);
+        break;
+    case Landscape::City:
+        city(p);
+        break;
+    case Landscape::Forest:
+        forest(p);
+        break;
     }
 }
 
@@ -706,30 +709,30 @@ void bakeLighting(SceneObject& twin, const RoadStyle& style, int variant) {
         const std::string& name = r->sceneObject().name();
         const bool road = name.rfind("Asphalt", 0) == 0 || name == "Markings";
         switch (style.landscape) {
-            case Landscape::Highway:
-                // The overpass's shadow on the slab beneath it.
-                if (variant == 2 && name == "Asphalt6") r->lightingScale = 0.62f;
-                break;
-            case Landscape::Desert:
-                // The low sun's warmth on everything it reaches.
-                r->tint = {1.0f, 0.9f, 0.8f, 1};
-                if (road) r->lightingScale = 1.05f;
-                break;
-            case Landscape::City:
-                // Sodium light soaked into the road, the buildings in shadow between lamps.
-                if (road) {
-                    r->tint = {1.0f, 0.82f, 0.6f, 1};
-                    r->lightingScale = 1.6f;
-                } else if (name == "Buildings" || name == "Sidewalks") {
-                    r->lightingScale = 1.25f;
-                    r->tint = {0.95f, 0.9f, 1.0f, 1};
-                }
-                break;
-            case Landscape::Forest:
-                // Snow light: everything a little blue, the trees dimmer under their snow.
-                r->tint = {0.93f, 0.97f, 1.04f, 1};
-                if (name == "Pines") r->lightingScale = 0.85f;
-                break;
+        case Landscape::Highway:
+            // The overpass's shadow on the slab beneath it.
+            if (variant == 2 && name == "Asphalt6") r->lightingScale = 0.62f;
+            break;
+        case Landscape::Desert:
+            // The low sun's warmth on everything it reaches.
+            r->tint = {1.0f, 0.9f, 0.8f, 1};
+            if (road) r->lightingScale = 1.05f;
+            break;
+        case Landscape::City:
+            // Sodium light soaked into the road, the buildings in shadow between lamps.
+            if (road) {
+                r->tint = {1.0f, 0.82f, 0.6f, 1};
+                r->lightingScale = 1.6f;
+            } else if (name == "Buildings" || name == "Sidewalks") {
+                r->lightingScale = 1.25f;
+                r->tint = {0.95f, 0.9f, 1.0f, 1};
+            }
+            break;
+        case Landscape::Forest:
+            // Snow light: everything a little blue, the trees dimmer under their snow.
+            r->tint = {0.93f, 0.97f, 1.04f, 1};
+            if (name == "Pines") r->lightingScale = 0.85f;
+            break;
         }
     }
 }

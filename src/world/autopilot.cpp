@@ -168,16 +168,28 @@ int Autopilot::plan(int current) {
         const auto& next = plans_[t + 1];
         const auto& bothNext = bothFree_[t + 1];
         auto& both = bothFree_[t];
-        for (int p = 0; p < n; ++p)
-            both[p] = freeNow[p] && p + 1 < n && freeNow[p + 1]
-                          ? static_cast<uint8_t>(bothNext[p] + 1)
-                          : uint8_t{0};
+        for (int p = 0; p + 1 < n; ++p)
+            both[p] = static_cast<uint8_t>((freeNow[p] & freeNow[p + 1]) * (bothNext[p] + 1));
+        both[n - 1] = 0;
         // A move lasts until `end` and costs more the later it comes, so the bike gets out of
-        // the way early rather than at the last moment.
+        // the way early rather than at the last moment. What a move into a place comes to
+        // depends on that place alone when both places stay free all along (`whole`), and on
+        // how long they do otherwise (`cut` short): worked out once per place, not per side.
         const int end = std::min(t + kMoveSteps, kPlanSteps);
         const int span = end - t;
         const auto& afterMove = plans_[end];
         const float moveCost = kMoveCost * (1 + kPlanStep * static_cast<float>(t));
+        int wholeSurvive[kMaxPlaces];
+        float wholeCost[kMaxPlaces], cutCost[kMaxPlaces];
+        for (int q = 0; q < n; ++q) {
+            wholeSurvive[q] = span + afterMove[q].survive;
+            wholeCost[q] = moveCost + (afterMove[q].cost + stepCost[q] * static_cast<float>(span));
+            cutCost[q] = moveCost;
+        }
+        if (t == 0 && target_ >= 0 && target_ < n) {
+            wholeCost[target_] -= kKeepBonus;
+            cutCost[target_] -= kKeepBonus;
+        }
         auto& row = plans_[t];
         for (int p = 0; p < n; ++p) {
             if (!freeNow[p]) {
@@ -187,12 +199,8 @@ int Autopilot::plan(int current) {
             Plan best{1 + next[p].survive, next[p].cost + stepCost[p], p};
             // `run`: the steps after t on which both places stay free.
             auto consider = [&](int q, int run) {
-                Plan move{std::min(run, span) + 1, moveCost, q};
-                if (run >= span) {
-                    move.survive = span + afterMove[q].survive;
-                    move.cost += afterMove[q].cost + stepCost[q] * static_cast<float>(span);
-                }
-                if (t == 0 && q == target_) move.cost -= kKeepBonus;
+                const Plan move = run >= span ? Plan{wholeSurvive[q], wholeCost[q], q}
+                                              : Plan{run + 1, cutCost[q], q};
                 if (move.survive != best.survive ? move.survive > best.survive
                                                  : move.cost < best.cost)
                     best = move;

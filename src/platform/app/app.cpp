@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -38,10 +38,11 @@ namespace {
 
 Options g_options;
 bool g_quit = false;
+bool g_soundOutput = false;
 
 // Commits the saved data once at the end of every frame.
 class PrefsCommit : public EngineSystem {
-public:
+  public:
     void endFrame() override { prefs().commit(); }
 };
 
@@ -56,22 +57,37 @@ bool writeFile(const std::string& path, const std::string& text) {
 std::string applyInputEvent(Engine& engine, const ScriptEvent& e) {
     Input& input = Input::current();
     switch (e.verb) {
-        case ScriptVerb::Key: input.feedKey(*keyFromName(e.name), e.down); return {};
-        case ScriptVerb::Axis: input.feedAxisOverride(e.name, e.value.x); return {};
-        case ScriptVerb::Accel: input.feedAcceleration(e.value); return {};
-        default: break;
+    case ScriptVerb::Key:
+        input.feedKey(*keyFromName(e.name), e.down);
+        return {};
+    case ScriptVerb::Axis:
+        input.feedAxisOverride(e.name, e.value.x);
+        return {};
+    case ScriptVerb::Accel:
+        input.feedAcceleration(e.value);
+        return {};
+    default:
+        break;
     }
     SceneObject* target = engine.findByPath(e.name);
     if (!target) return "no object at path \"" + e.name + "\"";
     switch (e.verb) {
-        case ScriptVerb::Press: return uiPress(*target);
-        case ScriptVerb::Release: return uiRelease(*target);
-        case ScriptVerb::Click: return uiClick(*target);
-        case ScriptVerb::Slider: return uiSetSlider(*target, e.value.x);
-        case ScriptVerb::Toggle: return uiSetToggle(*target, e.value.x != 0);
-        case ScriptVerb::Dropdown: return uiSetDropdown(*target, static_cast<int>(e.value.x));
-        case ScriptVerb::Text: return uiSetText(*target, e.text);
-        default: return {};
+    case ScriptVerb::Press:
+        return uiPress(*target);
+    case ScriptVerb::Release:
+        return uiRelease(*target);
+    case ScriptVerb::Click:
+        return uiClick(*target);
+    case ScriptVerb::Slider:
+        return uiSetSlider(*target, e.value.x);
+    case ScriptVerb::Toggle:
+        return uiSetToggle(*target, e.value.x != 0);
+    case ScriptVerb::Dropdown:
+        return uiSetDropdown(*target, static_cast<int>(e.value.x));
+    case ScriptVerb::Text:
+        return uiSetText(*target, e.text);
+    default:
+        return {};
     }
 }
 
@@ -97,7 +113,7 @@ void saveDisplayMode(const std::string& dataDir, bool fullscreen) {
 
 // Writes live keyboard and UI input as script lines, so a session replays with --input.
 class Recorder {
-public:
+  public:
     explicit Recorder(const std::string& path) {
         if (!path.empty()) out_.open(path, std::ios::trunc);
         active_ = !path.empty();
@@ -118,15 +134,23 @@ public:
         }
     }
 
-private:
+  private:
     std::ofstream out_;
     bool active_ = false;
 };
 
 }  // namespace
 
-const Options& appOptions() { return g_options; }
-void requestQuit() { g_quit = true; }
+const Options& appOptions() {
+    return g_options;
+}
+
+bool soundOutputOpen() {
+    return g_soundOutput;
+}
+void requestQuit() {
+    g_quit = true;
+}
 
 std::string dumpJson() {
     Engine& engine = Engine::current();
@@ -198,6 +222,12 @@ int runApp(int argc, char** argv, const AppConfig& config) {
         engine.addSystem(&ui);
         engine.addSystem(&audio);
 
+        // The sound device belongs to live play; headless runs stay silent. It is opened
+        // before the content so that the content knows whether anyone will hear its sounds.
+        AudioDevice device;
+        if (!o.headless && device.open()) audio.attachDevice(&device);
+        g_soundOutput = device.isOpen();
+
         // Content first: it may start work in the background (the music) that then runs
         // while the window, the renderer and its font atlas are made.
         if (config.registerContent) config.registerContent(engine);
@@ -205,7 +235,8 @@ int runApp(int argc, char** argv, const AppConfig& config) {
         // A window when playing, or when a headless run is asked for pictures (SDL's
         // offscreen driver renders them with no display).
         bool wantsPictures = !o.screenshotFile.empty();
-        for (const ScriptEvent& e : script.events) wantsPictures |= e.verb == ScriptVerb::Screenshot;
+        for (const ScriptEvent& e : script.events)
+            wantsPictures |= e.verb == ScriptVerb::Screenshot;
         std::unique_ptr<Window> window;
         std::unique_ptr<Renderer> renderer;
         if (!o.headless || wantsPictures) {
@@ -232,12 +263,9 @@ int runApp(int argc, char** argv, const AppConfig& config) {
         PrefsCommit commit;
         engine.addSystem(&commit);
 
-        // The sound device and desktop tilt belong to live play; headless runs stay silent
-        // and take their tilt from the script.
-        AudioDevice device;
+        // Desktop tilt belongs to live play; headless runs take their tilt from the script.
         TiltEmulator tilt;
         if (!o.headless) {
-            if (device.open()) audio.attachDevice(&device);
             input.setTiltEmulator(&tilt);
             window->onFocusChanged = [&](bool focused) {
                 device.setPaused(!focused);
@@ -248,9 +276,9 @@ int runApp(int argc, char** argv, const AppConfig& config) {
         // A headless run reads a wall clock that advances with its own frames, so the same
         // script gives the same ride however fast the machine is.
         const double wallStart = wallClockMs();
-        if (o.headless) setWallClock([&engine, wallStart] {
-            return wallStart + engine.time().unscaledTime * 1000.0;
-        });
+        if (o.headless)
+            setWallClock(
+                [&engine, wallStart] { return wallStart + engine.time().unscaledTime * 1000.0; });
 
         std::string scene = o.scene.empty() ? config.startScene : o.scene;
         if (!engine.hasScene(scene)) {
@@ -264,7 +292,8 @@ int runApp(int argc, char** argv, const AppConfig& config) {
 
         Recorder recorder(o.recordFile);
         if (!o.recordFile.empty() && !recorder.ok()) {
-            std::fprintf(stderr, "overtake: cannot write the recording to %s\n", o.recordFile.c_str());
+            std::fprintf(stderr, "overtake: cannot write the recording to %s\n",
+                         o.recordFile.c_str());
             return 1;
         }
         const CanvasMapper toCanvas = [&window](Vec2 p) { return window->toCanvas(p.x, p.y); };
@@ -341,9 +370,8 @@ int runApp(int argc, char** argv, const AppConfig& config) {
                             threadAllocations() - allocsBefore);
             if (exitCode) break;
         }
-        if (o.benchmark &&
-            !bench.report(engine.activeSceneName(), engine.time().unscaledTime,
-                          realSeconds() - benchStart, o.headless, o.benchmarkCsv))
+        if (o.benchmark && !bench.report(engine.activeSceneName(), engine.time().unscaledTime,
+                                         realSeconds() - benchStart, o.headless, o.benchmarkCsv))
             exitCode = 1;
         if (!o.screenshotFile.empty() && renderer && !screenshotTried &&
             !renderer->screenshot(o.screenshotFile))

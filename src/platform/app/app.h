@@ -24,6 +24,10 @@ int runApp(int argc, char** argv, const AppConfig& config);
 // The options of the running app (defaults in tests).
 const Options& appOptions();
 
+// Whether the game's sounds reach a sound output: false in a headless run and where no
+// output could be opened. Known from registerContent on.
+bool soundOutputOpen();
+
 // Asks the app to end after the current frame (the main menu's quit).
 void requestQuit();
 

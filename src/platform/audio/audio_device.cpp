@@ -98,6 +98,7 @@ bool AudioDevice::open() {
 
     slots_.reserve(64);
     freeSources_.reserve(64);
+    freeStreamBuffers_.reserve(4 * kStreamBuffers);
     oneShots_.reserve(kMaxOneShots);
     paused_ = false;
     return true;
@@ -106,7 +107,7 @@ bool AudioDevice::open() {
 void AudioDevice::close() {
     if (!isOpen()) return;
     alcMakeContextCurrent(asContext(context_));
-    for (Slot& slot : slots_) releaseSource(slot.source);
+    for (Slot& slot : slots_) releaseSlot(slot);
     slots_.clear();
     for (OneShot& shot : oneShots_) releaseSource(shot.source);
     oneShots_.clear();
@@ -115,6 +116,8 @@ void AudioDevice::close() {
     freeSources_.clear();
     for (auto& [clip, buffer] : buffers_) alDeleteBuffers(1, &buffer.buffer);
     buffers_.clear();
+    for (unsigned buffer : freeStreamBuffers_) alDeleteBuffers(1, &buffer);
+    freeStreamBuffers_.clear();
     alcMakeContextCurrent(nullptr);
     alcDestroyContext(asContext(context_));
     alcCloseDevice(asDevice(device_));
@@ -212,6 +215,97 @@ void AudioDevice::releaseSource(unsigned source) {
     freeSources_.push_back(source);
 }
 
+void AudioDevice::releaseSlot(Slot& slot) {
+    releaseSource(slot.source);  // stops it and empties its queue
+    for (unsigned& buffer : slot.streamBuffer) {
+        if (buffer) freeStreamBuffers_.push_back(buffer);
+        buffer = 0;
+    }
+    slot.streamed = false;
+}
+
+bool AudioDevice::streams(const AudioClip* clip) {
+    return clip->samples.size() > static_cast<size_t>(kStreamSeconds * clip->sampleRate);
+}
+
+void AudioDevice::startStream(Slot& slot, float seconds) {
+    const unsigned src = slot.source;
+    alSourceStop(src);
+    alSourcei(src, AL_BUFFER, 0);  // unqueues everything
+    slot.queueHead = slot.queued = 0;
+    slot.streamEnd = false;
+    const size_t total = slot.clip->samples.size();
+    slot.nextSample =
+        std::min(total, static_cast<size_t>(std::max(seconds, 0.0f) *
+                                            static_cast<float>(slot.clip->sampleRate)));
+    topUpStream(slot, slot.looping == AL_TRUE);
+}
+
+void AudioDevice::topUpStream(Slot& slot, bool loop) {
+    const unsigned src = slot.source;
+    ALint processed = 0;
+    alGetSourcei(src, AL_BUFFERS_PROCESSED, &processed);
+    for (; processed > 0 && slot.queued > 0; --processed) {
+        ALuint done = 0;
+        alSourceUnqueueBuffers(src, 1, &done);
+        slot.queueHead = (slot.queueHead + 1) % kStreamBuffers;
+        --slot.queued;
+    }
+    const AudioClip& clip = *slot.clip;
+    const size_t total = clip.samples.size();
+    const size_t chunk = std::max<size_t>(
+        1, static_cast<size_t>(kStreamChunkSeconds * static_cast<float>(clip.sampleRate)));
+    while (slot.queued < kStreamBuffers && !slot.streamEnd) {
+        if (slot.nextSample >= total) {
+            if (!loop) {
+                slot.streamEnd = true;
+                break;
+            }
+            slot.nextSample = 0;
+        }
+        const int at = (slot.queueHead + slot.queued) % kStreamBuffers;
+        unsigned& buffer = slot.streamBuffer[at];
+        if (!buffer) {
+            if (!freeStreamBuffers_.empty()) {
+                buffer = freeStreamBuffers_.back();
+                freeStreamBuffers_.pop_back();
+            } else {
+                alGetError();
+                alGenBuffers(1, &buffer);
+                if (alGetError() != AL_NO_ERROR) {
+                    buffer = 0;
+                    return;  // out of memory: what is queued plays out
+                }
+            }
+        }
+        const size_t length = std::min(chunk, total - slot.nextSample);
+        alBufferData(buffer, AL_FORMAT_MONO16, clip.samples.data() + slot.nextSample,
+                     static_cast<ALsizei>(length * sizeof(int16_t)), clip.sampleRate);
+        alSourceQueueBuffers(src, 1, &buffer);
+        slot.chunkStart[at] = slot.nextSample;
+        slot.chunkLength[at] = length;
+        slot.nextSample += length;
+        ++slot.queued;
+    }
+}
+
+float AudioDevice::streamOffset(const Slot& slot) const {
+    // OpenAL counts a queue's offset from the start of its first buffer still queued.
+    ALint offset = 0;
+    alGetSourcei(slot.source, AL_SAMPLE_OFFSET, &offset);
+    size_t left = static_cast<size_t>(std::max(offset, 0));
+    size_t sample = slot.nextSample;
+    for (int k = 0; k < slot.queued; ++k) {
+        const int at = (slot.queueHead + k) % kStreamBuffers;
+        if (left < slot.chunkLength[at]) {
+            sample = slot.chunkStart[at] + left;
+            break;
+        }
+        left -= slot.chunkLength[at];
+    }
+    return static_cast<float>(sample) / static_cast<float>(slot.clip->sampleRate);
+}
+
 void AudioDevice::applySpatial(unsigned source, float spatialBlend, glm::vec3 worldPosition,
                                Slot* cache) {
     const float blend = std::clamp(spatialBlend, 0.0f, 1.0f);
@@ -248,11 +342,14 @@ void AudioDevice::updateSlot(Slot& slot, const VoiceState& voice) {
     if (clip != slot.clip) {
         alSourceStop(src);
         alSourcei(src, AL_BUFFER, 0);
-        const unsigned buffer = clip ? bufferFor(clip) : 0;
+        slot.streamed = clip && streams(clip);
+        slot.queueHead = slot.queued = 0;
+        const unsigned buffer = clip && !slot.streamed ? bufferFor(clip) : 0;
         if (buffer) alSourcei(src, AL_BUFFER, static_cast<ALint>(buffer));
-        slot.clip = buffer ? clip : nullptr;
+        slot.clip = buffer || slot.streamed ? clip : nullptr;
         slot.clipLength = slot.clip ? clip->length() : 0.0f;
         slot.started = false;
+        slot.looping = -1;  // a stream loops by itself, a whole buffer through OpenAL
     }
 
     const float gain = std::clamp(voice.volume, 0.0f, 1.0f);
@@ -260,7 +357,11 @@ void AudioDevice::updateSlot(Slot& slot, const VoiceState& voice) {
     const int looping = voice.loop ? AL_TRUE : AL_FALSE;
     if (gain != slot.gain) alSourcef(src, AL_GAIN, slot.gain = gain);
     if (pitch != slot.pitch) alSourcef(src, AL_PITCH, slot.pitch = pitch);
-    if (looping != slot.looping) alSourcei(src, AL_LOOPING, slot.looping = looping);
+    // A streamed voice loops by queueing the clip's start after its end.
+    if (looping != slot.looping) {
+        slot.looping = looping;
+        alSourcei(src, AL_LOOPING, slot.streamed ? AL_FALSE : looping);
+    }
     applySpatial(src, voice.spatialBlend, voice.worldPosition, &slot);
 
     ALint state = AL_INITIAL;
@@ -277,11 +378,23 @@ void AudioDevice::updateSlot(Slot& slot, const VoiceState& voice) {
         return;
     }
 
-    auto seekIfDrifted = [&] {
-        ALfloat offset = 0.0f;
-        alGetSourcef(src, AL_SEC_OFFSET, &offset);
-        if (offsetDistance(offset, desired, length, voice.loop) > kResyncSeconds)
+    auto offset = [&] {
+        if (slot.streamed) return streamOffset(slot);
+        ALfloat seconds = 0.0f;
+        alGetSourcef(src, AL_SEC_OFFSET, &seconds);
+        return seconds;
+    };
+    auto seek = [&] {
+        if (slot.streamed)
+            startStream(slot, desired);  // leaves it stopped
+        else
             alSourcef(src, AL_SEC_OFFSET, desired);
+    };
+    // Returns whether it sought; a stream restarted that way is stopped.
+    auto seekIfDrifted = [&] {
+        if (offsetDistance(offset(), desired, length, voice.loop) <= kResyncSeconds) return false;
+        seek();
+        return true;
     };
 
     if (wantPause) {
@@ -290,7 +403,8 @@ void AudioDevice::updateSlot(Slot& slot, const VoiceState& voice) {
         return;
     }
     if (state == AL_PLAYING) {
-        seekIfDrifted();
+        if (slot.streamed) topUpStream(slot, voice.loop);
+        if (seekIfDrifted() && slot.streamed) alSourcePlay(src);
     } else if (state == AL_PAUSED) {
         seekIfDrifted();
         alSourcePlay(src);
@@ -298,7 +412,7 @@ void AudioDevice::updateSlot(Slot& slot, const VoiceState& voice) {
         // A one-time clip that ran out a moment before the game's clock says so has
         // simply finished; replaying its last fraction would stutter.
         if (state == AL_STOPPED && slot.started && desired > length - kResyncSeconds) return;
-        alSourcef(src, AL_SEC_OFFSET, desired);
+        seek();
         alSourcePlay(src);
         slot.started = true;
     }
@@ -324,7 +438,7 @@ void AudioDevice::sync(std::span<const VoiceState> voices) {
     // Sources whose game-side voice is gone go back to the pool.
     for (size_t i = 0; i < slots_.size();) {
         if (slots_[i].seenFrame != frame_) {
-            releaseSource(slots_[i].source);
+            releaseSlot(slots_[i]);
             slots_[i] = slots_.back();
             slots_.pop_back();
         } else {
@@ -399,18 +513,22 @@ int AudioDevice::oneShotCount() const {
 bool AudioDevice::channel(uint64_t id, ChannelInfo& out) const {
     const int index = findSlot(id, 0);
     if (index < 0 || !slots_[static_cast<size_t>(index)].source) return false;
-    const unsigned src = slots_[static_cast<size_t>(index)].source;
+    const Slot& slot = slots_[static_cast<size_t>(index)];
+    const unsigned src = slot.source;
     ALint state = AL_INITIAL, looping = 0, relative = 0;
     alGetSourcei(src, AL_SOURCE_STATE, &state);
     alGetSourcei(src, AL_LOOPING, &looping);
     alGetSourcei(src, AL_SOURCE_RELATIVE, &relative);
     out.playing = state == AL_PLAYING;
     out.paused = state == AL_PAUSED;
-    out.looping = looping == AL_TRUE;
+    out.looping = looping == AL_TRUE || (slot.streamed && slot.looping == AL_TRUE);
     out.headRelative = relative == AL_TRUE;
     alGetSourcef(src, AL_GAIN, &out.gain);
     alGetSourcef(src, AL_PITCH, &out.pitch);
-    alGetSourcef(src, AL_SEC_OFFSET, &out.offset);
+    if (slot.streamed && slot.clip)
+        out.offset = streamOffset(slot);
+    else
+        alGetSourcef(src, AL_SEC_OFFSET, &out.offset);
     alGetSource3f(src, AL_POSITION, &out.alPosition.x, &out.alPosition.y, &out.alPosition.z);
     return true;
 }

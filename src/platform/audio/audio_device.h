@@ -18,6 +18,11 @@
 //   even that fails every call is a silent no-op.
 // - Steady state allocates nothing: voice slots, the source pool and the clip buffers
 //   are only grown when a frame brings more voices or a new clip than ever before.
+// - Clips longer than kStreamSeconds (the music) are streamed from the game's own samples
+//   through a short queue of small buffers, topped up at each sync, instead of being copied
+//   whole into OpenAL: a piece of music would otherwise sit in memory twice. A voice that
+//   runs dry (the game stalled for longer than the queue lasts) restarts at the game's
+//   position on the next sync.
 #pragma once
 
 #include <cstdint>
@@ -103,6 +108,9 @@ class AudioDevice {
     static constexpr float kResyncSeconds = 0.1f;  // drift allowed before seeking
     static constexpr float kReferenceDistance = 8.0f;
     static constexpr float kMaxDistance = 400.0f;
+    static constexpr float kStreamSeconds = 8.0f;         // longer voice clips are streamed
+    static constexpr int kStreamBuffers = 8;              // queued per streamed voice ...
+    static constexpr float kStreamChunkSeconds = 0.125f;  // ... each this long: a second ahead
 
   private:
     struct Slot {
@@ -116,6 +124,14 @@ class AudioDevice {
         float gain = -1.0f, pitch = -1.0f;
         int looping = -1, relative = -1;
         glm::vec3 position{0.0f};
+        // Streaming (see kStreamSeconds): the queue is a ring over the slot's buffers, each
+        // holding the samples from chunkStart for chunkLength.
+        bool streamed = false;
+        unsigned streamBuffer[kStreamBuffers] = {};  // ALuint, made on first use
+        size_t chunkStart[kStreamBuffers] = {}, chunkLength[kStreamBuffers] = {};
+        int queueHead = 0, queued = 0;
+        size_t nextSample = 0;   // where the next chunk starts
+        bool streamEnd = false;  // a one-time clip has queued its last chunk
     };
     struct OneShot {
         unsigned source = 0;
@@ -128,8 +144,13 @@ class AudioDevice {
     };
 
     unsigned bufferFor(const AudioClip* clip);
+    static bool streams(const AudioClip* clip);
+    void startStream(Slot& slot, float seconds);  // from there, stopped, queue full
+    void topUpStream(Slot& slot, bool loop);
+    float streamOffset(const Slot& slot) const;  // seconds into the clip
     unsigned takeSource();
     void releaseSource(unsigned source);
+    void releaseSlot(Slot& slot);  // its source and stream buffers back to the pools
     void applySpatial(unsigned source, float spatialBlend, glm::vec3 worldPosition,
                       Slot* cache = nullptr);
     void updateSlot(Slot& slot, const VoiceState& voice);
@@ -147,6 +168,7 @@ class AudioDevice {
     glm::vec3 listenerPosition_{0.0f};
     std::vector<Slot> slots_;
     std::vector<unsigned> freeSources_;
+    std::vector<unsigned> freeStreamBuffers_;
     std::vector<OneShot> oneShots_;
     std::unordered_map<const AudioClip*, Buffer> buffers_;
 };

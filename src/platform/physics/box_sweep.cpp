@@ -4,7 +4,16 @@
 
 namespace ot {
 
+namespace {
+
+bool isWorldAligned(const OrientedBox& b) {
+    return b.axis[0] == Vec3(1, 0, 0) && b.axis[1] == Vec3(0, 1, 0) && b.axis[2] == Vec3(0, 0, 1);
+}
+
+}  // namespace
+
 Vec3 boxAabbHalf(const OrientedBox& b) {
+    if (isWorldAligned(b)) return b.half;  // what the sum below comes to, exactly
     Vec3 h{0, 0, 0};
     for (int i = 0; i < 3; ++i) h += glm::abs(b.axis[i]) * b.half[i];
     return h;
@@ -17,10 +26,6 @@ float projectedRadius(const OrientedBox& b, Vec3 l) {
     return b.half.x * std::fabs(glm::dot(b.axis[0], l)) +
            b.half.y * std::fabs(glm::dot(b.axis[1], l)) +
            b.half.z * std::fabs(glm::dot(b.axis[2], l));
-}
-
-bool isWorldAligned(const OrientedBox& b) {
-    return b.axis[0] == Vec3(1, 0, 0) && b.axis[1] == Vec3(0, 1, 0) && b.axis[2] == Vec3(0, 0, 1);
 }
 
 }  // namespace
@@ -50,15 +55,30 @@ SweepResult sweepBoxes(const OrientedBox& a, Vec3 moveA, const OrientedBox& b, V
 
     SweepResult result;
     // Boxes square to the world (most of the road and its traffic) share their face axes and
-    // their edge crossings add nothing: three axes decide.
-    const bool aligned = isWorldAligned(a) && isWorldAligned(b);
-    for (int i = 0; i < 3; ++i)
-        if (!clip(a.axis[i])) return result;
-    if (aligned) {
+    // their edge crossings add nothing: three axes decide. On a world axis the projections are
+    // plain components, the very values the general clip works out (its other terms are zeros).
+    if (isWorldAligned(a) && isWorldAligned(b)) {
+        for (int i = 0; i < 3; ++i) {
+            const float r = a.half[i] + b.half[i];
+            const float p = end[i];
+            const float v = -relMove[i];
+            const float slack = 1e-5f * (1.0f + std::fabs(p) + r);
+            if (std::fabs(v) < 1e-12f) {
+                if (!(std::fabs(p) <= r + slack)) return result;
+                continue;
+            }
+            float s0 = (-r - slack - p) / v, s1 = (r + slack - p) / v;
+            if (s0 > s1) std::swap(s0, s1);
+            sLo = std::max(sLo, s0);
+            sHi = std::min(sHi, s1);
+            if (!(sLo <= sHi)) return result;
+        }
         result.touched = true;
         result.overlapAtEnd = sLo <= 0.0f;
         return result;
     }
+    for (int i = 0; i < 3; ++i)
+        if (!clip(a.axis[i])) return result;
     for (int i = 0; i < 3; ++i)
         if (!clip(b.axis[i])) return result;
     for (int i = 0; i < 3; ++i)

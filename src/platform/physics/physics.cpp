@@ -179,6 +179,7 @@ struct ColliderEntry {
     // its fields.
     uint64_t poseStamp = ~uint64_t{0};
     Vec3 poseCenter{0, 0, 0}, poseSize{0, 0, 0};
+    Vec3 placedCenter{0, 0, 0}, placedSize{0, 0, 0};  // a body's box, when the body was placed
 };
 
 struct BodyEntry {
@@ -196,6 +197,11 @@ struct BodyEntry {
     bool kinematic = false;
     float mass = 0;
     Vec3 preVelocity{0, 0, 0};  // velocity the body entered the step with
+    // The stamp of its own and its solid boxes' transforms when its pose last went to Bullet,
+    // or ~0 once Bullet has moved it (a step) or rebuilt it; and whether Bullet's bounds of it
+    // were refreshed since.
+    uint64_t placedStamp = ~uint64_t{0};
+    bool boundsCurrent = false;
 };
 
 namespace {
@@ -486,6 +492,8 @@ struct PhysicsWorld::Impl {
         body.setActivationState(DISABLE_DEACTIVATION);
         b.inWorld = true;
         b.shapeDirty = false;
+        b.placedStamp = ~uint64_t{0};
+        b.boundsCurrent = false;
     }
 
     // Brings Bullet's membership in line with the registrations and frees removed entries.
@@ -600,8 +608,32 @@ struct PhysicsWorld::Impl {
         return true;
     }
 
-    // Checks a body's build against its component and hands Bullet its pose.
+    // The latest change stamp of a body's transforms and its solid boxes'.
+    static uint64_t placeStamp(const BodyEntry& b) {
+        uint64_t stamp = b.rb->transform().chainStamp();
+        for (const ColliderEntry* c : b.solids)
+            stamp = std::max(stamp, c->collider->transform().chainStamp());
+        return stamp;
+    }
+
+    // Whether Bullet holds the body just as its objects stand: nothing of it has changed since
+    // it was last placed, and no step has moved it since.
+    bool stillPlaced(const BodyEntry& b, uint64_t stamp) const {
+        const Rigidbody& rb = *b.rb;
+        if (b.placedStamp != stamp || b.shapeDirty || rb.centerOfMass() != b.com ||
+            rb.isKinematic != b.kinematic || rb.mass != b.mass)
+            return false;
+        for (const ColliderEntry* c : b.solids)
+            if (c->collider->center != c->placedCenter || c->collider->size != c->placedSize)
+                return false;
+        return true;
+    }
+
+    // Checks a body's build against its component and hands Bullet its pose (unless Bullet
+    // holds that pose already: most bodies between a frame's rays and the next step).
     void placeBody(BodyEntry& b) {
+        const uint64_t stamp = placeStamp(b);
+        if (stillPlaced(b, stamp)) return;
         Rigidbody& rb = *b.rb;
         if (b.shapeDirty || rb.centerOfMass() != b.com || rb.isKinematic != b.kinematic ||
             !syncChildren(b))
@@ -613,6 +645,12 @@ struct PhysicsWorld::Impl {
         // A kinematic body keeps its last pose as the interpolation one: Bullet takes its
         // velocity from the move between the two.
         if (!b.kinematic) b.body->setInterpolationWorldTransform(frame);
+        for (ColliderEntry* c : b.solids) {
+            c->placedCenter = c->collider->center;
+            c->placedSize = c->collider->size;
+        }
+        b.placedStamp = placeStamp(b);
+        b.boundsCurrent = false;
     }
 
     // Poses for queries between steps (rays).
@@ -623,7 +661,8 @@ struct PhysicsWorld::Impl {
         for (auto& b : bodies)
             if (b->live) {
                 placeBody(*b);
-                world.updateSingleAabb(b->body.get());
+                if (!b->boundsCurrent) world.updateSingleAabb(b->body.get());
+                b->boundsCurrent = true;
             }
         for (auto& c : colliders)
             if (c->live && !c->body && !c->trigger) syncStatic(*c);
@@ -656,6 +695,11 @@ struct PhysicsWorld::Impl {
                 w += rb.accumulatedAngularAcceleration * dt;
                 w += toVec(body.getInvInertiaTensorWorld() * toBt(rb.pendingAngularImpulse));
                 w *= af;
+                // Bullet's gyroscopic term of a body that enters the step without turning is
+                // exactly nothing (every body of the game has its rotation frozen), and it
+                // was a sixth of Bullet's step: it is asked for only when the body turns.
+                const int gyro = BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
+                body.setFlags(w == Vec3(0) ? body.getFlags() & ~gyro : body.getFlags() | gyro);
                 body.setLinearVelocity(toBt(v));
                 body.setAngularVelocity(toBt(w));
                 body.setInterpolationLinearVelocity(toBt(v));
@@ -681,6 +725,10 @@ struct PhysicsWorld::Impl {
             if (c->live && !c->body) syncStatic(*c);
 
         world.stepSimulation(dt, 0, dt);
+        for (auto& bp : bodies) {
+            bp->placedStamp = ~uint64_t{0};
+            bp->boundsCurrent = false;
+        }
 
         // Bullet to transforms, then the drag law.
         for (auto& bp : bodies) {

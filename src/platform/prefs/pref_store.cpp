@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <new>
+#include <vector>
 
 #include "platform/base/clock.h"
 #include "platform/base/log.h"
@@ -87,6 +89,247 @@ std::string fileUri(const std::string& path, const char* query) {
     return uri + query;
 }
 
+// --- log frames in one write ---------------------------------------------------------------
+//
+// SQLite appends each frame of the write-ahead log as two writes: the frame's 24-byte header,
+// then its page. A frame counts only once both are in the file (its checksum covers the page),
+// and a commit returns only after its last frame is written. So the header is held back until
+// its page comes and both go out as one write: half the system calls of a frame's commit, and
+// nothing a kill can find changes (the log still ends in whole frames or a torn one, which the
+// next open ignores). Anything else asked of the file writes a held header first.
+namespace joined {
+
+constexpr int kFrameHeader = 24;
+
+struct File {
+    sqlite3_file base;             // what SQLite sees; must come first
+    sqlite3_file* real = nullptr;  // the default file, placed right behind this one
+    bool log = false;              // a write-ahead log
+    bool holding = false;
+    sqlite3_int64 heldAt = 0;
+    unsigned char held[kFrameHeader] = {};
+    std::vector<unsigned char> frame;  // header and page, kept for the next frame
+};
+
+// Where the default file sits behind ours.
+constexpr int kRealOffset = static_cast<int>((sizeof(File) + 15) / 16 * 16);
+
+File& self(sqlite3_file* p) {
+    return *reinterpret_cast<File*>(p);
+}
+const sqlite3_io_methods& real(const File& f) {
+    return *f.real->pMethods;
+}
+
+int flush(File& f) {
+    if (!f.holding) return SQLITE_OK;
+    f.holding = false;
+    return real(f).xWrite(f.real, f.held, kFrameHeader, f.heldAt);
+}
+
+int fileClose(sqlite3_file* p) {
+    File& f = self(p);
+    const int rc = flush(f);
+    const int closed = real(f).xClose(f.real);
+    f.~File();
+    return rc != SQLITE_OK ? rc : closed;
+}
+int fileRead(sqlite3_file* p, void* out, int amount, sqlite3_int64 at) {
+    File& f = self(p);
+    if (int rc = flush(f); rc != SQLITE_OK) return rc;
+    return real(f).xRead(f.real, out, amount, at);
+}
+int fileWrite(sqlite3_file* p, const void* data, int amount, sqlite3_int64 at) {
+    File& f = self(p);
+    if (f.holding) {
+        if (at == f.heldAt + kFrameHeader) {
+            f.holding = false;
+            f.frame.resize(static_cast<size_t>(kFrameHeader + amount));
+            std::memcpy(f.frame.data(), f.held, kFrameHeader);
+            std::memcpy(f.frame.data() + kFrameHeader, data, static_cast<size_t>(amount));
+            return real(f).xWrite(f.real, f.frame.data(), kFrameHeader + amount, f.heldAt);
+        }
+        if (int rc = flush(f); rc != SQLITE_OK) return rc;
+    }
+    if (f.log && amount == kFrameHeader) {
+        std::memcpy(f.held, data, kFrameHeader);
+        f.heldAt = at;
+        f.holding = true;
+        return SQLITE_OK;
+    }
+    return real(f).xWrite(f.real, data, amount, at);
+}
+int fileTruncate(sqlite3_file* p, sqlite3_int64 size) {
+    File& f = self(p);
+    if (int rc = flush(f); rc != SQLITE_OK) return rc;
+    return real(f).xTruncate(f.real, size);
+}
+int fileSync(sqlite3_file* p, int flags) {
+    File& f = self(p);
+    if (int rc = flush(f); rc != SQLITE_OK) return rc;
+    return real(f).xSync(f.real, flags);
+}
+int fileSize(sqlite3_file* p, sqlite3_int64* size) {
+    File& f = self(p);
+    if (int rc = flush(f); rc != SQLITE_OK) return rc;
+    return real(f).xFileSize(f.real, size);
+}
+int fileLock(sqlite3_file* p, int level) {
+    File& f = self(p);
+    return real(f).xLock(f.real, level);
+}
+int fileUnlock(sqlite3_file* p, int level) {
+    File& f = self(p);
+    if (int rc = flush(f); rc != SQLITE_OK) return rc;
+    return real(f).xUnlock(f.real, level);
+}
+int fileCheckReservedLock(sqlite3_file* p, int* out) {
+    File& f = self(p);
+    return real(f).xCheckReservedLock(f.real, out);
+}
+int fileControl(sqlite3_file* p, int op, void* arg) {
+    File& f = self(p);
+    if (int rc = flush(f); rc != SQLITE_OK) return rc;
+    return real(f).xFileControl(f.real, op, arg);
+}
+int fileSectorSize(sqlite3_file* p) {
+    File& f = self(p);
+    return real(f).xSectorSize(f.real);
+}
+int fileDeviceCharacteristics(sqlite3_file* p) {
+    File& f = self(p);
+    return real(f).xDeviceCharacteristics(f.real);
+}
+int fileShmMap(sqlite3_file* p, int region, int size, int extend, void volatile** out) {
+    File& f = self(p);
+    return real(f).xShmMap(f.real, region, size, extend, out);
+}
+int fileShmLock(sqlite3_file* p, int offset, int n, int flags) {
+    File& f = self(p);
+    return real(f).xShmLock(f.real, offset, n, flags);
+}
+void fileShmBarrier(sqlite3_file* p) {
+    File& f = self(p);
+    real(f).xShmBarrier(f.real);
+}
+int fileShmUnmap(sqlite3_file* p, int deleteFlag) {
+    File& f = self(p);
+    return real(f).xShmUnmap(f.real, deleteFlag);
+}
+int fileFetch(sqlite3_file* p, sqlite3_int64 at, int amount, void** out) {
+    File& f = self(p);
+    if (int rc = flush(f); rc != SQLITE_OK) return rc;
+    return real(f).xFetch(f.real, at, amount, out);
+}
+int fileUnfetch(sqlite3_file* p, sqlite3_int64 at, void* page) {
+    File& f = self(p);
+    return real(f).xUnfetch(f.real, at, page);
+}
+
+// One table per version of the default file's methods: SQLite calls what the version offers.
+const sqlite3_io_methods* methodsFor(int version) {
+    static const sqlite3_io_methods tables[3] = {
+        {1, fileClose, fileRead, fileWrite, fileTruncate, fileSync, fileSize, fileLock, fileUnlock,
+         fileCheckReservedLock, fileControl, fileSectorSize, fileDeviceCharacteristics, nullptr,
+         nullptr, nullptr, nullptr, nullptr, nullptr},
+        {2, fileClose, fileRead, fileWrite, fileTruncate, fileSync, fileSize, fileLock, fileUnlock,
+         fileCheckReservedLock, fileControl, fileSectorSize, fileDeviceCharacteristics, fileShmMap,
+         fileShmLock, fileShmBarrier, fileShmUnmap, nullptr, nullptr},
+        {3, fileClose, fileRead, fileWrite, fileTruncate, fileSync, fileSize, fileLock, fileUnlock,
+         fileCheckReservedLock, fileControl, fileSectorSize, fileDeviceCharacteristics, fileShmMap,
+         fileShmLock, fileShmBarrier, fileShmUnmap, fileFetch, fileUnfetch},
+    };
+    return &tables[std::clamp(version, 1, 3) - 1];
+}
+
+sqlite3_vfs* baseOf(sqlite3_vfs* vfs) {
+    return static_cast<sqlite3_vfs*>(vfs->pAppData);
+}
+
+int vfsOpen(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* p, int flags, int* outFlags) {
+    sqlite3_vfs* base = baseOf(vfs);
+    File* f = new (p) File();
+    f->real = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(p) + kRealOffset);
+    f->real->pMethods = nullptr;
+    f->log = (flags & SQLITE_OPEN_WAL) != 0;
+    const int rc = base->xOpen(base, name, f->real, flags, outFlags);
+    // A file the default opener gave methods to is closed through them, even after a failure.
+    if (!f->real->pMethods) {
+        f->~File();
+        p->pMethods = nullptr;
+        return rc;
+    }
+    p->pMethods = methodsFor(f->real->pMethods->iVersion);
+    return rc;
+}
+int vfsRemove(sqlite3_vfs* vfs, const char* name, int syncDir) {
+    return baseOf(vfs)->xDelete(baseOf(vfs), name, syncDir);
+}
+int vfsAccess(sqlite3_vfs* vfs, const char* name, int flags, int* out) {
+    return baseOf(vfs)->xAccess(baseOf(vfs), name, flags, out);
+}
+int vfsFullPathname(sqlite3_vfs* vfs, const char* name, int size, char* out) {
+    return baseOf(vfs)->xFullPathname(baseOf(vfs), name, size, out);
+}
+void* vfsDlOpen(sqlite3_vfs* vfs, const char* name) {
+    return baseOf(vfs)->xDlOpen(baseOf(vfs), name);
+}
+void vfsDlError(sqlite3_vfs* vfs, int size, char* out) {
+    baseOf(vfs)->xDlError(baseOf(vfs), size, out);
+}
+void (*vfsDlSym(sqlite3_vfs* vfs, void* handle, const char* name))(void) {
+    return baseOf(vfs)->xDlSym(baseOf(vfs), handle, name);
+}
+void vfsDlClose(sqlite3_vfs* vfs, void* handle) {
+    baseOf(vfs)->xDlClose(baseOf(vfs), handle);
+}
+int vfsRandomness(sqlite3_vfs* vfs, int size, char* out) {
+    return baseOf(vfs)->xRandomness(baseOf(vfs), size, out);
+}
+int vfsSleep(sqlite3_vfs* vfs, int micros) {
+    return baseOf(vfs)->xSleep(baseOf(vfs), micros);
+}
+int vfsCurrentTime(sqlite3_vfs* vfs, double* out) {
+    return baseOf(vfs)->xCurrentTime(baseOf(vfs), out);
+}
+int vfsLastError(sqlite3_vfs* vfs, int size, char* out) {
+    return baseOf(vfs)->xGetLastError ? baseOf(vfs)->xGetLastError(baseOf(vfs), size, out) : 0;
+}
+int vfsCurrentTimeInt64(sqlite3_vfs* vfs, sqlite3_int64* out) {
+    return baseOf(vfs)->xCurrentTimeInt64(baseOf(vfs), out);
+}
+
+// The default file system with log frames joined, registered once under its own name; null
+// when SQLite has no default file system (the store then opens without it).
+const char* vfsName() {
+    static const char* name = []() -> const char* {
+        static sqlite3_vfs vfs{};
+        sqlite3_vfs* base = sqlite3_vfs_find(nullptr);
+        if (!base) return nullptr;
+        vfs.iVersion = std::min(base->iVersion, 2);
+        vfs.szOsFile = kRealOffset + base->szOsFile;
+        vfs.mxPathname = base->mxPathname;
+        vfs.zName = "overtake-joined-log";
+        vfs.pAppData = base;
+        vfs.xOpen = vfsOpen;
+        vfs.xDelete = vfsRemove;
+        vfs.xAccess = vfsAccess;
+        vfs.xFullPathname = vfsFullPathname;
+        vfs.xDlOpen = vfsDlOpen;
+        vfs.xDlError = vfsDlError;
+        vfs.xDlSym = vfsDlSym;
+        vfs.xDlClose = vfsDlClose;
+        vfs.xRandomness = vfsRandomness;
+        vfs.xSleep = vfsSleep;
+        vfs.xCurrentTime = vfsCurrentTime;
+        vfs.xGetLastError = vfsLastError;
+        if (vfs.iVersion >= 2) vfs.xCurrentTimeInt64 = vfsCurrentTimeInt64;
+        return sqlite3_vfs_register(&vfs, 0) == SQLITE_OK ? vfs.zName : nullptr;
+    }();
+    return name;
+}
+
+}  // namespace joined
 }  // namespace
 
 std::string_view prefTypeName(PrefType type) {
@@ -187,7 +430,7 @@ OpenResult openFile(const std::string& path, bool readOnly, std::unique_ptr<Pref
         return isContentError(rc) ? OpenResult::Broken : OpenResult::Failed;
     };
     int flags = readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    int rc = sqlite3_open_v2(path.c_str(), &db->db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc = sqlite3_open_v2(path.c_str(), &db->db, flags | SQLITE_OPEN_NOMUTEX, joined::vfsName());
     // Another process that holds the file for a moment (the prefs command) is waited for from
     // the first read on; a running game holds it for good and reads as in use.
     if (rc == SQLITE_OK) sqlite3_busy_timeout(db->db, kBusyTimeoutMs);
@@ -204,7 +447,7 @@ OpenResult openFile(const std::string& path, bool readOnly, std::unique_ptr<Pref
         // needs. With no log beside it the file itself holds everything: read it as immutable.
         db = std::make_unique<PrefDb>();
         rc = sqlite3_open_v2(fileUri(path, "?immutable=1").c_str(), &db->db,
-                             flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
+                             flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, joined::vfsName());
         if (rc == SQLITE_OK) rc = db->queryText("PRAGMA integrity_check", check);
     }
     if (rc != SQLITE_OK) return result(db->fail(rc));

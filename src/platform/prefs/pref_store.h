@@ -13,6 +13,9 @@
 //   commit at the log's tail is ignored on the next open. FULL would add an fsync per committed
 //   frame, which only matters for a power cut (NORMAL may then drop the commits since the last
 //   checkpoint, still without corruption) and costs milliseconds a frame on phone storage.
+// - Each frame of the log (its header and its page) reaches the file in one write instead of
+//   SQLite's two, through a thin wrapper of the default file layer: a riding frame's commit is
+//   one system call.
 // - A file that is not a valid store is renamed aside (prefs.sqlite.broken-YYYYMMDD-HHMMSS, with
 //   its -wal and -shm files) and the game starts as on a first run; a file or folder that cannot
 //   be written is left alone and the store runs in memory for the run. Both are logged.

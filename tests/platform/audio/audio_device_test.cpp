@@ -233,6 +233,77 @@ TEST_F(AudioDeviceTest, FocusPauseFreezesPlayback) {
     EXPECT_TRUE(info.playing);
 }
 
+// Music-length clips stream through a short queue instead of one whole buffer.
+TEST_F(AudioDeviceTest, LongClipsStreamSeekAndLoopLikeWholeOnes) {
+    const AudioClip music = makeClip("music", 20.0f);
+    VoiceState v = voice(1, &music, 5.0f);
+    v.pitch = 1.0f;
+    device.sync({&v, 1});
+    ChannelInfo info;
+    ASSERT_TRUE(device.channel(1, info));
+    EXPECT_TRUE(info.playing);
+    EXPECT_TRUE(info.looping);
+    EXPECT_NEAR(info.offset, 5.0f, 0.06f);
+    EXPECT_EQ(device.buffersCreated(), 0) << "the clip must not be copied whole";
+
+    // Seeks, both ways, including into the last chunk.
+    for (float to : {12.0f, 2.0f, 19.95f}) {
+        v.position = to;
+        device.sync({&v, 1});
+        ASSERT_TRUE(device.channel(1, info));
+        EXPECT_NEAR(info.offset, to, 0.06f) << "seek to " << to;
+    }
+
+    // Played across its end, a looping stream carries on from the start; the game's clock
+    // runs on past the length and is within the tolerance all along.
+    v.position = 19.8f;
+    device.sync({&v, 1});
+    const auto start = std::chrono::steady_clock::now();
+    for (int frame = 0; frame < 30; ++frame) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        v.position =
+            19.8f + std::chrono::duration<float>(std::chrono::steady_clock::now() - start).count();
+        device.sync({&v, 1});
+    }
+    ASSERT_TRUE(device.channel(1, info));
+    EXPECT_TRUE(info.playing);
+    EXPECT_NEAR(info.offset, std::fmod(v.position, 20.0f), AudioDevice::kResyncSeconds + 0.03f);
+    EXPECT_LT(info.offset, 1.0f) << "it must have wrapped to the start";
+
+    // A one-time stream near its end plays out and stops; a voice that goes frees its queue
+    // for the next stream.
+    v.loop = false;
+    v.position = 19.95f;
+    device.sync({&v, 1});
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    v.position = 20.1f;
+    device.sync({&v, 1});
+    EXPECT_EQ(device.playingSources(), 0);
+    device.sync({});
+    VoiceState next = voice(2, &music, 1.0f);
+    device.sync({&next, 1});
+    ASSERT_TRUE(device.channel(2, info));
+    EXPECT_TRUE(info.playing);
+    EXPECT_NEAR(info.offset, 1.0f, 0.06f);
+}
+
+// A stream that ran dry while the game stood still (longer than its queue lasts) picks up
+// at the game's position on the next sync.
+TEST_F(AudioDeviceTest, StarvedStreamResumesAtTheGamesPosition) {
+    const AudioClip music = makeClip("music", 20.0f);
+    VoiceState v = voice(1, &music, 3.0f);
+    v.pitch = 4.0f;  // drains the one-second queue in a quarter of a second
+    device.sync({&v, 1});
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    v.pitch = 1.0f;
+    v.position = 9.0f;
+    device.sync({&v, 1});
+    ChannelInfo info;
+    ASSERT_TRUE(device.channel(1, info));
+    EXPECT_TRUE(info.playing);
+    EXPECT_NEAR(info.offset, 9.0f, 0.06f);
+}
+
 TEST(AudioDeviceClosed, EveryCallIsHarmless) {
     AudioDevice device;
     AudioClip clip = makeClip("c", 0.1f);

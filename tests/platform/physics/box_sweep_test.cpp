@@ -77,5 +77,35 @@ TEST(BoxSweep, TouchedDuringStepAndOverlapAtEnd) {
     }
 }
 
+// Boxes square to the world take a shortcut; the same boxes described half turned about their
+// up axis (the same space, other axes) take the general test, which must agree with it.
+TEST(BoxSweep, SquareBoxesAgreeWithTheGeneralTest) {
+    auto halfTurned = [](OrientedBox b) {
+        b.axis[0] = {-1, 0, 0};
+        b.axis[2] = {0, 0, -1};
+        return b;
+    };
+    OrientedBox gate = cube({0, 1, 0}, 2);
+    gate.half = {2, 1, 0.1f};
+    int touched = 0, leftAgain = 0;
+    for (float x : {0.0f, 1.5f, 2.45f, 2.5f, 3.0f})
+        for (float z : {-8.0f, -0.6f, -0.2f, 0.0f, 0.6f, 3.0f})
+            for (float move : {0.0f, 0.5f, 4.0f, 12.0f}) {
+                const OrientedBox car = cube({x, 1, z}, 0.5f);
+                const Vec3 moveCar{0, 0, move};
+                const SweepResult fast = sweepBoxes(car, moveCar, gate, {});
+                const SweepResult general = sweepBoxes(halfTurned(car), moveCar, gate, {});
+                EXPECT_EQ(fast.touched, general.touched) << x << " " << z << " " << move;
+                EXPECT_EQ(fast.overlapAtEnd, general.overlapAtEnd) << x << " " << z << " " << move;
+                touched += fast.touched;
+                leftAgain += fast.touched && !fast.overlapAtEnd;
+            }
+    // The grid holds misses, crossings and boxes still inside at the end.
+    EXPECT_GT(touched, 0);
+    EXPECT_GT(leftAgain, 0);
+    EXPECT_EQ(boxAabbHalf(cube({3, 0, 1}, 0.5f)), Vec3(0.5f));
+    EXPECT_EQ(boxAabbHalf(halfTurned(gate)), gate.half);
+}
+
 }  // namespace
 }  // namespace ot

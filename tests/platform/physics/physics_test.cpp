@@ -413,6 +413,46 @@ TEST_F(PhysicsTest, ChildColliderMovesWithItsBody) {
 }
 
 // --- rays --------------------------------------------------------------------------------
+// Rays between steps see a body where the game has just put it, though an earlier ray of the
+// same stretch found it where it was: a moved body, a box moved on it, a box resized.
+TEST_F(PhysicsTest, RaysBetweenStepsFollowWhatTheGameMoves) {
+    SceneObject& car = engine.createObject("car");
+    body(car);
+    SceneObject& bumper = box("bumper", {0, 0, 3}, {2, 1, 1}, false, &car);
+    steps(1);
+    auto hitsAt = [](float z) { return Physics::raycast({-10, 0, z}, {1, 0, 0}, 20); };
+    struct Case {
+        const char* name;
+        std::function<void()> move;
+        float hit, miss;  // z of a ray that meets the bumper now, and of one that does not
+    };
+    const Case cases[] = {
+        {"as built", [] {}, 3, 5},
+        {"the body moved",
+         [&] {
+             car.transform().setPosition({0, 0, 5});
+         },
+         8, 3},
+        {"the box moved on it",
+         [&] {
+             bumper.transform().setLocalPosition({0, 0, -2});
+         },
+         3, 8},
+        {"the box resized",
+         [&] {
+             bumper.getComponent<BoxCollider>()->size = {2, 1, 6};
+         },
+         5.5f, 6.5f},
+    };
+    for (const Case& c : cases) {
+        engine.step(kStep / 10);  // frames too short for a physics step
+        hitsAt(c.hit);            // a ray before the move: the body is placed as it was
+        c.move();
+        engine.step(kStep / 10);
+        EXPECT_TRUE(hitsAt(c.hit)) << c.name;
+        EXPECT_FALSE(hitsAt(c.miss)) << c.name;
+    }
+}
 
 TEST_F(PhysicsTest, RayHitsNearestSolidSkippingTriggersAndTheCaster) {
     SceneObject& caster = engine.createObject("caster");
