@@ -193,26 +193,29 @@ MeshPtr markingsMesh(const RoadStyle& style) {
     const Palette& pal = palette(style.landscape);
     const float half = halfCarriageway(style);
     const Vec4 white = hex(pal.line), yellow = hex(pal.centreLine);
-    const float y = kLineHeight / 2;
     MeshBuilder b;
+    // Each line is its top face alone, a little above the asphalt: its sides are a few
+    // centimetres tall, too thin to see, yet cost as much to draw as the tops.
+    auto line = [&](float x, float z, float width, float length, Vec4 color) {
+        const float x0 = x - width / 2, x1 = x + width / 2, z0 = z - length / 2,
+                    z1 = z + length / 2;
+        b.quad({x0, kLineHeight, z0}, {x1, kLineHeight, z0}, {x1, kLineHeight, z1},
+               {x0, kLineHeight, z1}, vec3::up, color);
+    };
     for (float side : {-1.0f, 1.0f})
-        b.box({side * (half - 0.2f), y, kPieceLength / 2}, {0.22f, kLineHeight, kPieceLength},
-              BoxColors(white));
+        line(side * (half - 0.2f), kPieceLength / 2, 0.22f, kPieceLength, white);
     for (int i = 1; i < style.lanes; ++i) {
         const float x = -half + kLaneWidth * static_cast<float>(i);
         if (i == style.oncomingLanes) {  // the two directions meet: a solid double line
             for (float off : {-0.2f, 0.2f})
-                b.box({x + off, y, kPieceLength / 2}, {0.15f, kLineHeight, kPieceLength},
-                      BoxColors(yellow));
+                line(x + off, kPieceLength / 2, 0.15f, kPieceLength, yellow);
             continue;
         }
-        for (float z = 2; z + 5 <= kPieceLength; z += 15)
-            b.box({x, y, z + 2.5f}, {0.18f, kLineHeight, 5}, BoxColors(white));
+        for (float z = 2; z + 5 <= kPieceLength; z += 15) line(x, z + 2.5f, 0.18f, 5, white);
     }
     if (style.landscape == Landscape::City)  // the works lane: a yellow line inside each edge
         for (float side : {-1.0f, 1.0f})
-            b.box({side * (edgeX(style) - 0.35f), y, kPieceLength / 2},
-                  {0.15f, kLineHeight, kPieceLength}, BoxColors(yellow));
+            line(side * (edgeX(style) - 0.35f), kPieceLength / 2, 0.15f, kPieceLength, yellow);
     return b.build(std::string(style.prefix) + " markings");
 }
 
@@ -220,12 +223,15 @@ MeshPtr barrierMesh(const RoadStyle& style, float side) {
     MeshBuilder b;
     // Built for the right-hand side (+x away from the road); the left one is its mirror image.
     if (side < 0) b.push(scale({-1, 1, 1}));
+    // Posts stand on the ground and are only ever seen from the road: no bottom, no back.
+    constexpr unsigned kPost =
+        MeshBuilder::kAllFaces & ~MeshBuilder::kBottom & ~MeshBuilder::kRight;
     const float L = kPieceLength, mid = L / 2;
     switch (style.landscape) {
     case Landscape::Highway: {
         const Vec4 steel = hex(0xc3c9d0), post = hex(0x6f757c);
         for (float z = 2; z < L; z += 5)
-            b.box({0, 0.42f, z}, {0.14f, 0.84f, 0.14f}, BoxColors(post));
+            b.box({0, 0.42f, z}, {0.14f, 0.84f, 0.14f}, BoxColors(post), kPost);
         b.box({0, 0.64f, mid}, {0.12f, 0.32f, L}, BoxColors(steel, hex(0xe2e6ea), steel));
         b.box({0, 0.3f, mid}, {0.1f, 0.08f, L}, BoxColors(steel));
         break;
@@ -234,15 +240,17 @@ MeshPtr barrierMesh(const RoadStyle& style, float side) {
         const Vec4 kerb = hex(0xcbbd9f), white = hex(0xf4f1ea), amber = hex(0xff8a1c);
         b.box({0, 0.22f, mid}, {0.5f, 0.44f, L}, BoxColors(kerb, hex(0xdccfb3), kerb));
         for (float z = 10; z < L; z += 25) {
-            b.box({0, 0.75f, z}, {0.12f, 1.0f, 0.12f}, BoxColors(white));
-            b.box({0, 1.1f, z}, {0.14f, 0.14f, 0.14f}, BoxColors(amber));
+            b.box({0, 0.75f, z}, {0.12f, 1.0f, 0.12f}, BoxColors(white), kPost);
+            b.box({0, 1.1f, z}, {0.14f, 0.14f, 0.14f}, BoxColors(amber),
+                  MeshBuilder::kAllFaces & ~MeshBuilder::kRight);
         }
         break;
     }
     case Landscape::City: {
         const Vec4 kerb = hex(0x8b8e94), rail = hex(0x2e6b4f);
         b.box({0, 0.1f, mid}, {0.5f, 0.2f, L}, BoxColors(kerb, hex(0x9a9da3), kerb));
-        for (float z = 2; z < L; z += 4) b.box({0, 0.6f, z}, {0.06f, 1.0f, 0.06f}, BoxColors(rail));
+        for (float z = 2; z < L; z += 4)
+            b.box({0, 0.6f, z}, {0.06f, 1.0f, 0.06f}, BoxColors(rail), kPost);
         b.box({0, 1.08f, mid}, {0.07f, 0.07f, L}, BoxColors(rail));
         b.box({0, 0.62f, mid}, {0.05f, 0.05f, L}, BoxColors(rail));
         break;
@@ -253,7 +261,7 @@ MeshPtr barrierMesh(const RoadStyle& style, float side) {
                              {1.7f, 0.9f}, {2.4f, 0.35f},  {2.9f, 0}};
         b.extrude(bank, ExtrudeAxis::Z, 0, L, snow, snow);
         for (float z = 5; z < L; z += 25) {
-            b.box({-0.3f, 0.9f, z}, {0.07f, 1.8f, 0.07f}, BoxColors(pole));
+            b.box({-0.3f, 0.9f, z}, {0.07f, 1.8f, 0.07f}, BoxColors(pole), kPost);
             b.box({-0.3f, 1.65f, z}, {0.08f, 0.3f, 0.08f}, BoxColors(tip));
         }
         break;

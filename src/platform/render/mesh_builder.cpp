@@ -161,22 +161,34 @@ void MeshBuilder::convexFace(std::span<const Vec3> corners, Vec3 inside, Vec4 co
     emitFace(std::span<const Vec3>(w.data(), n), color);
 }
 
-void MeshBuilder::box(Vec3 c, Vec3 size, const BoxColors& colors) {
+void MeshBuilder::box(Vec3 c, Vec3 size, const BoxColors& colors, unsigned faces) {
     Vec3 h = size * 0.5f;
     auto P = [&](float sx, float sy, float sz) { return c + Vec3(sx * h.x, sy * h.y, sz * h.z); };
     std::array<Vec3, 4> f;
-    f = {P(1, -1, -1), P(1, 1, -1), P(1, 1, 1), P(1, -1, 1)};
-    convexFace(f, c, colors.right);
-    f = {P(-1, -1, -1), P(-1, 1, -1), P(-1, 1, 1), P(-1, -1, 1)};
-    convexFace(f, c, colors.left);
-    f = {P(-1, 1, -1), P(1, 1, -1), P(1, 1, 1), P(-1, 1, 1)};
-    convexFace(f, c, colors.top);
-    f = {P(-1, -1, -1), P(1, -1, -1), P(1, -1, 1), P(-1, -1, 1)};
-    convexFace(f, c, colors.bottom);
-    f = {P(-1, -1, 1), P(1, -1, 1), P(1, 1, 1), P(-1, 1, 1)};
-    convexFace(f, c, colors.front);
-    f = {P(-1, -1, -1), P(1, -1, -1), P(1, 1, -1), P(-1, 1, -1)};
-    convexFace(f, c, colors.back);
+    if (faces & kRight) {
+        f = {P(1, -1, -1), P(1, 1, -1), P(1, 1, 1), P(1, -1, 1)};
+        convexFace(f, c, colors.right);
+    }
+    if (faces & kLeft) {
+        f = {P(-1, -1, -1), P(-1, 1, -1), P(-1, 1, 1), P(-1, -1, 1)};
+        convexFace(f, c, colors.left);
+    }
+    if (faces & kTop) {
+        f = {P(-1, 1, -1), P(1, 1, -1), P(1, 1, 1), P(-1, 1, 1)};
+        convexFace(f, c, colors.top);
+    }
+    if (faces & kBottom) {
+        f = {P(-1, -1, -1), P(1, -1, -1), P(1, -1, 1), P(-1, -1, 1)};
+        convexFace(f, c, colors.bottom);
+    }
+    if (faces & kFront) {
+        f = {P(-1, -1, 1), P(1, -1, 1), P(1, 1, 1), P(-1, 1, 1)};
+        convexFace(f, c, colors.front);
+    }
+    if (faces & kBack) {
+        f = {P(-1, -1, -1), P(1, -1, -1), P(1, 1, -1), P(-1, 1, -1)};
+        convexFace(f, c, colors.back);
+    }
 }
 
 void MeshBuilder::taperedBox(Vec3 c, Vec2 bottom, Vec2 top, float height, float shiftZ,

@@ -73,8 +73,18 @@ class MeshBuilder {
     void quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 facing, Vec4 color);
 
     // --- parts ------------------------------------------------------------------------
-    // An axis-aligned box.
-    void box(Vec3 center, Vec3 size, const BoxColors& colors);
+    // An axis-aligned box; `faces` leaves out the faces nothing can ever see (one resting
+    // on the ground, one turned away from wherever the camera goes), each a cost to draw.
+    enum BoxFace : unsigned {
+        kRight = 1,
+        kLeft = 2,
+        kTop = 4,
+        kBottom = 8,
+        kFront = 16,
+        kBack = 32,
+        kAllFaces = 63
+    };
+    void box(Vec3 center, Vec3 size, const BoxColors& colors, unsigned faces = kAllFaces);
     // A box whose top face is `topSize` (x, z) while the bottom is `bottomSize` (x, z),
     // `height` tall; the top is shifted by `topShiftZ` along z (a car cabin's slant).
     void taperedBox(Vec3 center, Vec2 bottomSize, Vec2 topSize, float height, float topShiftZ,

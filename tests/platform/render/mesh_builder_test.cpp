@@ -160,6 +160,35 @@ TEST(MeshBuilder, PartsComposeIntoOneMeshAndFacingQuadsLookTheirWay) {
     EXPECT_NEAR(twice->bounds.max().x, 11, 1e-5);
 }
 
+// A box built without some faces keeps exactly the others, each still facing outward,
+// under a mirroring transform too (the left road barrier is the right one mirrored).
+TEST(MeshBuilder, ABoxLeavesOutTheFacesItIsToldTo) {
+    struct Case {
+        unsigned faces;
+        std::vector<Vec3> kept;  // outward normals in part space
+    } cases[] = {
+        {MeshBuilder::kAllFaces & ~MeshBuilder::kBottom,
+         {vec3::right, -vec3::right, vec3::up, vec3::forward, -vec3::forward}},
+        {MeshBuilder::kTop | MeshBuilder::kLeft, {vec3::up, -vec3::right}},
+        {MeshBuilder::kFront | MeshBuilder::kBack, {vec3::forward, -vec3::forward}},
+    };
+    for (const Case& c : cases)
+        for (float mirror : {1.0f, -1.0f}) {
+            MeshBuilder b;
+            b.push(scale({mirror, 1, 1}));
+            b.box({0.5f, 1, 2}, {1, 2, 3}, colorFromHex(0x808080), c.faces);
+            MeshPtr m = b.build("box");
+            ASSERT_EQ(m->indices.size(), c.kept.size() * 6) << c.faces;
+            EXPECT_EQ(closureOf(*m).normalMismatches, 0) << c.faces;
+            for (size_t f = 0; f < c.kept.size(); ++f) {
+                Vec3 want = c.kept[f] * Vec3(mirror, 1, 1);
+                int found = 0;
+                for (const Vertex& v : m->vertices) found += glm::dot(v.normal, want) > 0.99f;
+                EXPECT_EQ(found, 4) << c.faces << " mirror " << mirror << " face " << f;
+            }
+        }
+}
+
 TEST(MeshBuilder, ColoursFromHexAreLinear) {
     Vec4 c = colorFromHex(0xFF8000, 0.5f);
     EXPECT_FLOAT_EQ(c.x, 1.0f);
