@@ -228,6 +228,11 @@ void CanvasRenderer::text(const Canvas2D::Command& c, std::string_view s) {
     float top = c.valign == VAlign::Top      ? c.rect.y
                 : c.valign == VAlign::Bottom ? c.rect.y + c.rect.h - blockH
                                              : c.rect.y + (c.rect.h - blockH) * 0.5f;
+    // A glyph's atlas box reaches its distance field's whole padding past the outline; its
+    // quad keeps only the pixel and a half the smoothed edge needs (a third fewer pixels
+    // for body text, nearly half for the large figures).
+    const float inset = std::max(0.0f, FontAtlas::kPadding / FontAtlas::kPixelsPerEm -
+                                           1.5f * pixel_ / size);  // ems
     size_t start = 0;
     for (int line = 0; line < lines; ++line) {
         size_t end = s.find('\n', start);
@@ -244,13 +249,16 @@ void CanvasRenderer::text(const Canvas2D::Command& c, std::string_view s) {
                 flushBatch();
                 program_ = TextProgram;
             }
-            float x0 = left + (pen + g.x0) * size, x1 = left + (pen + g.x1) * size;
-            float y0 = baseline - g.y1 * size, y1 = baseline - g.y0 * size;
+            const float du = (g.u1 - g.u0) * inset / (g.x1 - g.x0);
+            const float dv = (g.v1 - g.v0) * inset / (g.y1 - g.y0);
+            const float u0 = g.u0 + du, u1 = g.u1 - du, v0 = g.v0 + dv, v1 = g.v1 - dv;
+            float x0 = left + (pen + g.x0 + inset) * size, x1 = left + (pen + g.x1 - inset) * size;
+            float y0 = baseline - (g.y1 - inset) * size, y1 = baseline - (g.y0 + inset) * size;
             Vec4 b(0);
-            Vertex v00{{x0, y0}, c.color, {g.u0, g.v0, 0, 0}, b, 0};
-            Vertex v10{{x1, y0}, c.color, {g.u1, g.v0, 0, 0}, b, 0};
-            Vertex v11{{x1, y1}, c.color, {g.u1, g.v1, 0, 0}, b, 0};
-            Vertex v01{{x0, y1}, c.color, {g.u0, g.v1, 0, 0}, b, 0};
+            Vertex v00{{x0, y0}, c.color, {u0, v0, 0, 0}, b, 0};
+            Vertex v10{{x1, y0}, c.color, {u1, v0, 0, 0}, b, 0};
+            Vertex v11{{x1, y1}, c.color, {u1, v1, 0, 0}, b, 0};
+            Vertex v01{{x0, y1}, c.color, {u0, v1, 0, 0}, b, 0};
             vertices_.insert(vertices_.end(), {v00, v10, v11, v00, v11, v01});
         });
     }
