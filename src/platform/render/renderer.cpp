@@ -773,10 +773,18 @@ void Renderer::drawScene(Camera& camera) {
             ++stats_.culled;
             continue;
         }
+        if (r->detailDistance > 0 && depth > r->detailDistance + radius) {
+            ++stats_.culled;
+            continue;
+        }
         const bool far = r->lodMesh && r->lodDistance > 0 && depth > r->lodDistance;
         GpuMesh* g = gpuMeshFor(far ? r->lodMesh : r->mesh);
         if (!g) continue;
         if (g->clusters.size() == 1) {
+            if (r->detailDistance > 0 && depth > r->detailDistance) {
+                ++stats_.culled;
+                continue;
+            }
             addDrawItem(*r, *g, g->clusters[0], model, wb, depth);
             continue;
         }
@@ -787,7 +795,9 @@ void Renderer::drawScene(Camera& camera) {
             float cNearest =
                 glm::dot(cb.center - eye, forward) - glm::dot(cb.extents, glm::abs(forward));
             if (!frustum.intersects(cb) || (fogOn && fogFactor(rs, cNearest) >= 0.999f)) continue;
-            addDrawItem(*r, *g, c, model, cb, glm::length(cb.center - eye), joinPrevious);
+            const float cDepth = glm::length(cb.center - eye);
+            if (r->detailDistance > 0 && cDepth > r->detailDistance) continue;
+            addDrawItem(*r, *g, c, model, cb, cDepth, joinPrevious);
             joinPrevious = true;
         }
     }
