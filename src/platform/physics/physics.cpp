@@ -11,6 +11,7 @@
 #include "platform/physics/box_sweep.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/physics/step_world.h"
 
 namespace ot {
 
@@ -276,7 +277,7 @@ struct PhysicsWorld::Impl {
     btCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world;
+    StepWorld world;
 
     std::vector<std::unique_ptr<ColliderEntry>> colliders;
     std::vector<std::unique_ptr<BodyEntry>> bodies;
@@ -477,7 +478,9 @@ struct PhysicsWorld::Impl {
         btTransform frame = bodyFrame(b);
         body.setWorldTransform(frame);
         body.setInterpolationWorldTransform(frame);
-        // Fast bodies sweep their motion against solids (the bike runs ~5 units a step).
+        // Bullet sweeps only convex shapes and every body here is a compound, so these
+        // settings sweep nothing: solids meet only where the step's poses overlap (the bike
+        // runs ~5 units a step; triggers are swept over the step by box_sweep instead).
         if (!b.solids.empty()) {
             body.setCcdMotionThreshold(minExtent);
             body.setCcdSweptSphereRadius(0.8f * minExtent);
