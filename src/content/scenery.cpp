@@ -175,10 +175,16 @@ MeshPtr asphaltMesh(const RoadStyle& style) {
     stops.push_back({half, hex(pal.shoulder)});
     stops.push_back({edge, Vec4(0)});
     constexpr float kLength = 100, kDepth = 0.08f;
+    // Under the city's street lamps the strips are cut into short lengths (no edge over 8
+    // units), which the lamps light per vertex instead of at each pixel.
+    const int rows = style.landscape == Landscape::City ? 14 : 1;
     for (size_t i = 0; i + 1 < stops.size(); ++i) {
         const float x0 = stops[i].first, x1 = stops[i + 1].first;
-        b.quad({x0, 0, 0}, {x1, 0, 0}, {x1, 0, kLength}, {x0, 0, kLength}, vec3::up,
-               stops[i].second);
+        for (int k = 0; k < rows; ++k) {
+            const float z0 = kLength * static_cast<float>(k) / static_cast<float>(rows),
+                        z1 = kLength * static_cast<float>(k + 1) / static_cast<float>(rows);
+            b.quad({x0, 0, z0}, {x1, 0, z0}, {x1, 0, z1}, {x0, 0, z1}, vec3::up, stops[i].second);
+        }
     }
     // The slab's outer sides, down to the ground.
     for (float side : {-1.0f, 1.0f}) {
