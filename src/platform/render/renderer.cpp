@@ -87,12 +87,18 @@ uniform vec3 uAmbientGround;
 uniform vec3 uFogColor;
 uniform vec4 uSunGlow;  // glow colour, fog scatter toward the sun (0 without a sun)
 uniform float uExposure;
-out vec4 vColor;  // the encoded lit colour; with point lights per pixel: the albedo
-out vec4 vFog;    // encoded fog colour, view depth
+// Every face of a built mesh has one colour and one normal, so what depends on them alone is
+// the same at all three corners: handed over flat, a pixel does not interpolate it.
+#if PIXEL_LIGHTS || LIGHT_COUNT == 0
+flat out vec4 vColor;  // the encoded lit colour; with point lights per pixel: the albedo
+#else
+out vec4 vColor;
+#endif
+out vec4 vFog;  // encoded fog colour, view depth
 #if PIXEL_LIGHTS
-out vec3 vLight;
+flat out vec3 vLight;
 out vec3 vWorld;
-out vec3 vNormal;
+flat out vec3 vNormal;
 #endif
 void main() {
     vec4 world = uModel * vec4(aPos, 1.0);
@@ -122,12 +128,16 @@ void main() {
 )";
 
 const char* kMeshFragment = R"(
+#if PIXEL_LIGHTS || LIGHT_COUNT == 0
+flat in vec4 vColor;
+#else
 in vec4 vColor;
+#endif
 in vec4 vFog;
 #if PIXEL_LIGHTS
-in vec3 vLight;
+flat in vec3 vLight;
 in vec3 vWorld;
-in vec3 vNormal;
+flat in vec3 vNormal;
 uniform float uLightingScale;
 uniform vec3 uEmissive;
 uniform float uExposure;
@@ -137,7 +147,7 @@ out vec4 fragColor;
 
 void main() {
 #if PIXEL_LIGHTS
-    // One normal per face (flat shading): interpolation keeps its length.
+    // One normal per face (flat shading), handed over as it stands.
     vec3 light = vLight + pointLights(vWorld, vNormal);
     vec3 c = sqrt(clamp((vColor.rgb * light * uLightingScale + uEmissive) * uExposure, 0.0, 1.0));
 #else
@@ -763,10 +773,18 @@ void Renderer::drawScene(Camera& camera) {
             ++stats_.culled;
             continue;
         }
+        if (r->detailDistance > 0 && depth > r->detailDistance + radius) {
+            ++stats_.culled;
+            continue;
+        }
         const bool far = r->lodMesh && r->lodDistance > 0 && depth > r->lodDistance;
         GpuMesh* g = gpuMeshFor(far ? r->lodMesh : r->mesh);
         if (!g) continue;
         if (g->clusters.size() == 1) {
+            if (r->detailDistance > 0 && depth > r->detailDistance) {
+                ++stats_.culled;
+                continue;
+            }
             addDrawItem(*r, *g, g->clusters[0], model, wb, depth);
             continue;
         }
@@ -777,7 +795,9 @@ void Renderer::drawScene(Camera& camera) {
             float cNearest =
                 glm::dot(cb.center - eye, forward) - glm::dot(cb.extents, glm::abs(forward));
             if (!frustum.intersects(cb) || (fogOn && fogFactor(rs, cNearest) >= 0.999f)) continue;
-            addDrawItem(*r, *g, c, model, cb, glm::length(cb.center - eye), joinPrevious);
+            const float cDepth = glm::length(cb.center - eye);
+            if (r->detailDistance > 0 && cDepth > r->detailDistance) continue;
+            addDrawItem(*r, *g, c, model, cb, cDepth, joinPrevious);
             joinPrevious = true;
         }
     }

@@ -373,6 +373,33 @@ TEST_F(RendererTest, LargeMeshesDrawOnlyTheStretchesInView) {
     EXPECT_TRUE(near(at(640, 380), farFloor, 2));
 }
 
+TEST_F(RendererTest, DetailsAreLeftOutBeyondTheirDistanceAndOnlyThere) {
+    // Red posts every 5 units for 1000 along the road in one mesh, and one post of its own
+    // 300 ahead: with a detail distance of 150 the stretches of the row beyond it and the
+    // single far post are not drawn, while the near posts look the same.
+    plainSky({0.2f, 0.4f, 0.8f});
+    addCamera({1.5f, 1, 0}, {0, 0, 0});
+    addSun();
+    MeshBuilder b;
+    for (float z = 5; z < 1000; z += 5)
+        b.box({0, 0.5f, z}, {0.3f, 1, 0.3f}, colorFromHex(0xE02020));
+    SceneObject& row = engine.createObject("posts");
+    MeshRenderer& posts = row.addComponent<MeshRenderer>();
+    posts.mesh = b.build("posts");
+    MeshRenderer& single = addBox({0, 0.5f, 300}, {0.3f, 1, 0.3f}, colorFromHex(0xE02020), "far");
+    frame();
+    const int allDrawn = renderer->stats().triangles;
+    const Span everything = redSpan();
+    ASSERT_TRUE(everything.any());
+    posts.detailDistance = single.detailDistance = 150;
+    frame();
+    EXPECT_LT(renderer->stats().triangles, allDrawn / 3);
+    EXPECT_EQ(renderer->stats().culled, 1);  // the single far post
+    const Span nearOnly = redSpan();
+    EXPECT_EQ(nearOnly.minX, everything.minX);  // the nearest posts, at the left
+    EXPECT_EQ(nearOnly.maxY, everything.maxY);
+}
+
 TEST_F(RendererTest, NoCameraDrawsOnlyTheCanvas) {
     addBox({0, 0, 5}, {2, 2, 2}, colorFromHex(0xE02020));
     Canvas2D::current().rect({100, 100, 50, 50}, {0, 1, 0, 1});
