@@ -22,6 +22,9 @@ constexpr float kSlab = 100;  // length of one carriageway slab
 constexpr float kEdgeThickness = 0.5f;
 constexpr float kEdgeHeight = 1.2f;
 constexpr float kTriggerDepth = 2;
+// Barrier posts are left out further than this: under a pixel wide there, and hundreds of
+// them.
+constexpr float kPostsDistance = 150;
 
 const RoadStyle kStyles[] = {
     {Landscape::Highway, "Highway", 4, 0, 2.0f, 10, 10},
@@ -96,6 +99,12 @@ SceneObject& buildRoadPiece(Engine& e, const RoadStyle& style, int variant, bool
             side < 0 ? "EdgeLeft" : "EdgeRight",
             std::string(style.prefix) + (side < 0 ? "/barrier-left" : "/barrier-right"),
             [&] { return barrierMesh(style, side); }, {side * (edge + kEdgeThickness / 2), 0, 0});
+        MeshRenderer& posts = piece.addMesh(
+            side < 0 ? "EdgeLeftPosts" : "EdgeRightPosts",
+            std::string(style.prefix) + (side < 0 ? "/barrier-left-posts" : "/barrier-right-posts"),
+            [&] { return barrierMesh(style, side, true); },
+            {side * (edge + kEdgeThickness / 2), 0, 0});
+        posts.detailDistance = kPostsDistance;
         if (twin) continue;
         SceneObject& o = barrier.sceneObject();
         o.setTag("Road");

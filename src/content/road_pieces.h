@@ -10,6 +10,7 @@
 //     Asphalt0..9    the carriageway in 100-unit slabs (each takes the lamps nearest to it)
 //     Markings       lane, edge and centre lines
 //     EdgeLeft/Right BoxCollider tagged "Road" along the whole piece + the barrier's mesh
+//     EdgeLeftPosts/EdgeRightPosts  the barrier's posts (drawn near only)
 //     CheckPoint     trigger across the road half way along, CheckPoint, gantry, Sign (text)
 //     Vehicles       the group NextTrigger clears when the piece starts
 //     Scenery...     the landscape's meshes, lamps and road works

@@ -175,10 +175,16 @@ MeshPtr asphaltMesh(const RoadStyle& style) {
     stops.push_back({half, hex(pal.shoulder)});
     stops.push_back({edge, Vec4(0)});
     constexpr float kLength = 100, kDepth = 0.08f;
+    // Under the city's street lamps the strips are cut into short lengths (no edge over 8
+    // units), which the lamps light per vertex instead of at each pixel.
+    const int rows = style.landscape == Landscape::City ? 14 : 1;
     for (size_t i = 0; i + 1 < stops.size(); ++i) {
         const float x0 = stops[i].first, x1 = stops[i + 1].first;
-        b.quad({x0, 0, 0}, {x1, 0, 0}, {x1, 0, kLength}, {x0, 0, kLength}, vec3::up,
-               stops[i].second);
+        for (int k = 0; k < rows; ++k) {
+            const float z0 = kLength * static_cast<float>(k) / static_cast<float>(rows),
+                        z1 = kLength * static_cast<float>(k + 1) / static_cast<float>(rows);
+            b.quad({x0, 0, z0}, {x1, 0, z0}, {x1, 0, z1}, {x0, 0, z1}, vec3::up, stops[i].second);
+        }
     }
     // The slab's outer sides, down to the ground.
     for (float side : {-1.0f, 1.0f}) {
@@ -219,7 +225,7 @@ MeshPtr markingsMesh(const RoadStyle& style) {
     return b.build(std::string(style.prefix) + " markings");
 }
 
-MeshPtr barrierMesh(const RoadStyle& style, float side) {
+MeshPtr barrierMesh(const RoadStyle& style, float side, bool posts) {
     MeshBuilder b;
     // Built for the right-hand side (+x away from the road); the left one is its mirror image.
     if (side < 0) b.push(scale({-1, 1, 1}));
@@ -230,15 +236,21 @@ MeshPtr barrierMesh(const RoadStyle& style, float side) {
     switch (style.landscape) {
     case Landscape::Highway: {
         const Vec4 steel = hex(0xc3c9d0), post = hex(0x6f757c);
-        for (float z = 2; z < L; z += 5)
-            b.box({0, 0.42f, z}, {0.14f, 0.84f, 0.14f}, BoxColors(post), kPost);
+        if (posts) {
+            for (float z = 2; z < L; z += 5)
+                b.box({0, 0.42f, z}, {0.14f, 0.84f, 0.14f}, BoxColors(post), kPost);
+            break;
+        }
         b.box({0, 0.64f, mid}, {0.12f, 0.32f, L}, BoxColors(steel, hex(0xe2e6ea), steel));
         b.box({0, 0.3f, mid}, {0.1f, 0.08f, L}, BoxColors(steel));
         break;
     }
     case Landscape::Desert: {
         const Vec4 kerb = hex(0xcbbd9f), white = hex(0xf4f1ea), amber = hex(0xff8a1c);
-        b.box({0, 0.22f, mid}, {0.5f, 0.44f, L}, BoxColors(kerb, hex(0xdccfb3), kerb));
+        if (!posts) {
+            b.box({0, 0.22f, mid}, {0.5f, 0.44f, L}, BoxColors(kerb, hex(0xdccfb3), kerb));
+            break;
+        }
         for (float z = 10; z < L; z += 25) {
             b.box({0, 0.75f, z}, {0.12f, 1.0f, 0.12f}, BoxColors(white), kPost);
             b.box({0, 1.1f, z}, {0.14f, 0.14f, 0.14f}, BoxColors(amber),
@@ -248,26 +260,33 @@ MeshPtr barrierMesh(const RoadStyle& style, float side) {
     }
     case Landscape::City: {
         const Vec4 kerb = hex(0x8b8e94), rail = hex(0x2e6b4f);
+        if (posts) {
+            for (float z = 2; z < L; z += 4)
+                b.box({0, 0.6f, z}, {0.06f, 1.0f, 0.06f}, BoxColors(rail), kPost);
+            break;
+        }
         b.box({0, 0.1f, mid}, {0.5f, 0.2f, L}, BoxColors(kerb, hex(0x9a9da3), kerb));
-        for (float z = 2; z < L; z += 4)
-            b.box({0, 0.6f, z}, {0.06f, 1.0f, 0.06f}, BoxColors(rail), kPost);
         b.box({0, 1.08f, mid}, {0.07f, 0.07f, L}, BoxColors(rail));
         b.box({0, 0.62f, mid}, {0.05f, 0.05f, L}, BoxColors(rail));
         break;
     }
     case Landscape::Forest: {
         const Vec4 snow = hex(0xf4f7fb), pole = hex(0x1c1d20), tip = hex(0xff6b1a);
+        if (posts) {
+            for (float z = 5; z < L; z += 25) {
+                b.box({-0.3f, 0.9f, z}, {0.07f, 1.8f, 0.07f}, BoxColors(pole), kPost);
+                b.box({-0.3f, 1.65f, z}, {0.08f, 0.3f, 0.08f}, BoxColors(tip));
+            }
+            break;
+        }
         const Vec2 bank[] = {{-0.3f, 0},   {-0.25f, 0.7f}, {0.2f, 1.15f}, {0.9f, 1.25f},
                              {1.7f, 0.9f}, {2.4f, 0.35f},  {2.9f, 0}};
         b.extrude(bank, ExtrudeAxis::Z, 0, L, snow, snow);
-        for (float z = 5; z < L; z += 25) {
-            b.box({-0.3f, 0.9f, z}, {0.07f, 1.8f, 0.07f}, BoxColors(pole), kPost);
-            b.box({-0.3f, 1.65f, z}, {0.08f, 0.3f, 0.08f}, BoxColors(tip));
-        }
         break;
     }
     }
-    return b.build(std::string(style.prefix) + (side < 0 ? " left barrier" : " right barrier"));
+    return b.build(std::string(style.prefix) + (side < 0 ? " left barrier" : " right barrier") +
+                   (posts ? " posts" : ""));
 }
 
 MeshPtr gantryMesh(const RoadStyle& style) {

@@ -44,8 +44,9 @@ MeshPtr asphaltMesh(const RoadStyle& style);
 // Lane, edge and centre lines for the whole piece.
 MeshPtr markingsMesh(const RoadStyle& style);
 // One side's barrier (side -1 left, 1 right), 1000 long, built around the edge object (x = 0
-// at its collider's centre line), its road face toward the road.
-MeshPtr barrierMesh(const RoadStyle& style, float side);
+// at its collider's centre line), its road face toward the road: the rails or kerb, or with
+// `posts` the posts along it alone (drawn near only).
+MeshPtr barrierMesh(const RoadStyle& style, float side, bool posts = false);
 // The checkpoint gantry across the road (at the checkpoint object's origin).
 MeshPtr gantryMesh(const RoadStyle& style);
 

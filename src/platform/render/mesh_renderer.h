@@ -18,6 +18,11 @@ class MeshRenderer final : public Component {
     // units; 0 = never). Few large faces draw far cheaper than many tiny ones.
     MeshPtr lodMesh;
     float lodDistance = 0;
+    // Small details (posts along a road edge): not drawn where further than this (view
+    // distance to the centre of each stretch of a large mesh, or of the whole bounds of an
+    // ordinary one; 0 = drawn at any distance). Beyond it they shrink under a pixel, yet
+    // each of their triangles would still cost about as much as a large one.
+    float detailDistance = 0;
 
     ~MeshRenderer() override;
 

@@ -40,6 +40,10 @@ constexpr uint32_t kJoinGap = 3 * 128;    // indices of culled stretches a joine
 // (mesh units): scenery lights reach 11 units and more, so their pools of light stay round.
 // Larger triangles light their pixels one by one.
 constexpr float kVertexLitEdge = 3.0f;
+// Street lamps reach 30 units and more, their pools broad and soft: under lights of that
+// reach alone, triangles with edges up to 8 units light per vertex too.
+constexpr float kWideLightRange = 28.0f;
+constexpr float kWideLitEdge = 8.0f;
 
 // --- shaders (the GLSL subset shared by 330 core and ES 3.00) ------------------------------
 
@@ -87,12 +91,18 @@ uniform vec3 uAmbientGround;
 uniform vec3 uFogColor;
 uniform vec4 uSunGlow;  // glow colour, fog scatter toward the sun (0 without a sun)
 uniform float uExposure;
-out vec4 vColor;  // the encoded lit colour; with point lights per pixel: the albedo
-out vec4 vFog;    // encoded fog colour, view depth
+// Every face of a built mesh has one colour and one normal, so what depends on them alone is
+// the same at all three corners: handed over flat, a pixel does not interpolate it.
+#if PIXEL_LIGHTS || LIGHT_COUNT == 0
+flat out vec4 vColor;  // the encoded lit colour; with point lights per pixel: the albedo
+#else
+out vec4 vColor;
+#endif
+out vec4 vFog;  // encoded fog colour, view depth
 #if PIXEL_LIGHTS
-out vec3 vLight;
+flat out vec3 vLight;
 out vec3 vWorld;
-out vec3 vNormal;
+flat out vec3 vNormal;
 #endif
 void main() {
     vec4 world = uModel * vec4(aPos, 1.0);
@@ -122,12 +132,16 @@ void main() {
 )";
 
 const char* kMeshFragment = R"(
+#if PIXEL_LIGHTS || LIGHT_COUNT == 0
+flat in vec4 vColor;
+#else
 in vec4 vColor;
+#endif
 in vec4 vFog;
 #if PIXEL_LIGHTS
-in vec3 vLight;
+flat in vec3 vLight;
 in vec3 vWorld;
-in vec3 vNormal;
+flat in vec3 vNormal;
 uniform float uLightingScale;
 uniform vec3 uEmissive;
 uniform float uExposure;
@@ -137,7 +151,7 @@ out vec4 fragColor;
 
 void main() {
 #if PIXEL_LIGHTS
-    // One normal per face (flat shading): interpolation keeps its length.
+    // One normal per face (flat shading), handed over as it stands.
     vec3 light = vLight + pointLights(vWorld, vNormal);
     vec3 c = sqrt(clamp((vColor.rgb * light * uLightingScale + uEmissive) * uExposure, 0.0, 1.0));
 #else
@@ -329,6 +343,7 @@ struct MeshCluster {
     uint32_t firstIndex = 0, indexCount = 0;
     Bounds bounds;            // local
     uint32_t smallCount = 0;  // its first indices: triangles small enough to light per vertex
+    uint32_t mediumCount = 0;  // its first indices: those small enough under wide lights alone
 };
 
 struct Renderer::GpuMesh {
@@ -492,8 +507,9 @@ bool Renderer::buildShaders() {
 // Splits a mesh longer or wider than kClusterSpan into square stretches of kClusterSize
 // (across x and z, by each triangle's centre) so that the parts out of view are not drawn
 // and each part takes only the point lights near it. Within a stretch the small triangles
-// (lit per vertex) come before the large ones (lit per pixel). Returns the index buffer in
-// cluster order; a mesh of ordinary size is one cluster.
+// (lit per vertex) come first, then the medium ones (per vertex under wide lights only), then
+// the large ones (lit per pixel). Returns the index buffer in cluster order; a mesh of
+// ordinary size is one cluster.
 static std::vector<uint32_t> clusterMesh(const Mesh& mesh, std::vector<MeshCluster>& clusters) {
     clusters.clear();
     const Bounds& b = mesh.bounds;
@@ -504,7 +520,7 @@ static std::vector<uint32_t> clusterMesh(const Mesh& mesh, std::vector<MeshClust
         split ? std::max(1, static_cast<int>(std::ceil(b.extents.x * 2 / kClusterSize))) : 1;
     const int nz =
         split ? std::max(1, static_cast<int>(std::ceil(b.extents.z * 2 / kClusterSize))) : 1;
-    // (cell x 2 + large, triangle)
+    // (cell x 3 + size class: small, medium, large; triangle)
     std::vector<std::pair<int, uint32_t>> cellOf(triangles);
     for (size_t t = 0; t < triangles; ++t) {
         const Vec3 p[3] = {mesh.vertices[mesh.indices[3 * t]].position,
@@ -518,20 +534,23 @@ static std::vector<uint32_t> clusterMesh(const Mesh& mesh, std::vector<MeshClust
             Vec3 e = p[k] - p[(k + 1) % 3];
             longest2 = std::max(longest2, glm::dot(e, e));
         }
-        const bool large = longest2 > kVertexLitEdge * kVertexLitEdge;
-        cellOf[t] = {(cz * nx + cx) * 2 + (large ? 1 : 0), static_cast<uint32_t>(t)};
+        const int size = longest2 <= kVertexLitEdge * kVertexLitEdge ? 0
+                         : longest2 <= kWideLitEdge * kWideLitEdge   ? 1
+                                                                     : 2;
+        cellOf[t] = {(cz * nx + cx) * 3 + size, static_cast<uint32_t>(t)};
     }
     std::stable_sort(cellOf.begin(), cellOf.end(),
                      [](const auto& a, const auto& c) { return a.first < c.first; });
     std::vector<uint32_t> out;
     out.reserve(mesh.indices.size());
     for (size_t i = 0; i < cellOf.size();) {
-        const int cell = cellOf[i].first / 2;
+        const int cell = cellOf[i].first / 3;
         MeshCluster cl;
         cl.firstIndex = static_cast<uint32_t>(out.size());
         Vec3 cmin(INFINITY), cmax(-INFINITY);
-        for (; i < cellOf.size() && cellOf[i].first / 2 == cell; ++i) {
-            if (cellOf[i].first % 2 == 0) cl.smallCount += 3;
+        for (; i < cellOf.size() && cellOf[i].first / 3 == cell; ++i) {
+            if (cellOf[i].first % 3 == 0) cl.smallCount += 3;
+            if (cellOf[i].first % 3 < 2) cl.mediumCount += 3;
             for (int k = 0; k < 3; ++k) {
                 uint32_t v = mesh.indices[3 * cellOf[i].second + k];
                 out.push_back(v);
@@ -763,10 +782,18 @@ void Renderer::drawScene(Camera& camera) {
             ++stats_.culled;
             continue;
         }
+        if (r->detailDistance > 0 && depth > r->detailDistance + radius) {
+            ++stats_.culled;
+            continue;
+        }
         const bool far = r->lodMesh && r->lodDistance > 0 && depth > r->lodDistance;
         GpuMesh* g = gpuMeshFor(far ? r->lodMesh : r->mesh);
         if (!g) continue;
         if (g->clusters.size() == 1) {
+            if (r->detailDistance > 0 && depth > r->detailDistance) {
+                ++stats_.culled;
+                continue;
+            }
             addDrawItem(*r, *g, g->clusters[0], model, wb, depth);
             continue;
         }
@@ -777,7 +804,9 @@ void Renderer::drawScene(Camera& camera) {
             float cNearest =
                 glm::dot(cb.center - eye, forward) - glm::dot(cb.extents, glm::abs(forward));
             if (!frustum.intersects(cb) || (fogOn && fogFactor(rs, cNearest) >= 0.999f)) continue;
-            addDrawItem(*r, *g, c, model, cb, glm::length(cb.center - eye), joinPrevious);
+            const float cDepth = glm::length(cb.center - eye);
+            if (r->detailDistance > 0 && cDepth > r->detailDistance) continue;
+            addDrawItem(*r, *g, c, model, cb, cDepth, joinPrevious);
             joinPrevious = true;
         }
     }
@@ -865,9 +894,12 @@ void Renderer::addDrawItem(const MeshRenderer& r, GpuMesh& g, const MeshCluster&
     const float stretch = std::max({glm::dot(Vec3(model[0]), Vec3(model[0])),
                                     glm::dot(Vec3(model[1]), Vec3(model[1])),
                                     glm::dot(Vec3(model[2]), Vec3(model[2]))});
-    const uint32_t small = item.lightCount == 0 ? part.indexCount
-                           : stretch <= 1.0625f ? part.smallCount
-                                                : 0;
+    float reach2 = INFINITY;  // the shortest reach among the lights, squared
+    for (int k = 0; k < item.lightCount; ++k) reach2 = std::min(reach2, 1.0f / item.lightPos[k].w);
+    const uint32_t small = item.lightCount == 0                          ? part.indexCount
+                           : stretch > 1.0625f                           ? 0
+                           : reach2 >= kWideLightRange * kWideLightRange ? part.mediumCount
+                                                                         : part.smallCount;
     auto push = [&](uint32_t first, uint32_t count, bool perPixel) {
         if (count == 0) return;
         item.firstIndex = first;

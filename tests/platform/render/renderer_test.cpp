@@ -239,26 +239,37 @@ TEST_F(RendererTest, PointLightPoolLooksTheSameOnSmallAndLargeTriangles) {
         if (wall) b.quad({-10, 0, 4}, {10, 0, 4}, {10, 8, 4}, {-10, 8, 4}, {0, 0, -1}, grey);
         return b.build("floor");
     };
+    // Tiles of 5 light per vertex under a street lamp's wide reach alone, per pixel under
+    // the short one; either way the pool is the one the small tiles show.
     struct Case {
         const char* name;
         float tile;
         bool wall;
+        float range;
     };
-    const Case cases[] = {{"one large face", 20, false},
-                          {"small tiles", 1, false},
-                          {"small tiles and a large wall in one mesh", 1, true}};
+    const Case cases[] = {{"one large face", 20, false, 6},
+                          {"small tiles", 1, false, 6},
+                          {"small tiles and a large wall in one mesh", 1, true, 6},
+                          {"medium tiles", 5, false, 6},
+                          {"small tiles, a wide lamp", 1, false, 30},
+                          {"medium tiles, a wide lamp", 5, false, 30}};
     const int xs[] = {640, 560, 480, 400, 320};  // from the pool's middle out to its edge
     std::vector<Rgb> reference;
+    float referenceRange = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SceneObject& o = engine.createObject("floor");
         o.addComponent<MeshRenderer>().mesh = floorMesh(c.tile, c.wall);
-        l.intensity = 2;
+        l.intensity = c.range > 10 ? 0.5f : 2;
+        l.range = c.range;
         frame();
         std::vector<Rgb> row;
         for (int x : xs) row.push_back(at(x, 420));
-        EXPECT_GT(row[0].r, row[4].r + 40);  // brightest under the lamp
-        if (reference.empty()) reference = row;
+        EXPECT_GT(row[0].r, row[4].r + (c.range > 10 ? 5 : 40));  // brightest under the lamp
+        if (c.range != referenceRange) {
+            reference = row;
+            referenceRange = c.range;
+        }
         for (size_t i = 0; i < row.size(); ++i)
             EXPECT_TRUE(near(row[i], reference[i], 10))
                 << "x " << xs[i] << ": " << row[i].r << " " << row[i].g << " " << row[i].b
@@ -371,6 +382,33 @@ TEST_F(RendererTest, LargeMeshesDrawOnlyTheStretchesInView) {
     EXPECT_GT(renderer->stats().drawn, 1);        // the lit stretches on their own
     EXPECT_GT(at(640, 600).r, nearFloor.r + 40);  // the lit spot
     EXPECT_TRUE(near(at(640, 380), farFloor, 2));
+}
+
+TEST_F(RendererTest, DetailsAreLeftOutBeyondTheirDistanceAndOnlyThere) {
+    // Red posts every 5 units for 1000 along the road in one mesh, and one post of its own
+    // 300 ahead: with a detail distance of 150 the stretches of the row beyond it and the
+    // single far post are not drawn, while the near posts look the same.
+    plainSky({0.2f, 0.4f, 0.8f});
+    addCamera({1.5f, 1, 0}, {0, 0, 0});
+    addSun();
+    MeshBuilder b;
+    for (float z = 5; z < 1000; z += 5)
+        b.box({0, 0.5f, z}, {0.3f, 1, 0.3f}, colorFromHex(0xE02020));
+    SceneObject& row = engine.createObject("posts");
+    MeshRenderer& posts = row.addComponent<MeshRenderer>();
+    posts.mesh = b.build("posts");
+    MeshRenderer& single = addBox({0, 0.5f, 300}, {0.3f, 1, 0.3f}, colorFromHex(0xE02020), "far");
+    frame();
+    const int allDrawn = renderer->stats().triangles;
+    const Span everything = redSpan();
+    ASSERT_TRUE(everything.any());
+    posts.detailDistance = single.detailDistance = 150;
+    frame();
+    EXPECT_LT(renderer->stats().triangles, allDrawn / 3);
+    EXPECT_EQ(renderer->stats().culled, 1);  // the single far post
+    const Span nearOnly = redSpan();
+    EXPECT_EQ(nearOnly.minX, everything.minX);  // the nearest posts, at the left
+    EXPECT_EQ(nearOnly.maxY, everything.maxY);
 }
 
 TEST_F(RendererTest, NoCameraDrawsOnlyTheCanvas) {
