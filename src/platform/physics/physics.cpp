@@ -288,6 +288,20 @@ struct PhysicsWorld::Impl {
     bool structureDirty = false;
     bool anyDead = false;
     uint64_t poseEpoch = 1, queryEpoch = 0;
+    // Bumped whenever Bullet's set of objects or a body's compound may have changed outside a
+    // pose sync, so the rays' copy of the boxes is taken again.
+    uint64_t layout = 0;
+
+    // The solid boxes as Bullet holds them, copied once per pose sync for the rays (see
+    // raycast).
+    struct RaySolid {
+        btVector3 lo, hi;  // world bounds, a touch larger than the box
+        btTransform pose;
+        btVector3 half;
+        ColliderEntry* collider;
+    };
+    std::vector<RaySolid> raySolids;
+    uint64_t rayEpoch = 0, rayLayout = ~uint64_t{0};
 
     std::vector<Pair> pairs;  // touching pairs, sorted by key
     std::vector<Pair> fresh;  // pairs first touching in this step
@@ -497,6 +511,7 @@ struct PhysicsWorld::Impl {
         b.shapeDirty = false;
         b.placedStamp = ~uint64_t{0};
         b.boundsCurrent = false;
+        ++layout;
     }
 
     // Brings Bullet's membership in line with the registrations and frees removed entries.
@@ -504,6 +519,7 @@ struct PhysicsWorld::Impl {
     void prepareStructure(bool takeFlips) {
         if (takeFlips) flipTriggers();
         if (!structureDirty && !anyDead) return;
+        ++layout;
         for (auto& c : colliders) {
             if (!c->live) continue;
             bool wantStatic = !c->trigger && !c->body;
@@ -656,19 +672,24 @@ struct PhysicsWorld::Impl {
         b.boundsCurrent = false;
     }
 
-    // Poses for queries between steps (rays).
+    // Poses for queries between steps, taken at the first query after a step or a new frame.
     void syncForQueries() {
         prepareStructure(false);
         if (queryEpoch == poseEpoch) return;
         queryEpoch = poseEpoch;
         for (auto& b : bodies)
-            if (b->live) {
-                placeBody(*b);
-                if (!b->boundsCurrent) world.updateSingleAabb(b->body.get());
-                b->boundsCurrent = true;
-            }
+            if (b->live) placeBody(*b);
         for (auto& c : colliders)
             if (c->live && !c->body && !c->trigger) syncStatic(*c);
+    }
+
+    // Bullet's bounds of the bodies as they were placed for queries.
+    void refreshBounds() {
+        for (auto& b : bodies)
+            if (b->live && !b->boundsCurrent) {
+                world.updateSingleAabb(b->body.get());
+                b->boundsCurrent = true;
+            }
     }
 
     // --- the step ------------------------------------------------------------------------------
@@ -1026,48 +1047,29 @@ struct PhysicsWorld::Impl {
 
     // --- rays ----------------------------------------------------------------------------------
 
-    // Every solid is a box, so rays are met in closed form: the broadphase hands over the
-    // objects whose bounds the ray crosses and each box is cut by its three slabs. (Bullet's
-    // general convex cast was most of the cost of the traffic's and the autopilot's rays.)
-    // Like the general cast, a ray that starts inside a box does not meet it.
-    struct BoxRay : btBroadphaseRayCallback {
-        BoxRay(const Impl& impl, const SceneObject* ignore, btVector3 from, btVector3 to)
-            : impl(impl), ignore(ignore), from(from), delta(to - from) {
-            const btVector3 dir = delta.normalized();
-            for (int i = 0; i < 3; ++i) {
-                m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
-                m_signs[i] = m_rayDirectionInverse[i] < 0;
-            }
-            m_lambda_max = dir.dot(delta);
-        }
-        const Impl& impl;
+    // Every solid is a box, so rays are met in closed form: each box the ray's bounds reach is
+    // cut by its three slabs. The boxes are copied from Bullet's objects once per pose sync
+    // with their world bounds, and a ray looks at those whose bounds meet its own: the road is
+    // long and narrow and the traffic's rays short, so most boxes fail on z alone. (Bullet's
+    // general convex cast, and later its tree walk with the bodies' bounds refreshed for it,
+    // were most of the cost of the traffic's rays.) Like the general cast, a ray that starts
+    // inside a box does not meet it.
+    struct BoxRay {
+        BoxRay(const SceneObject* ignore, btVector3 from, btVector3 to)
+            : ignore(ignore), from(from), delta(to - from) {}
         const SceneObject* ignore;
         btVector3 from, delta;
         float fraction = 1;  // of the nearest hit so far
         ColliderEntry* best = nullptr;
         btVector3 normal{0, 0, 0};
 
-        bool process(const btBroadphaseProxy* proxy) override {
-            const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            const btTransform& t = o->getWorldTransform();
-            const btCollisionShape* shape = o->getCollisionShape();
-            if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
-                cut(o, t, static_cast<const btBoxShape&>(*shape), -1);
-            } else if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
-                const auto& compound = static_cast<const btCompoundShape&>(*shape);
-                for (int i = 0; i < compound.getNumChildShapes(); ++i)
-                    cut(o, t * compound.getChildTransform(i),
-                        static_cast<const btBoxShape&>(*compound.getChildShape(i)), i);
-            }
-            return true;
-        }
-
-        void cut(const btCollisionObject* o, const btTransform& t, const btBoxShape& box,
-                 int child) {
+        void cut(const btTransform& t, const btVector3& half, ColliderEntry* c) {
+            // The caster's own boxes first: its rays start on them.
+            if (!c || !c->live || c->trigger) return;
+            if (inTreeOf(c->collider->sceneObject(), ignore)) return;
             // In the box's frame, where it spans -half .. half.
             const btVector3 a = t.invXform(from);
             const btVector3 d = t.getBasis().transpose() * delta;
-            const btVector3 half = box.getHalfExtentsWithMargin();
             float enter = -1, leave = fraction;
             int axis = -1;
             for (int i = 0; i < 3; ++i) {
@@ -1085,9 +1087,6 @@ struct PhysicsWorld::Impl {
                 if (enter > leave) return;
             }
             if (axis < 0 || enter < 0 || enter >= fraction) return;  // inside, or no nearer
-            ColliderEntry* c = impl.colliderOf(o, child);
-            if (!c || !c->live || c->trigger) return;
-            if (inTreeOf(c->collider->sceneObject(), ignore)) return;
             fraction = enter;
             best = c;
             btVector3 n{0, 0, 0};
@@ -1096,9 +1095,42 @@ struct PhysicsWorld::Impl {
         }
     };
 
+    void addRaySolid(const btTransform& t, const btBoxShape& box, ColliderEntry* c) {
+        const btVector3 half = box.getHalfExtentsWithMargin();
+        const btMatrix3x3& m = t.getBasis();
+        // Padded so that rounding never drops a box a ray grazes: the cut decides.
+        const btVector3 reach = btVector3(m[0].absolute().dot(half), m[1].absolute().dot(half),
+                                          m[2].absolute().dot(half)) +
+                                btVector3(0.01f, 0.01f, 0.01f);
+        raySolids.push_back({t.getOrigin() - reach, t.getOrigin() + reach, t, half, c});
+    }
+
+    // The rays' copy of every solid box in Bullet's world, as it stands.
+    void takeRaySolids() {
+        raySolids.clear();
+        const btCollisionObjectArray& objects = world.getCollisionObjectArray();
+        for (int k = 0; k < objects.size(); ++k) {
+            const btCollisionObject* o = objects[k];
+            const btTransform& t = o->getWorldTransform();
+            const btCollisionShape* shape = o->getCollisionShape();
+            if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+                addRaySolid(t, static_cast<const btBoxShape&>(*shape), colliderOf(o, -1));
+            } else if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+                const auto& compound = static_cast<const btCompoundShape&>(*shape);
+                for (int i = 0; i < compound.getNumChildShapes(); ++i)
+                    addRaySolid(t * compound.getChildTransform(i),
+                                static_cast<const btBoxShape&>(*compound.getChildShape(i)),
+                                colliderOf(o, i));
+            }
+        }
+        rayEpoch = queryEpoch;
+        rayLayout = layout;
+    }
+
     void overlapBounds(Vec3 lo, Vec3 hi, std::vector<OverlapHit>& out, const SceneObject* ignore) {
         out.clear();
         syncForQueries();
+        refreshBounds();
         struct Collect : btBroadphaseAabbCallback {
             std::vector<OverlapHit>& out;
             const SceneObject* ignore;
@@ -1137,8 +1169,19 @@ struct PhysicsWorld::Impl {
         Vec3 dir = direction / len;
         float dist = std::min(maxDistance, kMaxRayLength);
         btVector3 from = toBt(origin), to = toBt(origin + dir * dist);
-        BoxRay ray(*this, ignore, from, to);
-        broadphase.rayTest(from, to, ray);
+        // Bullet's bounds are refreshed with the poses all the same: when they are refreshed
+        // decides how its tree grows, and so the pairs of the next step and what the bounds
+        // query finds.
+        refreshBounds();
+        if (rayEpoch != queryEpoch || rayLayout != layout) takeRaySolids();
+        btVector3 lo = from, hi = from;
+        lo.setMin(to);
+        hi.setMax(to);
+        BoxRay ray(ignore, from, to);
+        for (const RaySolid& s : raySolids)
+            if (s.lo.z() <= hi.z() && s.hi.z() >= lo.z() && s.lo.x() <= hi.x() &&
+                s.hi.x() >= lo.x() && s.lo.y() <= hi.y() && s.hi.y() >= lo.y())
+                ray.cut(s.pose, s.half, s.collider);
         if (!ray.best) return false;
         if (hit) {
             hit->collider = ray.best->collider;

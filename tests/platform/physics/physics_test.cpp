@@ -454,6 +454,50 @@ TEST_F(PhysicsTest, RaysBetweenStepsFollowWhatTheGameMoves) {
     }
 }
 
+// Boxes that join or leave between two rays of the same frame are seen by the second: a
+// static box, a box on a body, a body of its own; a box disabled or destroyed is not.
+TEST_F(PhysicsTest, RaysBetweenStepsFollowBoxesThatComeAndGo) {
+    SceneObject& car = engine.createObject("car");
+    body(car);
+    SceneObject& bumper = box("bumper", {0, 0, 3}, {2, 1, 1}, false, &car);
+    SceneObject& wall = box("wall", {0, 0, 10}, {2, 1, 1});
+    steps(1);
+    auto hitsAt = [](float z) { return Physics::raycast({-10, 0, z}, {1, 0, 0}, 20); };
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        float z;
+        bool hit;  // whether a ray across z meets a box after the change
+    };
+    const Case cases[] = {
+        {"a static box added",
+         [&] {
+             box("post", {0, 0, 20}, {2, 1, 1});
+         },
+         20, true},
+        {"a box added on the body",
+         [&] {
+             box("tail", {0, 0, -3}, {2, 1, 1}, false, &car);
+         },
+         -3, true},
+        {"a new body",
+         [&] {
+             SceneObject& other = box("other", {0, 0, 30}, {2, 1, 1});
+             body(other);
+         },
+         30, true},
+        {"the body's box disabled", [&] { bumper.getComponent<BoxCollider>()->setEnabled(false); },
+         3, false},
+        {"the static box destroyed", [&] { engine.destroyImmediate(&wall); }, 10, false},
+    };
+    for (const Case& c : cases) {
+        engine.step(kStep / 10);  // frames too short for a physics step
+        hitsAt(c.z);              // a ray before the change
+        c.change();
+        EXPECT_EQ(hitsAt(c.z), c.hit) << c.name;
+    }
+}
+
 TEST_F(PhysicsTest, RayHitsNearestSolidSkippingTriggersAndTheCaster) {
     SceneObject& caster = engine.createObject("caster");
     body(caster);
