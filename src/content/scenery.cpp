@@ -175,9 +175,9 @@ MeshPtr asphaltMesh(const RoadStyle& style) {
     stops.push_back({half, hex(pal.shoulder)});
     stops.push_back({edge, Vec4(0)});
     constexpr float kLength = 100, kDepth = 0.08f;
-    // Under the city's street lamps the strips are cut into short lengths (no edge over 8
-    // units), which the lamps light per vertex instead of at each pixel.
-    const int rows = style.landscape == Landscape::City ? 14 : 1;
+    // Under the city's lamps the strips are cut into short lengths (no edge over 5.5 units),
+    // which street lamps and road works' lamps light per vertex instead of at each pixel.
+    const int rows = style.landscape == Landscape::City ? 21 : 1;
     for (size_t i = 0; i + 1 < stops.size(); ++i) {
         const float x0 = stops[i].first, x1 = stops[i + 1].first;
         for (int k = 0; k < rows; ++k) {

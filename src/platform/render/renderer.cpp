@@ -36,14 +36,14 @@ constexpr float kMinPixelRadius = 0.75f;  // objects smaller on screen are not d
 constexpr float kClusterSpan = 120;       // meshes larger than this across x or z are split
 constexpr float kClusterSize = 40;        // into stretches this size
 constexpr uint32_t kJoinGap = 3 * 128;    // indices of culled stretches a joined draw may span
-// Point lights are worked out per vertex on triangles whose edges are at most this long
-// (mesh units): scenery lights reach 11 units and more, so their pools of light stay round.
-// Larger triangles light their pixels one by one.
-constexpr float kVertexLitEdge = 3.0f;
-// Street lamps reach 30 units and more, their pools broad and soft: under lights of that
-// reach alone, triangles with edges up to 8 units light per vertex too.
-constexpr float kWideLightRange = 28.0f;
-constexpr float kWideLitEdge = 8.0f;
+// Point lights are worked out per vertex on triangles small enough for their pools of light
+// to stay round: edges up to 3 units for any scenery light (they reach 11 and more), and up
+// to about 0.28 x the shortest reach among a draw's lights for longer ones, whose pools are
+// broader and softer (road works' lamps reach 20, street lamps 30). Larger triangles light
+// their pixels one by one. By size class: the longest edge, the reach it needs.
+constexpr int kSizeClasses = 4;  // the last: lit per pixel
+constexpr float kClassEdge[kSizeClasses - 1] = {3.0f, 5.5f, 8.0f};
+constexpr float kClassReach[kSizeClasses - 1] = {0.0f, 20.0f, 28.0f};
 
 // --- shaders (the GLSL subset shared by 330 core and ES 3.00) ------------------------------
 
@@ -342,8 +342,9 @@ std::atomic<uint32_t> g_nextGpuId{1};
 struct MeshCluster {
     uint32_t firstIndex = 0, indexCount = 0;
     Bounds bounds;            // local
-    uint32_t smallCount = 0;  // its first indices: triangles small enough to light per vertex
-    uint32_t mediumCount = 0;  // its first indices: those small enough under wide lights alone
+    // Its first indices by size class: vertexLit[c] are the triangles small enough to light
+    // per vertex under lights reaching kClassReach[c] and more.
+    uint32_t vertexLit[kSizeClasses - 1] = {};
 };
 
 struct Renderer::GpuMesh {
@@ -534,23 +535,22 @@ static std::vector<uint32_t> clusterMesh(const Mesh& mesh, std::vector<MeshClust
             Vec3 e = p[k] - p[(k + 1) % 3];
             longest2 = std::max(longest2, glm::dot(e, e));
         }
-        const int size = longest2 <= kVertexLitEdge * kVertexLitEdge ? 0
-                         : longest2 <= kWideLitEdge * kWideLitEdge   ? 1
-                                                                     : 2;
-        cellOf[t] = {(cz * nx + cx) * 3 + size, static_cast<uint32_t>(t)};
+        int size = 0;
+        while (size < kSizeClasses - 1 && longest2 > kClassEdge[size] * kClassEdge[size]) ++size;
+        cellOf[t] = {(cz * nx + cx) * kSizeClasses + size, static_cast<uint32_t>(t)};
     }
     std::stable_sort(cellOf.begin(), cellOf.end(),
                      [](const auto& a, const auto& c) { return a.first < c.first; });
     std::vector<uint32_t> out;
     out.reserve(mesh.indices.size());
     for (size_t i = 0; i < cellOf.size();) {
-        const int cell = cellOf[i].first / 3;
+        const int cell = cellOf[i].first / kSizeClasses;
         MeshCluster cl;
         cl.firstIndex = static_cast<uint32_t>(out.size());
         Vec3 cmin(INFINITY), cmax(-INFINITY);
-        for (; i < cellOf.size() && cellOf[i].first / 3 == cell; ++i) {
-            if (cellOf[i].first % 3 == 0) cl.smallCount += 3;
-            if (cellOf[i].first % 3 < 2) cl.mediumCount += 3;
+        for (; i < cellOf.size() && cellOf[i].first / kSizeClasses == cell; ++i) {
+            for (int c = cellOf[i].first % kSizeClasses; c < kSizeClasses - 1; ++c)
+                cl.vertexLit[c] += 3;
             for (int k = 0; k < 3; ++k) {
                 uint32_t v = mesh.indices[3 * cellOf[i].second + k];
                 out.push_back(v);
@@ -896,10 +896,10 @@ void Renderer::addDrawItem(const MeshRenderer& r, GpuMesh& g, const MeshCluster&
                                     glm::dot(Vec3(model[2]), Vec3(model[2]))});
     float reach2 = INFINITY;  // the shortest reach among the lights, squared
     for (int k = 0; k < item.lightCount; ++k) reach2 = std::min(reach2, 1.0f / item.lightPos[k].w);
-    const uint32_t small = item.lightCount == 0                          ? part.indexCount
-                           : stretch > 1.0625f                           ? 0
-                           : reach2 >= kWideLightRange * kWideLightRange ? part.mediumCount
-                                                                         : part.smallCount;
+    uint32_t small = item.lightCount == 0 ? part.indexCount : 0;
+    if (item.lightCount > 0 && stretch <= 1.0625f)
+        for (int c = 0; c < kSizeClasses - 1; ++c)
+            if (reach2 >= kClassReach[c] * kClassReach[c]) small = part.vertexLit[c];
     auto push = [&](uint32_t first, uint32_t count, bool perPixel) {
         if (count == 0) return;
         item.firstIndex = first;

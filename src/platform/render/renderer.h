@@ -35,8 +35,8 @@
 //   sun, ambient and the fog's colour are worked out per vertex (exact for flat-shaded
 //   faces), and the fog law and point-light count are compiled into the shaders (the
 //   variants of a scene's fog law are warmed up when it first shows, not mid-ride). Point
-//   lights are worked out per vertex on triangles with edges up to 3 units (8 under street
-//   lamps reaching 28 and more alone; a pixel then only mixes in its fog); on larger triangles each
+//   lights are worked out per vertex on triangles with edges up to 3 units (up to 8 under
+//   lights of a long reach; a pixel then only mixes in its fog); on larger triangles each
 //   point light costs every one of their pixels, lit or not, so scenery lit by lamps should be
 //   built of small faces.
 // - Lighting is done in linear light and encoded for the screen with gamma 2 at the end
