@@ -176,6 +176,14 @@ struct ColliderEntry {
     ChainPose rel{};
     uint64_t relStamp = ~uint64_t{0};
     Vec3 relScale{0, 0, 0}, relCenter{0, 0, 0};
+    uint32_t relVersion = 0;  // counts the times `rel` was worked out
+    // On a body with no parent: the box in the world but for the body's position, and what it
+    // was worked out from (the version of `rel`, the body's rotation, the box's size).
+    OrientedBox turned{};
+    bool turnedValid = false;
+    uint32_t turnedVersion = 0;
+    Quat turnedBy{1, 0, 0, 0};
+    Vec3 turnedSize{0, 0, 0};
     // What the box's pose was worked out from: its transforms' stamp and, for a static one,
     // its fields.
     uint64_t poseStamp = ~uint64_t{0};
@@ -592,6 +600,7 @@ struct PhysicsWorld::Impl {
         const Vec3 scale = body.transform().localScale();
         if (stamp != c.relStamp || scale != c.relScale || box.center != c.relCenter) {
             c.rel = chainPose(box, &body);
+            ++c.relVersion;
             c.relStamp = stamp;
             c.relScale = scale;
             c.relCenter = box.center;
@@ -602,6 +611,27 @@ struct PhysicsWorld::Impl {
     // A body's box in the world: its pose on the body carried on by the body's.
     BoxPose worldPose(ColliderEntry& c, const SceneObject& body) {
         return finishPose(*c.collider, continueChain(relativePose(c, body), body));
+    }
+
+    // The same as an oriented box. A body at the top of its tree that moved without turning
+    // (every car, every step) carries its boxes along: only their centres are worked out anew,
+    // from the same sums as worldPose's.
+    OrientedBox worldBox(ColliderEntry& c, const SceneObject& body) {
+        if (body.parent()) return orientedBox(worldPose(c, body));
+        const ChainPose& rel = relativePose(c, body);
+        const Transform& f = body.transform();
+        const Quat r = f.localRotation();
+        if (!c.turnedValid || c.turnedVersion != c.relVersion || c.turnedBy != r ||
+            c.turnedSize != c.collider->size) {
+            c.turned = orientedBox(finishPose(*c.collider, {r * rel.p, r * rel.r, rel.s}));
+            c.turnedValid = true;
+            c.turnedVersion = c.relVersion;
+            c.turnedBy = r;
+            c.turnedSize = c.collider->size;
+        }
+        OrientedBox box = c.turned;
+        box.center = f.localPosition() + c.turned.center;
+        return box;
     }
 
     // Follows colliders that moved or resized on their body; false when a rebuild is needed.
@@ -683,13 +713,38 @@ struct PhysicsWorld::Impl {
             if (c->live && !c->body && !c->trigger) syncStatic(*c);
     }
 
-    // Bullet's bounds of the bodies as they were placed for queries.
+    // Bullet's bounds of the bodies as they were placed for queries. Most bodies between steps
+    // sit inside their broadphase leaf, which then stays as it is: only the bounds Bullet keeps
+    // beside it change (what the bounds query reports), and those are written here directly,
+    // worked out as Bullet's own refresh does; the others take Bullet's refresh.
     void refreshBounds() {
-        for (auto& b : bodies)
-            if (b->live && !b->boundsCurrent) {
-                world.updateSingleAabb(b->body.get());
-                b->boundsCurrent = true;
+        const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                                  gContactBreakingThreshold);
+        for (auto& b : bodies) {
+            if (!b->live || b->boundsCurrent) continue;
+            b->boundsCurrent = true;
+            btRigidBody& body = *b->body;
+            btVector3 lo, hi;
+            body.getCollisionShape()->getAabb(body.getWorldTransform(), lo, hi);
+            lo -= threshold;
+            hi += threshold;
+            if (world.getDispatchInfo().m_useContinuous && !body.isStaticOrKinematicObject() &&
+                !(body.getInterpolationWorldTransform() == body.getWorldTransform())) {
+                btVector3 lo2, hi2;
+                body.getCollisionShape()->getAabb(body.getInterpolationWorldTransform(), lo2, hi2);
+                lo.setMin(lo2 - threshold);
+                hi.setMax(hi2 + threshold);
             }
+            auto* proxy = static_cast<btDbvtProxy*>(body.getBroadphaseHandle());
+            const btDbvtVolume bounds = btDbvtVolume::FromMM(lo, hi);
+            if (proxy && proxy->stage != btDbvtBroadphase::STAGECOUNT &&
+                (hi - lo).length2() < btScalar(1e12) && proxy->leaf->volume.Contain(bounds)) {
+                proxy->m_aabbMin = lo;
+                proxy->m_aabbMax = hi;
+            } else {
+                world.updateSingleAabb(&body);
+            }
+        }
     }
 
     // --- the step ------------------------------------------------------------------------------
@@ -741,7 +796,7 @@ struct PhysicsWorld::Impl {
             for (ColliderEntry* c : b.colliders) {
                 const bool moved =
                     !c->hasBox || c->collider->transform().chainStamp() != c->poseStamp;
-                Vec3 start = moved ? worldPose(*c, rb.sceneObject()).center : c->box.center;
+                Vec3 start = moved ? worldBox(*c, rb.sceneObject()).center : c->box.center;
                 c->startCenter = (b.kinematic && c->hasBox) ? c->box.center : start;
             }
         }
@@ -774,7 +829,7 @@ struct PhysicsWorld::Impl {
                                       (1.0f + std::max(rb.angularDrag, 0.0f) * dt));
             }
             for (ColliderEntry* c : b.colliders) {
-                c->box = orientedBox(worldPose(*c, rb.sceneObject()));
+                c->box = worldBox(*c, rb.sceneObject());
                 c->hasBox = true;
                 c->poseStamp = c->collider->transform().chainStamp();
             }

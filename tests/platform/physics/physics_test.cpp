@@ -189,6 +189,45 @@ TEST_F(PhysicsTest, TeleportAcrossTriggerDoesNotSweep) {
     EXPECT_TRUE(log.empty());
 }
 
+// A body's box off its centre is found where the body's turn, the box's size or its place on
+// the body puts it, however many steps the body had moved without turning before.
+TEST_F(PhysicsTest, TriggersFollowABodysBoxesWhenItTurnsOrTheyChange) {
+    struct Case {
+        const char* name;
+        std::function<void(SceneObject& car, SceneObject& nose)> change;
+    };
+    const Case cases[] = {
+        {"the body turns a quarter",
+         [](SceneObject& car, SceneObject&) {
+             car.transform().setRotation(glm::angleAxis(glm::radians(90.0f), Vec3{0, 1, 0}));
+         }},
+        {"the box grows",
+         [](SceneObject&, SceneObject& nose) {
+             nose.getComponent<BoxCollider>()->size = {7, 1, 9};
+         }},
+        {"the box moves on the body",
+         [](SceneObject&, SceneObject& nose) {
+             nose.transform().setLocalPosition({4, 0, 0});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        SceneObject& zone = box("zone", {3, 0, 0}, {2, 4, 4}, true);
+        SceneObject& car = engine.createObject("car");
+        car.transform().setPosition({0, 0, -1});
+        body(car).setVelocity({0, 0, 1});  // moves along z without turning
+        SceneObject& nose = box("nose", {0, 0, 3}, {1, 1, 1}, false, &car);
+        steps(50);
+        EXPECT_EQ(countOf(log, "zone trigger-enter nose"), 0);
+        c.change(car, nose);
+        steps(2);
+        EXPECT_EQ(countOf(log, "zone trigger-enter nose"), 1);
+        engine.destroyImmediate(&zone);
+        engine.destroyImmediate(&car);
+    }
+}
+
 TEST_F(PhysicsTest, TriggerOnChildReportsToChildAndBodyObject) {
     // A car with an overtake trigger on a child passes a resting bike.
     SceneObject& car = box("car", {3, 0, 0}, {2, 1, 4});
@@ -554,6 +593,42 @@ TEST_F(PhysicsTest, RayMeetsTurnedAndOffsetBoxesOnTheirFaces) {
             EXPECT_NEAR(glm::dot(hit.normal, c.normal), 1.0f, 0.01f);
         }
     }
+}
+
+// --- bounds query --------------------------------------------------------------------------
+// Between steps the query reports a body where the game has just put it, whether the move
+// stays inside what Bullet's tree holds for it or leaves it (a jump); only bodies
+// and statics inside the box come back, the caster's own tree never.
+TEST_F(PhysicsTest, BoundsQueryBetweenStepsFollowsWhatTheGameMoves) {
+    SceneObject& car = engine.createObject("car");
+    Rigidbody& rb = body(car);
+    box("shell", {0, 0, 0}, {2, 1, 4}, false, &car);
+    SceneObject& wall = box("wall", {10, 0, 0}, {1, 1, 1});
+    SceneObject& caster = engine.createObject("caster");
+    body(caster);
+    box("own", {0, 0, 0}, {1, 1, 1}, false, &caster);
+    steps(2);
+    std::vector<OverlapHit> hits;
+    // The first nudge grows the tree's leaf ahead of the body; the second stays inside it.
+    for (float z : {0.3f, 0.6f, 60.0f, 0.0f}) {
+        SCOPED_TRACE(testing::Message() << "moved to z " << z);
+        engine.step(kStep / 10);  // frames too short for a physics step
+        Physics::overlapBounds({-1, 0, -1}, {1, 0, 1}, hits, &caster);  // before the move
+        car.transform().setPosition({0, 0, z});
+        caster.transform().setPosition({0, 0, z});
+        engine.step(kStep / 10);
+        Physics::overlapBounds({-5, 0, z - 10}, {5, 0, z + 10}, hits, &caster);
+        ASSERT_EQ(hits.size(), 1u);
+        EXPECT_EQ(hits[0].body, &rb);
+        EXPECT_EQ(hits[0].object, &car);
+        EXPECT_NEAR(hits[0].lo.z, z - 2, 0.1f);
+        EXPECT_NEAR(hits[0].hi.z, z + 2, 0.1f);
+        EXPECT_NEAR(hits[0].lo.x, -1, 0.1f);
+    }
+    Physics::overlapBounds({5, 0, -1}, {15, 0, 1}, hits);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].object, &wall);
+    EXPECT_EQ(hits[0].body, nullptr);
 }
 
 // --- steady state ------------------------------------------------------------------------
