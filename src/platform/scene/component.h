@@ -92,7 +92,9 @@ class Component : public Object {
     bool enableCalled_ = false;  // onEnable ran and onDisable has not yet
     bool inBuild_ = false;       // attached during a build that has not ended
     static constexpr uint8_t kQuietFixed = 1, kQuietUpdate = 2, kQuietLate = 4;
-    uint8_t quietPhases_ = 0;  // phases whose default body ran
+    uint8_t quietPhases_ = 0;   // phases whose default body ran
+    uint8_t parkedPhases_ = 0;  // phases whose lists it left while inactive or disabled
+    uint64_t attachOrder_ = 0;  // its place in the phase lists
 };
 
 // Declares the dump name of a component class: `OT_COMPONENT(GameManager)`.

@@ -177,18 +177,52 @@ void Engine::flushStarts() {
 void Engine::callPhase(int phase, void (Component::*fn)(), uint8_t quiet) {
     // Components added during the walk join at the next phase. Those found to have nothing
     // to do in the phase leave its list afterwards.
+    // Those found inactive or disabled leave it too, until they are active again.
     std::vector<Component*>& list = phaseLists_[phase];
-    const size_t n = list.size();
-    bool anyQuiet = false;
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = list[i];
+    bool anyLeaving = false;
+    walkPhase_ = phase;
+    walkEnd_ = list.size();
+    for (walkIndex_ = 0; walkIndex_ < walkEnd_; ++walkIndex_) {
+        Component* c = list[walkIndex_];
         if (c->quietPhases_ & quiet) {
-            anyQuiet = true;
+            anyLeaving = true;
             continue;
         }
-        if (c->started_ && c->isActiveAndEnabled()) (c->*fn)();
+        if (!c->isActiveAndEnabled()) {
+            anyLeaving = true;
+            continue;
+        }
+        if (c->started_) (c->*fn)();
     }
-    if (anyQuiet) std::erase_if(list, [quiet](Component* c) { return c->quietPhases_ & quiet; });
+    walkPhase_ = -1;
+    if (!anyLeaving) return;
+    const uint8_t bit = uint8_t(1u << phase);
+    std::erase_if(list, [quiet, bit](Component* c) {
+        if (c->quietPhases_ & quiet) return true;
+        if (c->isActiveAndEnabled()) return false;
+        c->parkedPhases_ |= bit;
+        return true;
+    });
+}
+
+void Engine::restorePhases(Component& c) {
+    for (int phase = 0; phase < kPhaseCount && c.parkedPhases_; ++phase) {
+        const uint8_t bit = uint8_t(1u << phase);
+        if (!(c.parkedPhases_ & bit)) continue;
+        c.parkedPhases_ &= uint8_t(~bit);
+        std::vector<Component*>& list = phaseLists_[phase];
+        auto at = std::lower_bound(
+            list.begin(), list.end(), c.attachOrder_,
+            [](const Component* x, uint64_t order) { return x->attachOrder_ < order; });
+        const size_t index = size_t(at - list.begin());
+        list.insert(at, &c);
+        // Back in the walk under way at its old place: called in it if the walk has not
+        // passed that place yet, as it would have been had it never left.
+        if (walkPhase_ == phase) {
+            ++walkEnd_;
+            if (index <= walkIndex_) ++walkIndex_;
+        }
+    }
 }
 
 // --- routines ----------------------------------------------------------------------------
@@ -304,6 +338,7 @@ SceneObject& Engine::createObject(std::string name, Transform* parent) {
 
 void Engine::onComponentAttached(Component& c) {
     components_.push_back(&c);
+    c.attachOrder_ = ++attachCount_;
     for (auto& list : phaseLists_) list.push_back(&c);
     pendingStart_.push_back(&c);
     startsDue_ = true;
@@ -331,7 +366,10 @@ void Engine::awakeAndEnable(Component& c) {
 
 void Engine::activateSubtree(SceneObject& root) {
     root.visit(false, [&](SceneObject& o) {
-        for (size_t i = 0; i < o.components_.size(); ++i) awakeAndEnable(*o.components_[i]);
+        for (size_t i = 0; i < o.components_.size(); ++i) {
+            restorePhases(*o.components_[i]);
+            awakeAndEnable(*o.components_[i]);
+        }
         return true;
     });
 }
@@ -352,6 +390,7 @@ void Engine::deactivateSubtree(SceneObject& root) {
 
 void Engine::setComponentEnabled(Component& c, bool enabled) {
     c.enabled_ = enabled;
+    if (enabled) restorePhases(c);
     if (!c.sceneObject().activeInHierarchy() || !c.alive()) return;
     if (enabled) {
         awakeAndEnable(c);

@@ -207,6 +207,7 @@ class Engine {
     void destroyTree(SceneObject& o);
     void destroyComponentNow(Component& c);
     void awakeAndEnable(Component& c);
+    void restorePhases(Component& c);
 
     TimeState time_;
     FrameProfile profile_;
@@ -216,7 +217,13 @@ class Engine {
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<Component*> components_;  // creation order; compacted at step 9
     std::vector<Component*> pendingStart_;
-    std::vector<Component*> phaseLists_[kPhaseCount];  // each phase's components, in attach order
+    // Each phase's components, in attach order. Inactive or disabled ones leave a list after a
+    // walk finds them so (most are pooled objects waiting to be used) and come back to their
+    // place when they are active and enabled again (restorePhases).
+    std::vector<Component*> phaseLists_[kPhaseCount];
+    uint64_t attachCount_ = 0;
+    int walkPhase_ = -1;  // the phase being walked, and where the walk is
+    size_t walkIndex_ = 0, walkEnd_ = 0;
     bool startsDue_ = false;  // a component joined the queue or was enabled since the last flush
     std::vector<SceneObject*> pendingDestroy_;
     std::vector<Component*> pendingDestroyComponents_;

@@ -1,6 +1,8 @@
 // The engine's lifecycle and frame order, observed through a probe that records every call.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,7 +14,7 @@ namespace {
 std::vector<std::string> g_log;
 
 class Probe : public Component {
-public:
+  public:
     OT_COMPONENT(Probe)
     std::string label = "p";
     std::function<void()> onUpdate;
@@ -31,7 +33,7 @@ public:
 };
 
 class Lifecycle : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { g_log.clear(); }
     Engine engine;
 };
@@ -205,8 +207,8 @@ TEST_F(Lifecycle, BuildAddingToAnExistingObjectStillRunsCreation) {
         engine.createObject("child", &existing.transform()).addComponent<Probe>().label = "new";
         EXPECT_TRUE(g_log.empty());
     });
-    EXPECT_EQ(g_log, (std::vector<std::string>{"old:awake", "old:enable", "new:awake",
-                                               "new:enable"}));
+    EXPECT_EQ(g_log,
+              (std::vector<std::string>{"old:awake", "old:enable", "new:awake", "new:enable"}));
 }
 
 }  // namespace
@@ -281,8 +283,8 @@ TEST(PhaseWalk, OnlyThePhasesAClassFillsAreCalledEveryFrame) {
     o.addComponent<LateOnly>().calls = &calls;
     o.addComponent<UpdateOnly>().calls = &calls;
     for (int frame = 0; frame < 3; ++frame) engine.step(0.02f);
-    EXPECT_EQ(calls, (std::vector<std::string>{"update", "late", "update", "late", "update",
-                                               "late"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"update", "late", "update", "late", "update", "late"}));
     // Disabled and enabled again, it is still walked.
     o.getComponent<LateOnly>()->setEnabled(false);
     calls.clear();
@@ -290,6 +292,61 @@ TEST(PhaseWalk, OnlyThePhasesAClassFillsAreCalledEveryFrame) {
     o.getComponent<LateOnly>()->setEnabled(true);
     engine.step(0.02f);
     EXPECT_EQ(calls, (std::vector<std::string>{"update", "update", "late"}));
+}
+
+// Components of inactive objects leave the walk while they wait (pooled cars) and come back
+// at their old place in it: between frames, in the middle of a walk from an earlier component
+// (called in that walk) or from a later one (called from the next), and under a parent.
+TEST(PhaseWalk, ComponentsBackFromInactivityKeepTheirPlace) {
+    struct Logger : Component {
+        OT_COMPONENT(Logger)
+        std::vector<std::string>* calls = nullptr;
+        std::function<void()> then;
+        void update() override {
+            calls->push_back(sceneObject().name());
+            if (then) then();
+        }
+    };
+    struct Case {
+        const char* name;
+        const char* parked;  // deactivated for a frame, then brought back
+        const char* by;      // whose update brings it back; none: between frames
+        std::vector<std::string> frame, next;
+    };
+    const std::vector<std::string> all{"a", "b", "c", "d"};
+    const Case cases[] = {
+        {"between frames", "b", nullptr, all, all},
+        {"by an earlier one", "c", "a", all, all},
+        {"by a later one", "b", "d", {"a", "c", "d"}, all},
+        {"its parent", "p", nullptr, all, all},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> calls;
+        Engine engine;
+        std::map<std::string, SceneObject*> objects;
+        for (const std::string& name : all) {
+            SceneObject* parent = name == "c" ? objects["p"] = &engine.createObject("p") : nullptr;
+            SceneObject& o = engine.createObject(name, parent ? &parent->transform() : nullptr);
+            o.addComponent<Logger>().calls = &calls;
+            objects[name] = &o;
+        }
+        SceneObject& parked = *objects[c.parked];
+        engine.step(0.02f);
+        parked.setActive(false);
+        engine.step(0.02f);
+        engine.step(0.02f);
+        if (c.by)
+            objects[c.by]->getComponent<Logger>()->then = [&] { parked.setActive(true); };
+        else
+            parked.setActive(true);
+        calls.clear();
+        engine.step(0.02f);
+        EXPECT_EQ(calls, c.frame);
+        calls.clear();
+        engine.step(0.02f);
+        EXPECT_EQ(calls, c.next);
+    }
 }
 
 }  // namespace
