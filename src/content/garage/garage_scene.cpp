@@ -44,10 +44,18 @@ MeshPtr roomMesh() {
     const Vec4 wall = colorFromHex(0x39414D);
     const Vec4 wallLow = colorFromHex(0x2A3038);
     const Vec4 stripe = colorFromHex(0xE07A2E);
-    // Floor, with a darker square of painted concrete around the stand.
-    tiledFace(b, {-kRoomHalf, 0, -kRoomHalf}, {kRoomHalf * 2, 0, 0}, {0, 0, kRoomHalf * 2},
+    // Floor, with a darker square of painted concrete around the stand. Nothing is laid
+    // over anything else where it can be helped (a software rasteriser pays for every layer):
+    // the floor goes round the square, the wall starts above its skirting.
+    constexpr float kSquare = 3.2f;
+    tiledFace(b, {-kRoomHalf, 0, -kRoomHalf}, {kRoomHalf - kSquare, 0, 0}, {0, 0, kRoomHalf * 2},
               vec3::up, floor);
-    tiledFace(b, {-3.2f, 0.004f, -3.2f}, {6.4f, 0, 0}, {0, 0, 6.4f}, vec3::up,
+    tiledFace(b, {kSquare, 0, -kRoomHalf}, {kRoomHalf - kSquare, 0, 0}, {0, 0, kRoomHalf * 2},
+              vec3::up, floor);
+    for (float z0 : {-kRoomHalf, kSquare})
+        tiledFace(b, {-kSquare, 0, z0}, {kSquare * 2, 0, 0}, {0, 0, kRoomHalf - kSquare}, vec3::up,
+                  floor);
+    tiledFace(b, {-kSquare, 0.004f, -kSquare}, {kSquare * 2, 0, 0}, {0, 0, kSquare * 2}, vec3::up,
               colorFromHex(0x2E3136));
     for (float s : {-1.0f, 1.0f}) {
         b.box({s * 3.2f, 0.004f, 0}, {0.08f, 0.006f, 6.4f}, colorFromHex(0xD9B23A));
@@ -57,8 +65,8 @@ MeshPtr roomMesh() {
     for (int side = 0; side < 4; ++side) {
         b.push(rotateEuler({0, 90.0f * static_cast<float>(side), 0}));
         const Vec3 inward{0, 0, -1};
-        tiledFace(b, {-kRoomHalf, 0, kRoomHalf}, {kRoomHalf * 2, 0, 0}, {0, kRoomHeight, 0}, inward,
-                  wall);
+        tiledFace(b, {-kRoomHalf, 1.2f, kRoomHalf}, {kRoomHalf * 2, 0, 0},
+                  {0, kRoomHeight - 1.2f, 0}, inward, wall);
         tiledFace(b, {-kRoomHalf, 0, kRoomHalf - 0.05f}, {kRoomHalf * 2, 0, 0}, {0, 1.2f, 0},
                   inward, wallLow);
         b.quad({-kRoomHalf, 1.2f, kRoomHalf - 0.05f}, {kRoomHalf, 1.2f, kRoomHalf - 0.05f},
