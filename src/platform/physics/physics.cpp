@@ -168,6 +168,7 @@ struct ColliderEntry {
 
     // Trigger tests: the box at the end of the step, and its centre at the start.
     OrientedBox box;
+    Vec3 reach{0, 0, 0};  // half extents of the world-aligned box around `box`
     Vec3 startCenter{0, 0, 0};
     Vec3 lo{0, 0, 0}, hi{0, 0, 0};  // world bounds swept over the step
     bool hasBox = false;
@@ -177,9 +178,13 @@ struct ColliderEntry {
     uint64_t relStamp = ~uint64_t{0};
     Vec3 relScale{0, 0, 0}, relCenter{0, 0, 0};
     uint32_t relVersion = 0;  // counts the times `rel` was worked out
+    // What its place in the body's compound was last checked against (syncChildren).
+    uint32_t checkedVersion = ~uint32_t{0};
+    Vec3 checkedSize{0, 0, 0}, checkedCom{0, 0, 0};
     // On a body with no parent: the box in the world but for the body's position, and what it
     // was worked out from (the version of `rel`, the body's rotation, the box's size).
     OrientedBox turned{};
+    Vec3 turnedReach{0, 0, 0};
     bool turnedValid = false;
     uint32_t turnedVersion = 0;
     Quat turnedBy{1, 0, 0, 0};
@@ -310,6 +315,7 @@ struct PhysicsWorld::Impl {
     };
     std::vector<RaySolid> raySolids;
     uint64_t rayEpoch = 0, rayLayout = ~uint64_t{0};
+    uint64_t boundsEpoch = 0, boundsLayout = ~uint64_t{0};  // of the last refreshBounds
 
     std::vector<Pair> pairs;  // touching pairs, sorted by key
     std::vector<Pair> fresh;  // pairs first touching in this step
@@ -485,6 +491,7 @@ struct PhysicsWorld::Impl {
             }
             p.center -= b.com;
             c->placed = p;
+            c->checkedVersion = ~uint32_t{0};
             c->childIndex = int(b.solids.size());
             compound.addChildShape(btTransform(toBt(p.rotation), toBt(p.center)), c->shape.get());
             b.solids.push_back(c);
@@ -577,6 +584,7 @@ struct PhysicsWorld::Impl {
         c.poseSize = box.size;
         BoxPose p = boxPose(box, nullptr);
         c.box = orientedBox(p);
+        c.reach = boxAabbHalf(c.box);
         c.startCenter = p.center;
         c.hasBox = true;
         if (!c.inWorld) return;
@@ -616,14 +624,20 @@ struct PhysicsWorld::Impl {
     // The same as an oriented box. A body at the top of its tree that moved without turning
     // (every car, every step) carries its boxes along: only their centres are worked out anew,
     // from the same sums as worldPose's.
-    OrientedBox worldBox(ColliderEntry& c, const SceneObject& body) {
-        if (body.parent()) return orientedBox(worldPose(c, body));
+    // With `reach`, the half extents of the world-aligned box around it as well.
+    OrientedBox worldBox(ColliderEntry& c, const SceneObject& body, Vec3* reach = nullptr) {
+        if (body.parent()) {
+            const OrientedBox box = orientedBox(worldPose(c, body));
+            if (reach) *reach = boxAabbHalf(box);
+            return box;
+        }
         const ChainPose& rel = relativePose(c, body);
         const Transform& f = body.transform();
         const Quat r = f.localRotation();
         if (!c.turnedValid || c.turnedVersion != c.relVersion || c.turnedBy != r ||
             c.turnedSize != c.collider->size) {
             c.turned = orientedBox(finishPose(*c.collider, {r * rel.p, r * rel.r, rel.s}));
+            c.turnedReach = boxAabbHalf(c.turned);
             c.turnedValid = true;
             c.turnedVersion = c.relVersion;
             c.turnedBy = r;
@@ -631,6 +645,7 @@ struct PhysicsWorld::Impl {
         }
         OrientedBox box = c.turned;
         box.center = f.localPosition() + c.turned.center;
+        if (reach) *reach = c.turnedReach;
         return box;
     }
 
@@ -639,8 +654,16 @@ struct PhysicsWorld::Impl {
         btCompoundShape& compound = *b.compound;
         bool moved = false;
         for (ColliderEntry* c : b.solids) {
-            BoxPose p = finishPose(*c->collider, relativePose(*c, b.rb->sceneObject()));
+            const ChainPose& rel = relativePose(*c, b.rb->sceneObject());
+            // Nothing it is worked out from has changed since it last passed: it passes again.
+            if (c->checkedVersion == c->relVersion && c->checkedSize == c->collider->size &&
+                c->checkedCom == b.com)
+                continue;
+            BoxPose p = finishPose(*c->collider, rel);
             if (!nearlyEqual(p.half, c->shapeHalf, 1e-5f)) return false;
+            c->checkedVersion = c->relVersion;
+            c->checkedSize = c->collider->size;
+            c->checkedCom = b.com;
             p.center -= b.com;
             if (nearlyEqual(p.center, c->placed.center, 1e-5f) &&
                 nearlyEqual(p.rotation, c->placed.rotation, 1e-7f))
@@ -718,6 +741,10 @@ struct PhysicsWorld::Impl {
     // beside it change (what the bounds query reports), and those are written here directly,
     // worked out as Bullet's own refresh does; the others take Bullet's refresh.
     void refreshBounds() {
+        // Bodies are placed once per pose sync, or anew when rebuilt (which moves `layout`).
+        if (boundsEpoch == queryEpoch && boundsLayout == layout) return;
+        boundsEpoch = queryEpoch;
+        boundsLayout = layout;
         const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
                                   gContactBreakingThreshold);
         for (auto& b : bodies) {
@@ -829,7 +856,7 @@ struct PhysicsWorld::Impl {
                                       (1.0f + std::max(rb.angularDrag, 0.0f) * dt));
             }
             for (ColliderEntry* c : b.colliders) {
-                c->box = worldBox(*c, rb.sceneObject());
+                c->box = worldBox(*c, rb.sceneObject(), &c->reach);
                 c->hasBox = true;
                 c->poseStamp = c->collider->transform().chainStamp();
             }
@@ -882,7 +909,7 @@ struct PhysicsWorld::Impl {
     void findTriggerContacts() {
         // Swept bounds, then an insertion sort along z (the order barely changes per step).
         for (ColliderEntry* c : sweepOrder) {
-            Vec3 h = boxAabbHalf(c->box);
+            const Vec3 h = c->reach;
             c->lo = glm::min(c->box.center, c->startCenter) - h;
             c->hi = glm::max(c->box.center, c->startCenter) + h;
         }
