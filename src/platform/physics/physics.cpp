@@ -216,6 +216,9 @@ struct BodyEntry {
     // were refreshed since.
     uint64_t placedStamp = ~uint64_t{0};
     bool boundsCurrent = false;
+    // The rotation of its object when last placed, and the orientation Bullet was given for it.
+    Quat placedTurn{1, 0, 0, 0};
+    btMatrix3x3 placedBasis;
 };
 
 namespace {
@@ -714,6 +717,8 @@ struct PhysicsWorld::Impl {
             applyMass(b);
         btTransform frame = bodyFrame(b);
         b.body->setWorldTransform(frame);
+        b.placedTurn = rb.transform().rotation();
+        b.placedBasis = frame.getBasis();
         // A kinematic body keeps its last pose as the interpolation one: Bullet takes its
         // velocity from the move between the two.
         if (!b.kinematic) b.body->setInterpolationWorldTransform(frame);
@@ -845,7 +850,16 @@ struct PhysicsWorld::Impl {
                 if (b.body->getAngularVelocity().isZero()) {
                     // It did not turn: keep the rotation exactly as the game set it.
                     Quat r = rb.transform().rotation();
-                    rb.transform().setPosition(toVec(t.getOrigin()) - r * b.com);
+                    const Vec3 offset = r * b.com;
+                    const Vec3 at = toVec(t.getOrigin()) - offset;
+                    rb.transform().setPosition(at);
+                    // When placing it from there gives what Bullet has (the turn as placed, no
+                    // rounding on the way back), Bullet holds the body as its objects now
+                    // stand: the next placing is spared.
+                    if (!b.shapeDirty && !rb.sceneObject().parent() && r == b.placedTurn &&
+                        toBt(at + offset) == t.getOrigin() && t.getBasis() == b.placedBasis &&
+                        b.body->getInterpolationWorldTransform() == t)
+                        b.placedStamp = placeStamp(b);
                 } else {
                     Quat r = toQuat(t.getRotation());
                     rb.transform().setPositionAndRotation(toVec(t.getOrigin()) - r * b.com, r);
