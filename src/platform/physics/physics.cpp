@@ -318,6 +318,7 @@ struct PhysicsWorld::Impl {
     };
     std::vector<RaySolid> raySolids;
     uint64_t rayEpoch = 0, rayLayout = ~uint64_t{0};
+    size_t rayStatics = 0;  // raySolids begins with the static boxes
     uint64_t boundsEpoch = 0, boundsLayout = ~uint64_t{0};  // of the last refreshBounds
 
     std::vector<Pair> pairs;  // touching pairs, sorted by key
@@ -594,10 +595,12 @@ struct PhysicsWorld::Impl {
         if (p.half != c.shapeHalf) {
             removeStatic(c);
             addStatic(c);
+            ++layout;
         } else if (p.center != c.placed.center || p.rotation != c.placed.rotation) {
             c.object->setWorldTransform(btTransform(toBt(p.rotation), toBt(p.center)));
             c.placed = p;
             world.updateSingleAabb(c.object.get());
+            ++layout;
         }
     }
 
@@ -1201,26 +1204,36 @@ struct PhysicsWorld::Impl {
         raySolids.push_back({t.getOrigin() - reach, t.getOrigin() + reach, t, half, c});
     }
 
-    // The rays' copy of every solid box in Bullet's world, as it stands.
+    // The rays' copy of every solid box in Bullet's world, as it stands: the static boxes
+    // first, taken again only when Bullet's objects change or a static box moves (`layout`),
+    // then the bodies' boxes, taken at every pose sync.
     void takeRaySolids() {
-        raySolids.clear();
-        const btCollisionObjectArray& objects = world.getCollisionObjectArray();
-        for (int k = 0; k < objects.size(); ++k) {
-            const btCollisionObject* o = objects[k];
-            const btTransform& t = o->getWorldTransform();
-            const btCollisionShape* shape = o->getCollisionShape();
-            if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
-                addRaySolid(t, static_cast<const btBoxShape&>(*shape), colliderOf(o, -1));
-            } else if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
-                const auto& compound = static_cast<const btCompoundShape&>(*shape);
-                for (int i = 0; i < compound.getNumChildShapes(); ++i)
-                    addRaySolid(t * compound.getChildTransform(i),
-                                static_cast<const btBoxShape&>(*compound.getChildShape(i)),
-                                colliderOf(o, i));
+        if (rayLayout != layout) {
+            raySolids.clear();
+            const btCollisionObjectArray& objects = world.getCollisionObjectArray();
+            for (int k = 0; k < objects.size(); ++k) {
+                const btCollisionObject* o = objects[k];
+                const btCollisionShape* shape = o->getCollisionShape();
+                if (o->getUserIndex() == kUserStatic &&
+                    shape->getShapeType() == BOX_SHAPE_PROXYTYPE)
+                    addRaySolid(o->getWorldTransform(), static_cast<const btBoxShape&>(*shape),
+                                colliderOf(o, -1));
             }
+            rayStatics = raySolids.size();
+            rayLayout = layout;
+        }
+        raySolids.resize(rayStatics);
+        for (auto& b : bodies) {
+            if (!b->live || !b->inWorld) continue;
+            const btCollisionObject* o = b->body.get();
+            const btTransform& t = o->getWorldTransform();
+            const auto& compound = static_cast<const btCompoundShape&>(*o->getCollisionShape());
+            for (int i = 0; i < compound.getNumChildShapes(); ++i)
+                addRaySolid(t * compound.getChildTransform(i),
+                            static_cast<const btBoxShape&>(*compound.getChildShape(i)),
+                            colliderOf(o, i));
         }
         rayEpoch = queryEpoch;
-        rayLayout = layout;
     }
 
     void overlapBounds(Vec3 lo, Vec3 hi, std::vector<OverlapHit>& out, const SceneObject* ignore) {

@@ -493,8 +493,8 @@ TEST_F(PhysicsTest, RaysBetweenStepsFollowWhatTheGameMoves) {
     }
 }
 
-// Boxes that join or leave between two rays of the same frame are seen by the second: a
-// static box, a box on a body, a body of its own; a box disabled or destroyed is not.
+// Boxes that join or leave between two rays are seen by the second: a static box, a box on a
+// body, a body of its own; a box disabled, moved away or destroyed is not.
 TEST_F(PhysicsTest, RaysBetweenStepsFollowBoxesThatComeAndGo) {
     SceneObject& car = engine.createObject("car");
     body(car);
@@ -506,7 +506,8 @@ TEST_F(PhysicsTest, RaysBetweenStepsFollowBoxesThatComeAndGo) {
         const char* name;
         std::function<void()> change;
         float z;
-        bool hit;  // whether a ray across z meets a box after the change
+        bool hit;                // whether a ray across z meets a box after the change
+        bool nextFrame = false;  // moves are taken up by the next frame's rays
     };
     const Case cases[] = {
         {"a static box added",
@@ -527,12 +528,18 @@ TEST_F(PhysicsTest, RaysBetweenStepsFollowBoxesThatComeAndGo) {
          30, true},
         {"the body's box disabled", [&] { bumper.getComponent<BoxCollider>()->setEnabled(false); },
          3, false},
-        {"the static box destroyed", [&] { engine.destroyImmediate(&wall); }, 10, false},
+        {"the static box moved away",
+         [&] {
+             wall.transform().setPosition({0, 0, 12});
+         },
+         10, false, true},
+        {"the static box destroyed", [&] { engine.destroyImmediate(&wall); }, 12, false},
     };
     for (const Case& c : cases) {
         engine.step(kStep / 10);  // frames too short for a physics step
         hitsAt(c.z);              // a ray before the change
         c.change();
+        if (c.nextFrame) engine.step(kStep / 10);
         EXPECT_EQ(hitsAt(c.z), c.hit) << c.name;
     }
 }
