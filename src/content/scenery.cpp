@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "content/traffic_cars.h"
 #include "platform/render/light.h"
@@ -51,15 +52,20 @@ bool chance(Random& r, float p) {
 
 // --- parts ---------------------------------------------------------------------------------
 
-void broadleafTree(MeshBuilder& b, Vec3 p, float s, Vec4 leaf) {
-    b.cylinder(p + Vec3(0, 1.2f * s, 0), vec3::up, 0.22f * s, 2.4f * s, 6, hex(0x5a3d24));
-    b.sphere(p + Vec3(0, 3.4f * s, 0), 1.9f * s, 7, 4, leaf);
-    b.sphere(p + Vec3(0.6f * s, 4.5f * s, 0.3f * s), 1.3f * s, 6, 3, shade(leaf, 1.12f));
+// Parts seen from afar (`far`) have fewer facets: the same size and place, the outline a
+// pixel or so off at the distance they are drawn from.
+
+void broadleafTree(MeshBuilder& b, Vec3 p, float s, Vec4 leaf, bool far) {
+    b.cylinder(p + Vec3(0, 1.2f * s, 0), vec3::up, 0.22f * s, 2.4f * s, far ? 3 : 6, hex(0x5a3d24));
+    b.sphere(p + Vec3(0, 3.4f * s, 0), 1.9f * s, far ? 5 : 7, far ? 3 : 4, leaf);
+    b.sphere(p + Vec3(0.6f * s, 4.5f * s, 0.3f * s), 1.3f * s, far ? 5 : 6, 3, shade(leaf, 1.12f));
 }
 
-void poplar(MeshBuilder& b, Vec3 p, float s, Vec4 leaf) {
-    b.cylinder(p + Vec3(0, 0.8f * s, 0), vec3::up, 0.18f * s, 1.6f * s, 5, hex(0x5a3d24));
-    b.frustum(p + Vec3(0, 4.2f * s, 0), vec3::up, 1.2f * s, 0.15f * s, 6.0f * s, 6, leaf, leaf);
+void poplar(MeshBuilder& b, Vec3 p, float s, Vec4 leaf, bool far) {
+    b.cylinder(p + Vec3(0, 0.8f * s, 0), vec3::up, 0.18f * s, 1.6f * s, far ? 3 : 5, hex(0x5a3d24));
+    // From afar the narrow top is a point.
+    b.frustum(p + Vec3(0, 4.2f * s, 0), vec3::up, 1.2f * s, far ? 0 : 0.15f * s, 6.0f * s,
+              far ? 5 : 6, leaf, leaf);
 }
 
 void pine(MeshBuilder& b, Vec3 p, float s, Vec4 needles, bool snow) {
@@ -75,16 +81,17 @@ void pine(MeshBuilder& b, Vec3 p, float s, Vec4 needles, bool snow) {
     }
 }
 
-void cactus(MeshBuilder& b, Random& r, Vec3 p, float s) {
+void cactus(MeshBuilder& b, Random& r, Vec3 p, float s, bool far) {
     const Vec4 green = shade(hex(0x4f7d3a), rnd(r, 0.85f, 1.1f));
     const float h = 4.5f * s;
-    b.capsule(p + Vec3(0, 0.4f * s, 0), p + Vec3(0, h, 0), 0.42f * s, 8, green);
+    const int arm = far ? 4 : 6;
+    b.capsule(p + Vec3(0, 0.4f * s, 0), p + Vec3(0, h, 0), 0.42f * s, far ? 5 : 8, green);
     for (float side : {-1.0f, 1.0f}) {
         if (!chance(r, 0.75f)) continue;
         const float y = rnd(r, 1.6f, 2.8f) * s, out = 1.1f * s;
         const Vec3 elbow = p + Vec3(side * out, y, 0);
-        b.capsule(p + Vec3(0, y, 0), elbow, 0.3f * s, 6, green);
-        b.capsule(elbow, elbow + Vec3(0, rnd(r, 1.0f, 1.8f) * s, 0), 0.3f * s, 6, green);
+        b.capsule(p + Vec3(0, y, 0), elbow, 0.3f * s, arm, green);
+        b.capsule(elbow, elbow + Vec3(0, rnd(r, 1.0f, 1.8f) * s, 0), 0.3f * s, arm, green);
     }
 }
 
@@ -322,11 +329,40 @@ MeshPtr gantryMesh(const RoadStyle& style) {
 
 namespace {
 
+// Scenery with a far form: `fill` lays out the same things into both (drawing the same
+// random numbers), with fewer facets when `far`. Both keep the bounds of the two together, so
+// the renderer splits them into the same stretches and swaps the form stretch by stretch from
+// `farFrom` on.
+MeshRenderer& addWithFarForm(PieceContext& p, const std::string& name, const std::string& part,
+                             float farFrom, const std::function<void(MeshBuilder&, bool)>& fill) {
+    static std::map<std::string, MeshPtr> farForms;
+    const std::string key = p.key(part);
+    MeshRenderer& r = p.addMesh(name, key, [&] {
+        MeshBuilder nb, fb;
+        fill(nb, false);
+        fill(fb, true);
+        auto nearForm = std::make_shared<Mesh>(*nb.build(key));
+        auto farForm = std::make_shared<Mesh>(*fb.build(key + " far"));
+        const Vec3 lo = glm::min(nearForm->bounds.min(), farForm->bounds.min());
+        const Vec3 hi = glm::max(nearForm->bounds.max(), farForm->bounds.max());
+        nearForm->bounds = farForm->bounds = Bounds{(lo + hi) * 0.5f, (hi - lo) * 0.5f};
+        farForms[key] = farForm;
+        return nearForm;
+    });
+    r.lodMesh = farForms[key];
+    r.lodDistance = farFrom;
+    return r;
+}
+
+// Where trees and cacti change form (distance of a 40-unit square's centre): the nearest of
+// them then stand some 70 and 50 away, where the fewer facets are a pixel or so off.
+constexpr float kFarTrees = 100;
+constexpr float kFarCacti = 80;
+
 void highway(PieceContext& p) {
     const RoadStyle& s = p.style;
-    p.addMesh("Trees", p.key("trees"), [&] {
+    addWithFarForm(p, "Trees", "trees", kFarTrees, [&](MeshBuilder& b, bool far) {
         Random r = p.random;
-        MeshBuilder b;
         const Vec4 leaves[] = {hex(0x2f6b2a), hex(0x3b7d32), hex(0x44883a), hex(0x2a5e2c)};
         const int count = p.variant == 1 ? 50 : 110;
         for (int i = 0; i < count; ++i) {
@@ -335,11 +371,10 @@ void highway(PieceContext& p) {
             const Vec3 at{sideX(s, side, d), 0, rnd(r, 0, kPieceLength)};
             const Vec4 leaf = leaves[r.range(0, 4)];
             if (chance(r, 0.3f))
-                poplar(b, at, rnd(r, 0.8f, 1.3f), leaf);
+                poplar(b, at, rnd(r, 0.8f, 1.3f), leaf, far);
             else
-                broadleafTree(b, at, rnd(r, 0.8f, 1.4f), leaf);
+                broadleafTree(b, at, rnd(r, 0.8f, 1.4f), leaf, far);
         }
-        return b.build(p.key("trees"));
     });
     p.addMesh("Hills", p.key("hills"), [&] {
         Random r = p.random;
@@ -406,13 +441,12 @@ void highway(PieceContext& p) {
 
 void desert(PieceContext& p) {
     const RoadStyle& s = p.style;
-    p.addMesh("Cacti", p.key("cacti"), [&] {
+    addWithFarForm(p, "Cacti", "cacti", kFarCacti, [&](MeshBuilder& b, bool far) {
         Random r = p.random;
-        MeshBuilder b;
         for (int i = 0; i < 70; ++i) {
             const float side = chance(r, 0.5f) ? 1.0f : -1.0f;
             cactus(b, r, {sideX(s, side, rnd(r, 5, 140)), 0, rnd(r, 0, kPieceLength)},
-                   rnd(r, 0.7f, 1.4f));
+                   rnd(r, 0.7f, 1.4f), far);
         }
         for (int i = 0; i < 90; ++i) {
             const float side = chance(r, 0.5f) ? 1.0f : -1.0f;
@@ -423,9 +457,8 @@ void desert(PieceContext& p) {
         for (int i = 0; i < 80; ++i) {
             const float side = chance(r, 0.5f) ? 1.0f : -1.0f;
             b.sphere({sideX(s, side, rnd(r, 3, 90)), 0.2f, rnd(r, 0, kPieceLength)},
-                     rnd(r, 0.4f, 0.9f), 5, 3, shade(hex(0x8c8a45), rnd(r, 0.85f, 1.1f)));
+                     rnd(r, 0.4f, 0.9f), 5, far ? 2 : 3, shade(hex(0x8c8a45), rnd(r, 0.85f, 1.1f)));
         }
-        return b.build(p.key("cacti"));
     });
     p.addMesh("Mesas", p.key("mesas"), [&] {
         Random r = p.random;

@@ -15,7 +15,9 @@ class MeshRenderer final : public Component {
     Vec4 emissive{0, 0, 0, 0};   // added after lighting (lamps, indicators, screens)
     bool castShadow = false;
     // A simpler stand-in drawn from lodDistance on (view distance to the bounds' centre, world
-    // units; 0 = never). Few large faces draw far cheaper than many tiny ones.
+    // units; 0 = never). Few large faces draw far cheaper than many tiny ones. A large mesh
+    // whose stand-in has exactly its bounds changes form stretch by stretch instead (by the
+    // distance of each stretch's square), so its near part keeps the detail.
     MeshPtr lodMesh;
     float lodDistance = 0;
     // Small details (posts along a road edge): not drawn where further than this (view

@@ -341,7 +341,8 @@ std::atomic<uint32_t> g_nextGpuId{1};
 // A stretch of a large mesh's triangles (its index buffer is sorted by stretch).
 struct MeshCluster {
     uint32_t firstIndex = 0, indexCount = 0;
-    Bounds bounds;            // local
+    Bounds bounds;       // local
+    Vec3 cell{0, 0, 0};  // local centre of its square of the split (at the mesh's mid height)
     // Its first indices by size class: vertexLit[c] are the triangles small enough to light
     // per vertex under lights reaching kClassReach[c] and more.
     uint32_t vertexLit[kSizeClasses - 1] = {};
@@ -560,6 +561,10 @@ static std::vector<uint32_t> clusterMesh(const Mesh& mesh, std::vector<MeshClust
         }
         cl.indexCount = static_cast<uint32_t>(out.size()) - cl.firstIndex;
         cl.bounds = split ? Bounds{(cmin + cmax) * 0.5f, (cmax - cmin) * 0.5f} : b;
+        cl.cell =
+            split ? Vec3(lo.x + (static_cast<float>(cell % nx) + 0.5f) * kClusterSize, b.center.y,
+                         lo.z + (static_cast<float>(cell / nx) + 0.5f) * kClusterSize)
+                  : b.center;
         clusters.push_back(cl);
     }
     return out;
@@ -786,9 +791,16 @@ void Renderer::drawScene(Camera& camera) {
             ++stats_.culled;
             continue;
         }
-        const bool far = r->lodMesh && r->lodDistance > 0 && depth > r->lodDistance;
-        GpuMesh* g = gpuMeshFor(far ? r->lodMesh : r->mesh);
+        GpuMesh* g = gpuMeshFor(r->mesh);
+        GpuMesh* lod = r->lodMesh && r->lodDistance > 0 ? gpuMeshFor(r->lodMesh) : nullptr;
         if (!g) continue;
+        // A large mesh and a stand-in on the same bounds split into the same squares: each
+        // square takes the form for its own distance (the distance of the square, not of
+        // what lies in it, so both forms agree on where the other takes over).
+        const bool byStretch = lod && g->clusters.size() > 1 && lod->clusters.size() > 1 &&
+                               r->mesh->bounds.center == r->lodMesh->bounds.center &&
+                               r->mesh->bounds.extents == r->lodMesh->bounds.extents;
+        if (lod && !byStretch && depth > r->lodDistance) g = lod;
         if (g->clusters.size() == 1) {
             if (r->detailDistance > 0 && depth > r->detailDistance) {
                 ++stats_.culled;
@@ -798,16 +810,30 @@ void Renderer::drawScene(Camera& camera) {
             continue;
         }
         // A large mesh goes stretch by stretch: each is culled and lit on its own.
-        bool joinPrevious = false;  // to this renderer's last draw
-        for (const MeshCluster& c : g->clusters) {
-            Bounds cb = transformBounds(c.bounds, model);
-            float cNearest =
-                glm::dot(cb.center - eye, forward) - glm::dot(cb.extents, glm::abs(forward));
-            if (!frustum.intersects(cb) || (fogOn && fogFactor(rs, cNearest) >= 0.999f)) continue;
-            const float cDepth = glm::length(cb.center - eye);
-            if (r->detailDistance > 0 && cDepth > r->detailDistance) continue;
-            addDrawItem(*r, *g, c, model, cb, cDepth, joinPrevious);
-            joinPrevious = true;
+        // (form: 0 every stretch, 1 the near ones, 2 the far ones)
+        auto stretches = [&](GpuMesh& m, int form) {
+            bool joinPrevious = false;  // to this renderer's last draw
+            for (const MeshCluster& c : m.clusters) {
+                if (form != 0) {
+                    const float cellDepth = glm::length(Vec3(model * Vec4(c.cell, 1)) - eye);
+                    if ((cellDepth > r->lodDistance) != (form == 2)) continue;
+                }
+                Bounds cb = transformBounds(c.bounds, model);
+                float cNearest =
+                    glm::dot(cb.center - eye, forward) - glm::dot(cb.extents, glm::abs(forward));
+                if (!frustum.intersects(cb) || (fogOn && fogFactor(rs, cNearest) >= 0.999f))
+                    continue;
+                const float cDepth = glm::length(cb.center - eye);
+                if (r->detailDistance > 0 && cDepth > r->detailDistance) continue;
+                addDrawItem(*r, m, c, model, cb, cDepth, joinPrevious);
+                joinPrevious = true;
+            }
+        };
+        if (byStretch) {
+            stretches(*g, 1);
+            stretches(*lod, 2);
+        } else {
+            stretches(*g, 0);
         }
     }
     std::sort(opaque_.begin(), opaque_.end(),

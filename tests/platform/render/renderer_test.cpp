@@ -411,6 +411,46 @@ TEST_F(RendererTest, DetailsAreLeftOutBeyondTheirDistanceAndOnlyThere) {
     EXPECT_EQ(nearOnly.maxY, everything.maxY);
 }
 
+TEST_F(RendererTest, ALargeMeshTakesItsFarFormStretchByStretch) {
+    // The red row of posts above with a green far form on the same bounds, swapping from 150
+    // on: the near posts stay red, the far ones turn green, and every stretch is drawn once,
+    // in one form or the other (as many triangles as the red row alone). The row's centre is
+    // 500 away, so choosing one form for the whole row would turn it all green.
+    plainSky({0.2f, 0.4f, 0.8f});
+    addCamera({1.5f, 1, 0}, {0, 0, 0});
+    addSun();
+    MeshBuilder b;
+    for (float z = 5; z < 1000; z += 5)
+        b.box({0, 0.5f, z}, {0.3f, 1, 0.3f}, colorFromHex(0xE02020));
+    MeshPtr red = b.build("posts");
+    for (float z = 5; z < 1000; z += 5)
+        b.box({0, 0.5f, z}, {0.3f, 1, 0.3f}, colorFromHex(0x20E020));
+    MeshPtr green = b.build("posts far");
+    ASSERT_EQ(red->bounds.extents, green->bounds.extents);
+    MeshRenderer& posts = engine.createObject("posts").addComponent<MeshRenderer>();
+    posts.mesh = red;
+    frame();
+    const int allRed = renderer->stats().triangles;
+    const Span everything = redSpan();
+    ASSERT_TRUE(everything.any());
+    posts.lodMesh = green;
+    posts.lodDistance = 150;
+    frame();
+    EXPECT_EQ(renderer->stats().triangles, allRed);
+    const Span nearRed = redSpan();
+    ASSERT_TRUE(nearRed.any());
+    EXPECT_EQ(nearRed.minX, everything.minX);  // the nearest posts, at the left
+    EXPECT_EQ(nearRed.maxY, everything.maxY);
+    EXPECT_LT(nearRed.maxX, everything.maxX);  // the far ones (toward the middle) not red...
+    int greenPixels = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            Rgb c = at(x, y);
+            if (c.g > 100 && c.r < 60 && c.b < 60) ++greenPixels;
+        }
+    EXPECT_GT(greenPixels, 0);  // ...but green
+}
+
 TEST_F(RendererTest, NoCameraDrawsOnlyTheCanvas) {
     addBox({0, 0, 5}, {2, 2, 2}, colorFromHex(0xE02020));
     Canvas2D::current().rect({100, 100, 50, 50}, {0, 1, 0, 1});
