@@ -58,6 +58,19 @@ class RendererTest : public RenderFixture {
             }
         return s;
     }
+    // Looking down a row of posts every 5 units for 1000 along the road, in one mesh of the
+    // given colour, under a plain sky and the sun.
+    void postRowView() {
+        plainSky({0.2f, 0.4f, 0.8f});
+        addCamera({1.5f, 1, 0}, {0, 0, 0});
+        addSun();
+    }
+    static MeshPtr postRow(uint32_t color, const char* name) {
+        MeshBuilder b;
+        for (float z = 5; z < 1000; z += 5)
+            b.box({0, 0.5f, z}, {0.3f, 1, 0.3f}, colorFromHex(color));
+        return b.build(name);
+    }
 };
 
 TEST_F(RendererTest, BoxInFrontIsRedAndTheRestIsSky) {
@@ -388,15 +401,9 @@ TEST_F(RendererTest, DetailsAreLeftOutBeyondTheirDistanceAndOnlyThere) {
     // Red posts every 5 units for 1000 along the road in one mesh, and one post of its own
     // 300 ahead: with a detail distance of 150 the stretches of the row beyond it and the
     // single far post are not drawn, while the near posts look the same.
-    plainSky({0.2f, 0.4f, 0.8f});
-    addCamera({1.5f, 1, 0}, {0, 0, 0});
-    addSun();
-    MeshBuilder b;
-    for (float z = 5; z < 1000; z += 5)
-        b.box({0, 0.5f, z}, {0.3f, 1, 0.3f}, colorFromHex(0xE02020));
-    SceneObject& row = engine.createObject("posts");
-    MeshRenderer& posts = row.addComponent<MeshRenderer>();
-    posts.mesh = b.build("posts");
+    postRowView();
+    MeshRenderer& posts = engine.createObject("posts").addComponent<MeshRenderer>();
+    posts.mesh = postRow(0xE02020, "posts");
     MeshRenderer& single = addBox({0, 0.5f, 300}, {0.3f, 1, 0.3f}, colorFromHex(0xE02020), "far");
     frame();
     const int allDrawn = renderer->stats().triangles;
@@ -416,16 +423,8 @@ TEST_F(RendererTest, ALargeMeshTakesItsFarFormStretchByStretch) {
     // on: the near posts stay red, the far ones turn green, and every stretch is drawn once,
     // in one form or the other (as many triangles as the red row alone). The row's centre is
     // 500 away, so choosing one form for the whole row would turn it all green.
-    plainSky({0.2f, 0.4f, 0.8f});
-    addCamera({1.5f, 1, 0}, {0, 0, 0});
-    addSun();
-    MeshBuilder b;
-    for (float z = 5; z < 1000; z += 5)
-        b.box({0, 0.5f, z}, {0.3f, 1, 0.3f}, colorFromHex(0xE02020));
-    MeshPtr red = b.build("posts");
-    for (float z = 5; z < 1000; z += 5)
-        b.box({0, 0.5f, z}, {0.3f, 1, 0.3f}, colorFromHex(0x20E020));
-    MeshPtr green = b.build("posts far");
+    postRowView();
+    MeshPtr red = postRow(0xE02020, "posts"), green = postRow(0x20E020, "posts far");
     ASSERT_EQ(red->bounds.extents, green->bounds.extents);
     MeshRenderer& posts = engine.createObject("posts").addComponent<MeshRenderer>();
     posts.mesh = red;
