@@ -164,6 +164,7 @@ unsigned AudioDevice::bufferFor(const AudioClip* clip) {
                 alSourceStop(slot.source);
                 alSourcei(slot.source, AL_BUFFER, 0);
                 slot.clip = nullptr;
+                slot.streamed = false;  // a stream reads its clip's samples: none now
             }
         }
         for (OneShot& shot : oneShots_) {
@@ -221,7 +222,6 @@ void AudioDevice::releaseSlot(Slot& slot) {
         if (buffer) freeStreamBuffers_.push_back(buffer);
         buffer = 0;
     }
-    slot.streamed = false;
 }
 
 bool AudioDevice::streams(const AudioClip* clip) {
@@ -289,7 +289,12 @@ void AudioDevice::topUpStream(Slot& slot, bool loop) {
     }
 }
 
-float AudioDevice::streamOffset(const Slot& slot) const {
+float AudioDevice::playOffset(const Slot& slot) const {
+    if (!slot.streamed) {
+        ALfloat seconds = 0.0f;
+        alGetSourcef(slot.source, AL_SEC_OFFSET, &seconds);
+        return seconds;
+    }
     // OpenAL counts a queue's offset from the start of its first buffer still queued.
     ALint offset = 0;
     alGetSourcei(slot.source, AL_SAMPLE_OFFSET, &offset);
@@ -378,12 +383,6 @@ void AudioDevice::updateSlot(Slot& slot, const VoiceState& voice) {
         return;
     }
 
-    auto offset = [&] {
-        if (slot.streamed) return streamOffset(slot);
-        ALfloat seconds = 0.0f;
-        alGetSourcef(src, AL_SEC_OFFSET, &seconds);
-        return seconds;
-    };
     auto seek = [&] {
         if (slot.streamed)
             startStream(slot, desired);  // leaves it stopped
@@ -392,7 +391,8 @@ void AudioDevice::updateSlot(Slot& slot, const VoiceState& voice) {
     };
     // Returns whether it sought; a stream restarted that way is stopped.
     auto seekIfDrifted = [&] {
-        if (offsetDistance(offset(), desired, length, voice.loop) <= kResyncSeconds) return false;
+        if (offsetDistance(playOffset(slot), desired, length, voice.loop) <= kResyncSeconds)
+            return false;
         seek();
         return true;
     };
@@ -525,10 +525,7 @@ bool AudioDevice::channel(uint64_t id, ChannelInfo& out) const {
     out.headRelative = relative == AL_TRUE;
     alGetSourcef(src, AL_GAIN, &out.gain);
     alGetSourcef(src, AL_PITCH, &out.pitch);
-    if (slot.streamed && slot.clip)
-        out.offset = streamOffset(slot);
-    else
-        alGetSourcef(src, AL_SEC_OFFSET, &out.offset);
+    out.offset = playOffset(slot);
     alGetSource3f(src, AL_POSITION, &out.alPosition.x, &out.alPosition.y, &out.alPosition.z);
     return true;
 }

@@ -147,7 +147,7 @@ class AudioDevice {
     static bool streams(const AudioClip* clip);
     void startStream(Slot& slot, float seconds);  // from there, stopped, queue full
     void topUpStream(Slot& slot, bool loop);
-    float streamOffset(const Slot& slot) const;  // seconds into the clip
+    float playOffset(const Slot& slot) const;  // seconds into the clip, streamed or not
     unsigned takeSource();
     void releaseSource(unsigned source);
     void releaseSlot(Slot& slot);  // its source and stream buffers back to the pools
