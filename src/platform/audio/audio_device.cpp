@@ -2,6 +2,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/efx.h>
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -72,7 +73,10 @@ bool AudioDevice::open() {
     // OpenAL Soft's null backend (chosen with ALSOFT_DRIVERS=null) names its device so.
     if (!device) device = alcOpenDevice("No Output");
     if (!device) return false;
-    ALCcontext* context = alcCreateContext(device, nullptr);
+    // The game sends nothing to effect slots; without the default two sends per voice the
+    // mixer's voices take most of a megabyte less.
+    const ALCint attributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+    ALCcontext* context = alcCreateContext(device, attributes);
     if (!context || !alcMakeContextCurrent(context)) {
         if (context) alcDestroyContext(context);
         alcCloseDevice(device);
