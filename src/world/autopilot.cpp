@@ -70,20 +70,41 @@ void Autopilot::count() {
 
 void Autopilot::findPlaces(Engine& e) {
     // The lanes from the spawner's lane points (sorted across the road); the centre line
-    // without them.
-    const VehicleSpawner* spawner = e.findObjectOfType<VehicleSpawner>();
+    // without them. The spawner found before is kept while it is there and active.
+    VehicleSpawner* spawner = spawner_.get();
+    if (!spawner || !spawner->alive() || !spawner->sceneObject().activeInHierarchy()) {
+        spawner = e.findObjectOfType<VehicleSpawner>();
+        spawner_ = spawner;
+    }
     const size_t lanes = spawner ? spawner->Lines.size() : 0;
-    places_.clear();
     if (lanes == 0) {
-        places_.push_back({});
+        lanes_.clear();
+        places_.assign(1, {});
         return;
     }
-    for (size_t i = 0; i < lanes && places_.size() < kMaxPlaces; ++i) {
+    // The places are made again only when the lanes have changed: they move along the road
+    // with the spawner, but not across it.
+    std::vector<Place>& seen = lanesSeen_;
+    seen.clear();
+    for (size_t i = 0; i < lanes && seen.size() < kMaxPlaces; ++i) {
         const SceneObject* point = spawner->Lines[i].get();
         if (point)
-            places_.push_back(
+            seen.push_back(
                 {point->transform().position().x, point->transform().forward().z < 0, false});
     }
+    if (seen.empty()) {  // no lane point left: the centre line
+        lanes_.clear();
+        places_.assign(1, {});
+        return;
+    }
+    const auto same = [](const Place& a, const Place& b) {
+        return a.x == b.x && a.oncoming == b.oncoming;
+    };
+    if (!places_.empty() &&
+        std::equal(seen.begin(), seen.end(), lanes_.begin(), lanes_.end(), same))
+        return;
+    lanes_ = seen;
+    places_ = seen;
     std::sort(places_.begin(), places_.end(),
               [](const Place& a, const Place& b) { return a.x < b.x; });
     for (size_t i = places_.size() - 1; i > 0 && places_.size() < kMaxPlaces; --i) {
@@ -232,10 +253,9 @@ bool Autopilot::stayIsBest(int current, const std::array<float, kMaxPlaces>& roo
 int Autopilot::plan(int current) {
     const int n = static_cast<int>(places_.size());
     const float horizon = kPlanStep * kPlanSteps;
-    for (auto& row : free_) {
-        std::fill(row.begin(), row.begin() + n, 1);
-        std::fill(row.begin() + n, row.end(), 0);
-    }
+    std::array<int32_t, kMaxPlaces + 1> open{};  // a step with every place free
+    std::fill(open.begin(), open.begin() + n, 1);
+    for (auto& row : free_) row = open;
     std::array<float, kMaxPlaces> room{};  // free seconds after the horizon
     room.fill(4);
     // Oncoming cars close fast: past what the rays reach, an oncoming lane may hold anything.

@@ -42,6 +42,7 @@
 namespace ot {
 
 class Engine;
+class VehicleSpawner;
 
 class Autopilot final : public Component {
   public:
@@ -132,12 +133,15 @@ class Autopilot final : public Component {
         float cost[kMaxPlaces];
     };
     std::array<PlanRow, kPlanSteps + 1> plans_{};
-    Ref<SceneObject> bike_;    // the player's bike, as last found
-    int target_ = -1;          // the place being ridden to
-    double nextPlan_ = 0;      // game time of the next plan
-    bool wasRunning_ = false;  // the ride was live last frame
-    float steer_ = 0;          // the last steering command, -1 .. 1
-    float tiltCarry_ = 0;      // steering owed to the tilt's dead zone
+    std::vector<Place> lanes_;      // the lane points the places were made from, in their order
+    std::vector<Place> lanesSeen_;  // this frame's lane points
+    Ref<VehicleSpawner> spawner_;   // the traffic spawner, as last found
+    Ref<SceneObject> bike_;         // the player's bike, as last found
+    int target_ = -1;               // the place being ridden to
+    double nextPlan_ = 0;           // game time of the next plan
+    bool wasRunning_ = false;       // the ride was live last frame
+    float steer_ = 0;               // the last steering command, -1 .. 1
+    float tiltCarry_ = 0;           // steering owed to the tilt's dead zone
     bool brake_ = false;
     int survive_ = 0;  // steps the chosen plan survives
     float speed_ = 0;  // the bike's speed this frame
