@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -437,30 +440,45 @@ class Log {
     Log() = default;
     Log(const Log&) = delete;
     Log& operator=(const Log&) = delete;
-    ~Log() { unmap(); }
+    ~Log() { closeFile(); }
 
-    // Maps PATH (made or made anew at its full size) and starts a new generation; false when the
-    // file cannot be used, in which case it is removed.
-    bool open(const std::string& path) {
+    enum class Opened { Mapped, Busy, Failed };
+    // Locks PATH for this process and maps it, made at its full size when new or short; Busy
+    // when another process holds it.
+    Opened open(const std::string& path) {
         path_ = path;
-        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        bool good = fd >= 0 && ftruncate(fd, static_cast<off_t>(kFileSize)) == 0 &&
-                    posix_fallocate(fd, 0, static_cast<off_t>(kFileSize)) == 0;
+        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd_ < 0) return Opened::Failed;
+        if (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            const bool busy = errno == EWOULDBLOCK;
+            closeFile();
+            return busy ? Opened::Busy : Opened::Failed;
+        }
+        struct stat st {};
+        bool good = fstat(fd_, &st) == 0;
+        if (good && st.st_size != static_cast<off_t>(kFileSize))
+            good = ftruncate(fd_, static_cast<off_t>(kFileSize)) == 0;
+        // Every block of the file is there before it is written through the mapping: a full
+        // disk shows now, not as a fault in the middle of a frame.
+        good = good && posix_fallocate(fd_, 0, static_cast<off_t>(kFileSize)) == 0;
         if (good) {
-            void* at = mmap(nullptr, kFileSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+            void* at = mmap(nullptr, kFileSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
             good = at != MAP_FAILED;
             if (good) map_ = static_cast<unsigned char*>(at);
         }
-        if (fd >= 0) ::close(fd);
         if (!good) {
-            ::unlink(path.c_str());
-            return false;
+            closeFile();
+            return Opened::Failed;
         }
         FileHeader file;
         std::memcpy(&file, map_, sizeof file);
         generation_ = file.magic == kMagic && file.version == kVersion ? file.generation : 0;
-        restart();
-        return true;
+        return Opened::Mapped;
+    }
+
+    // What the mapped file holds.
+    std::string_view bytes() const {
+        return {reinterpret_cast<const char*>(map_), map_ ? kFileSize : 0};
     }
 
     // Starts afresh: what was written before counts no more.
@@ -515,19 +533,22 @@ class Log {
     // True when something was written since the last restart.
     bool written() const { return written_; }
 
-    // Unmaps and removes the file.
+    // Removes the file, then lets it go.
     void remove() {
-        unmap();
         ::unlink(path_.c_str());
+        closeFile();
     }
 
   private:
-    void unmap() {
+    void closeFile() {
         if (map_) munmap(map_, kFileSize);
         map_ = nullptr;
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
     }
 
     std::string path_;
+    int fd_ = -1;
     unsigned char* map_ = nullptr;
     uint64_t generation_ = 0;
     std::size_t used_ = kFirstBlock;
@@ -781,16 +802,8 @@ std::string setAside(const std::string& path) {
 
 // Applies the recent changes' file beside PATH to ROWS; returns how many commits it held and
 // sets ERASED when one of them erased everything.
-int replayRecent(const std::string& path, std::map<std::string, PrefEntry>& rows, bool& erased) {
+int replayRecent(std::string_view bytes, std::map<std::string, PrefEntry>& rows, bool& erased) {
     erased = false;
-    const std::string file = path + recent::kSuffix;
-    if (!exists(file)) return 0;
-    std::string bytes;
-    if (FILE* f = std::fopen(file.c_str(), "rb")) {
-        bytes.resize(recent::kFileSize + 1);
-        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
-        std::fclose(f);
-    }
     return recent::read(bytes, [&](const recent::Change& c) {
         if (c.kind == recent::kEraseAll) {
             rows.clear();
@@ -808,6 +821,20 @@ int replayRecent(const std::string& path, std::map<std::string, PrefEntry>& rows
         }
         rows.insert_or_assign(entry.key, std::move(entry));
     });
+}
+
+// The same from the file beside PATH, when there is one.
+int replayRecent(const std::string& path, std::map<std::string, PrefEntry>& rows, bool& erased) {
+    erased = false;
+    const std::string file = path + recent::kSuffix;
+    if (!exists(file)) return 0;
+    std::string bytes;
+    if (FILE* f = std::fopen(file.c_str(), "rb")) {
+        bytes.resize(recent::kFileSize + 1);
+        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+        std::fclose(f);
+    }
+    return replayRecent(std::string_view(bytes), rows, erased);
 }
 
 }  // namespace
@@ -875,18 +902,35 @@ bool PrefStore::open(const std::string& dir) {
                    memoryOnly);
         return false;
     }
-    // Commits a killed run left in the recent changes' file go into the store file before
-    // anything else is written: the file must never hold changes older than the store file's.
+    // The recent changes' file is held by this game alone while it runs, like the store file.
+    const std::string recentPath = path_ + recent::kSuffix;
+    const auto opened = db_->log.open(recentPath);
+    if (opened == recent::Log::Opened::Busy) {
+        db_.reset();
+        inUse_ = true;
+        logWarning("preference store: cannot open " + inQuotes(path_) +
+                   " (in use by another running copy of the game)" + memoryOnly);
+        return false;
+    }
+    const bool mapped = opened == recent::Log::Opened::Mapped;
+    // Commits a killed run left in that file go into the store file before anything else is
+    // written: the file must never hold changes older than the store file's.
     bool erased = false;
-    const bool replayed = replayRecent(path_, rows, erased) > 0;
+    const bool replayed = (mapped ? replayRecent(db_->log.bytes(), rows, erased)
+                                  : replayRecent(path_, rows, erased)) > 0;
     adopt();
-    if (replayed && saveAll(erased) != 0) {
+    if (replayed && saveAll(erased) != SQLITE_OK) {
         logWarning("preference store: cannot save the last run's changes to " + inQuotes(path_) +
                    " (" + db_->error + ")" + memoryOnly);
         db_.reset();
         return false;
     }
-    db_->logging = db_->log.open(path_ + recent::kSuffix);
+    if (mapped) {
+        db_->log.restart();
+        db_->logging = true;
+    } else {
+        ::unlink(recentPath.c_str());  // without it, each frame commits to the store file
+    }
     return true;
 }
 

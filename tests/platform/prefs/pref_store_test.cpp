@@ -1,9 +1,11 @@
 #include "platform/prefs/pref_store.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -359,6 +361,29 @@ TEST(PrefStoreLocation, FollowsXdgDataHome) {
     }
     restore("XDG_DATA_HOME", xdg);
     restore("HOME", home);
+}
+
+TEST_F(PrefStoreFile, RecentChangesHeldByAnotherGameKeepThisOneInMemory) {
+    {
+        ot::PrefStore store;
+        store.open(dir.path());
+        store.setInt("Coins", 700);
+    }
+    // Another game holds the recent changes' file (as it does while it runs).
+    const int fd = ::open((file() + "-recent").c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX), 0);
+    {
+        ot::PrefStore second;
+        EXPECT_FALSE(second.open(dir.path()));
+        EXPECT_TRUE(second.inUse());
+        second.setInt("Coins", 1);
+        EXPECT_TRUE(second.commit());
+    }
+    ::close(fd);
+    ot::PrefStore store;
+    ASSERT_TRUE(store.open(dir.path()));
+    EXPECT_EQ(store.getInt("Coins"), 700);
 }
 
 // A run that ends without closing its store, as a kill ends it: frames 1..FRAMES each write a
