@@ -485,11 +485,10 @@ GLuint Renderer::meshProgram(int index) {
 
 bool Renderer::buildShaders() {
     bool es = window_.isGLES();
-    // The mesh programs are built when first needed; the plain ones now, to find faults early.
-    for (int fog = 0; fog < 4; ++fog)
-        if (!meshProgram(fog)) return false;
-    for (bool perPixel : {false, true})
-        if (!meshProgram(programIndex(kMaxLightsPerObject, 0, perPixel))) return false;
+    // The mesh programs are built when first needed (a scene's at its load, see warmUp); the
+    // plainest one now, to find faults early. Each program held costs about half a megabyte
+    // of the driver's memory, so none is built that the scene in view has no use for.
+    if (!meshProgram(programIndex(0, 0, false))) return false;
     skyProgram_ = buildProgram("sky", kSkyVertex, kSkyFragment, es, {"aDir"});
     sunProgram_ = buildProgram("sun", kSunVertex, kSunFragment, es, {});
     textProgram_ = buildProgram("text", kTextVertex, kTextFragment, es, {"aPos", "aUV", "aColor"});
