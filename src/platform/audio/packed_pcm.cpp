@@ -126,17 +126,22 @@ PackedPcm PackedPcm::pack(std::span<const int16_t> samples) {
         const int16_t* x = samples.data() + b * kBlock;
         const size_t n = std::min(kBlock, samples.size() - b * kBlock);
         // The order whose residuals are smallest in sum: a close stand-in for the fewest bits.
-        int order = 0;
-        uint64_t best = UINT64_MAX;
-        for (int o = 0; o <= std::min<int>(kMaxOrder, static_cast<int>(n)); ++o) {
-            uint64_t sum = 0;
-            for (size_t i = static_cast<size_t>(o); i < n; ++i)
-                sum += zigzag(x[i] - predict(o, x, i));
-            if (sum < best) {
-                best = sum;
-                order = o;
-            }
+        // One pass works out all four, each residual from the one of the order below.
+        uint64_t sums[kMaxOrder + 1] = {};
+        const size_t orders = std::min<size_t>(kMaxOrder, n);
+        for (size_t i = 0; i < n; ++i) {
+            const int32_t r0 = x[i];
+            const int32_t r1 = i >= 1 ? r0 - x[i - 1] : 0;
+            const int32_t r2 = i >= 2 ? r1 - (x[i - 1] - x[i - 2]) : 0;
+            const int32_t r3 = i >= 3 ? r2 - (x[i - 1] - 2 * x[i - 2] + x[i - 3]) : 0;
+            sums[0] += zigzag(r0);
+            sums[1] += zigzag(r1);
+            sums[2] += zigzag(r2);
+            sums[3] += zigzag(r3);
         }
+        int order = 0;
+        for (size_t o = 1; o <= orders; ++o)
+            if (sums[o] < sums[order]) order = static_cast<int>(o);
         p.blockStart_.push_back(static_cast<uint32_t>(p.data_.size()));
         BitWriter w(p.data_);
         w.put(static_cast<uint32_t>(order), 2);
@@ -166,9 +171,14 @@ PackedPcm PackedPcm::pack(std::span<const int16_t> samples) {
             w.put(static_cast<uint32_t>(k), 5);
             const uint32_t low = k ? (1u << k) - 1 : 0;
             for (size_t i = 0; i < len; ++i) {
-                w.zeros(part[i] >> k);
-                w.put(1, 1);
-                if (k) w.put(part[i] & low, k);
+                const uint32_t q = part[i] >> k;
+                if (q + 1 + static_cast<uint32_t>(k) <= 32) {  // the usual case: one put
+                    w.put((1u << k) | (part[i] & low), static_cast<int>(q) + 1 + k);
+                } else {
+                    w.zeros(q);
+                    w.put(1, 1);
+                    if (k) w.put(part[i] & low, k);
+                }
             }
         }
         w.align();
