@@ -70,20 +70,41 @@ void Autopilot::count() {
 
 void Autopilot::findPlaces(Engine& e) {
     // The lanes from the spawner's lane points (sorted across the road); the centre line
-    // without them.
-    const VehicleSpawner* spawner = e.findObjectOfType<VehicleSpawner>();
+    // without them. The spawner found before is kept while it is there and active.
+    VehicleSpawner* spawner = spawner_.get();
+    if (!spawner || !spawner->alive() || !spawner->sceneObject().activeInHierarchy()) {
+        spawner = e.findObjectOfType<VehicleSpawner>();
+        spawner_ = spawner;
+    }
     const size_t lanes = spawner ? spawner->Lines.size() : 0;
-    places_.clear();
     if (lanes == 0) {
-        places_.push_back({});
+        lanes_.clear();
+        places_.assign(1, {});
         return;
     }
-    for (size_t i = 0; i < lanes && places_.size() < kMaxPlaces; ++i) {
+    // The places are made again only when the lanes have changed: they move along the road
+    // with the spawner, but not across it.
+    std::vector<Place>& seen = lanesSeen_;
+    seen.clear();
+    for (size_t i = 0; i < lanes && seen.size() < kMaxPlaces; ++i) {
         const SceneObject* point = spawner->Lines[i].get();
         if (point)
-            places_.push_back(
+            seen.push_back(
                 {point->transform().position().x, point->transform().forward().z < 0, false});
     }
+    if (seen.empty()) {  // no lane point left: the centre line
+        lanes_.clear();
+        places_.assign(1, {});
+        return;
+    }
+    const auto same = [](const Place& a, const Place& b) {
+        return a.x == b.x && a.oncoming == b.oncoming;
+    };
+    if (!places_.empty() &&
+        std::equal(seen.begin(), seen.end(), lanes_.begin(), lanes_.end(), same))
+        return;
+    lanes_ = seen;
+    places_ = seen;
     std::sort(places_.begin(), places_.end(),
               [](const Place& a, const Place& b) { return a.x < b.x; });
     for (size_t i = places_.size() - 1; i > 0 && places_.size() < kMaxPlaces; --i) {
@@ -132,18 +153,121 @@ void Autopilot::look(const SceneObject& bike, float speed) {
     }
 }
 
+// Steps kPlanSteps - 1 down to 1 of the plan, for W places at once (W at least the places there
+// are, so the loops have a fixed length and run in vector instructions). Every place gets the
+// best of staying or moving one place over, with ties going to staying, then to the move toward
+// the first place: the order in which they are weighed for step 0.
+template <int W> void Autopilot::planSteps(int n, const std::array<float, kMaxPlaces>& stepCost) {
+    int32_t canLeft[W], canRight[W];
+    for (int p = 0; p < W; ++p) {
+        canLeft[p] = p > 0 && p < n;
+        canRight[p] = p + 1 < n;
+    }
+    // Each step's inputs are copied out of the tables first: the loops then work on arrays
+    // that cannot overlap, which is what lets them run in vector instructions.
+    for (int t = kPlanSteps - 1; t >= 1; --t) {
+        int32_t freeNow[W + 1], bothNext[W + 2], both[W + 2];  // counts at a place's index + 1
+        std::copy_n(free_[t].begin(), W + 1, freeNow);
+        std::copy_n(bothFree_[t + 1].begin(), W + 2, bothNext);
+        both[0] = 0;
+        for (int p = 0; p < W; ++p)
+            both[p + 1] = (bothNext[p + 1] + 1) & -(freeNow[p] & freeNow[p + 1]);
+        both[W + 1] = 0;
+        std::copy_n(both, W + 2, bothFree_[t].begin());
+        const int end = std::min(t + kMoveSteps, kPlanSteps);
+        const int span = end - t;
+        const float moveCost = kMoveCost * (1 + kPlanStep * static_cast<float>(t));
+        // What a move into a place comes to when both places stay free all along, at the
+        // place's index + 1 (the place before the first is never moved to).
+        int32_t wholeSurvive[W + 2] = {};
+        float wholeCost[W + 2] = {};
+        int32_t nextSurvive[W];
+        float nextCost[W];
+        {
+            const PlanRow& afterMove = plans_[end];
+            for (int q = 0; q < W; ++q) {
+                wholeSurvive[q + 1] = span + afterMove.survive[q];
+                wholeCost[q + 1] =
+                    moveCost + (afterMove.cost[q] + stepCost[q] * static_cast<float>(span));
+            }
+            std::copy_n(plans_[t + 1].survive, W, nextSurvive);
+            std::copy_n(plans_[t + 1].cost, W, nextCost);
+        }
+        int32_t rowSurvive[W];
+        float rowCost[W];
+        for (int p = 0; p < W; ++p) {
+            int32_t survive = 1 + nextSurvive[p];
+            float cost = nextCost[p] + stepCost[p];
+            // `run`: the steps after t on which both places stay free.
+            const int32_t runLeft = bothNext[p];
+            const int32_t leftSurvive = runLeft >= span ? wholeSurvive[p] : runLeft + 1;
+            const float leftCost = runLeft >= span ? wholeCost[p] : moveCost;
+            // Weighed without branches (the compiler turns them into vector masks): a move
+            // wins when it survives longer, or as long for less.
+            const bool left = canLeft[p] & ((leftSurvive > survive) |
+                                            ((leftSurvive == survive) & (leftCost < cost)));
+            survive = left ? leftSurvive : survive;
+            cost = left ? leftCost : cost;
+            const int32_t runRight = bothNext[p + 1];
+            const int32_t rightSurvive = runRight >= span ? wholeSurvive[p + 2] : runRight + 1;
+            const float rightCost = runRight >= span ? wholeCost[p + 2] : moveCost;
+            const bool right = canRight[p] & ((rightSurvive > survive) |
+                                              ((rightSurvive == survive) & (rightCost < cost)));
+            survive = right ? rightSurvive : survive;
+            cost = right ? rightCost : cost;
+            rowSurvive[p] = freeNow[p] ? survive : 0;
+            rowCost[p] = freeNow[p] ? cost : 0.0f;
+        }
+        std::copy_n(rowSurvive, W, plans_[t].survive);
+        std::copy_n(rowCost, W, plans_[t].cost);
+    }
+}
+
+// True when staying in `current`, free all along, to the end is the best plan: any plan with a
+// move costs more whatever the steps hold. A plan's last move, at step t into place q, costs at
+// least what the move itself comes to at t (the bonus for going on with a move counts only at
+// step 0) and every step from t on in q, and ends with q's room; each earlier move costs at
+// least a move with the bonus. What the steps cost in between is left out, so the bound holds
+// for every plan; the margin covers the rounding of the plan's float sums.
+bool Autopilot::stayIsBest(int current, const std::array<float, kMaxPlaces>& room,
+                           const std::array<float, kMaxPlaces>& stepCost) const {
+    const int n = static_cast<int>(places_.size());
+    const float steps = static_cast<float>(kPlanSteps);
+    const float leastMove = kMoveCost - kKeepBonus;
+    const float stay = steps * stepCost[current] - 0.5f * room[current];
+    for (int q = 0; q < n; ++q) {
+        // The cost of the last move and the steps after it is linear in t from step 1 on, so
+        // its least is at step 0, 1 or the last.
+        const float s = stepCost[q];
+        float least =
+            std::min({leastMove + steps * s, kMoveCost * (1 + kPlanStep) + (steps - 1) * s,
+                      kMoveCost * (1 + kPlanStep * (steps - 1)) + s});
+        // Moves before the last: at least one place over per move, and a way back needs two.
+        const int over = std::abs(q - current);
+        least += leastMove * static_cast<float>(q == current ? 1 : over - 1);
+        if (stay + 0.01f >= least - 0.5f * room[q]) return false;
+    }
+    return true;
+}
+
 int Autopilot::plan(int current) {
     const int n = static_cast<int>(places_.size());
     const float horizon = kPlanStep * kPlanSteps;
-    for (auto& row : free_) row.fill(true);
+    std::array<int32_t, kMaxPlaces + 1> open{};  // a step with every place free
+    std::fill(open.begin(), open.begin() + n, 1);
+    for (auto& row : free_) row = open;
     std::array<float, kMaxPlaces> room{};  // free seconds after the horizon
     room.fill(4);
     // Oncoming cars close fast: past what the rays reach, an oncoming lane may hold anything.
     const float seen = (kLookAhead - kLookBehind) / (std::max(speed_, 1.0f) + kOncomingSpeed);
+    std::array<bool, kMaxPlaces> blocked{};  // taken at some step of the plan
     for (int p = 0; p < n; ++p)
         if (places_[p].oncoming)
             for (int t = static_cast<int>(seen / kPlanStep); t <= kPlanSteps; ++t)
-                if (t >= 0) free_[t][p] = false;
+                if (t >= 0) {
+                    free_[t][p] = 0;
+                    blocked[p] = true;
+                }
     for (const Block& b : blocks_) {
         if (b.from > horizon) {
             room[b.place] = std::min(room[b.place], b.from - horizon);
@@ -151,67 +275,64 @@ int Autopilot::plan(int current) {
         }
         const int first = std::max(0, static_cast<int>(std::ceil(b.from / kPlanStep)));
         const int last = std::min(kPlanSteps, static_cast<int>(std::floor(b.to / kPlanStep)));
-        for (int t = first; t <= last; ++t) free_[t][b.place] = false;
+        for (int t = first; t <= last; ++t) free_[t][b.place] = 0;
+        blocked[b.place] = blocked[b.place] || first <= last;
         room[b.place] = 0;
     }
     std::array<float, kMaxPlaces> stepCost{};  // of a step spent in each place
     for (int p = 0; p < n; ++p)
         stepCost[p] =
             (places_[p].oncoming ? kOncomingCost : 0.0f) + (places_[p].line ? kLineCost : 0.0f);
-    for (int p = 0; p < n; ++p) {
-        plans_[kPlanSteps][p] = {free_[kPlanSteps][p] ? 1 : 0, -0.5f * room[p], p};
+    // The end of the plan: one step survived where free, and the room beyond it.
+    PlanRow& last = plans_[kPlanSteps];
+    auto& lastBoth = bothFree_[kPlanSteps];
+    lastBoth.fill(0);
+    for (int p = 0; p < kMaxPlaces; ++p) {
+        last.survive[p] = free_[kPlanSteps][p];
+        last.cost[p] = -0.5f * room[p];
         // Steps from the end on which a place and the next one over are both free.
-        bothFree_[kPlanSteps][p] = free_[kPlanSteps][p] && p + 1 < n && free_[kPlanSteps][p + 1];
+        lastBoth[p + 1] = free_[kPlanSteps][p] & free_[kPlanSteps][p + 1];
     }
-    for (int t = kPlanSteps - 1; t >= 0; --t) {
-        const auto& freeNow = free_[t];
-        const auto& next = plans_[t + 1];
-        const auto& bothNext = bothFree_[t + 1];
-        auto& both = bothFree_[t];
-        for (int p = 0; p + 1 < n; ++p)
-            both[p] = static_cast<uint8_t>((freeNow[p] & freeNow[p + 1]) * (bothNext[p] + 1));
-        both[n - 1] = 0;
-        // A move lasts until `end` and costs more the later it comes, so the bike gets out of
-        // the way early rather than at the last moment. What a move into a place comes to
-        // depends on that place alone when both places stay free all along (`whole`), and on
-        // how long they do otherwise (`cut` short): worked out once per place, not per side.
-        const int end = std::min(t + kMoveSteps, kPlanSteps);
-        const int span = end - t;
-        const auto& afterMove = plans_[end];
-        const float moveCost = kMoveCost * (1 + kPlanStep * static_cast<float>(t));
-        int wholeSurvive[kMaxPlaces];
-        float wholeCost[kMaxPlaces], cutCost[kMaxPlaces];
-        for (int q = 0; q < n; ++q) {
-            wholeSurvive[q] = span + afterMove[q].survive;
-            wholeCost[q] = moveCost + (afterMove[q].cost + stepCost[q] * static_cast<float>(span));
-            cutCost[q] = moveCost;
-        }
-        if (t == 0 && target_ >= 0 && target_ < n) {
-            wholeCost[target_] -= kKeepBonus;
-            cutCost[target_] -= kKeepBonus;
-        }
-        auto& row = plans_[t];
-        for (int p = 0; p < n; ++p) {
-            if (!freeNow[p]) {
-                row[p] = {0, 0, p};
-                continue;
-            }
-            Plan best{1 + next[p].survive, next[p].cost + stepCost[p], p};
-            // `run`: the steps after t on which both places stay free.
-            auto consider = [&](int q, int run) {
-                const Plan move = run >= span ? Plan{wholeSurvive[q], wholeCost[q], q}
-                                              : Plan{run + 1, cutCost[q], q};
-                if (move.survive != best.survive ? move.survive > best.survive
-                                                 : move.cost < best.cost)
-                    best = move;
-            };
-            if (p > 0) consider(p - 1, bothNext[p - 1]);
-            if (p + 1 < n) consider(p + 1, bothNext[p]);
-            row[p] = best;
-        }
+    // Most plans stay put: the bike's place is free all the way, and no plan with a move can
+    // come out cheaper than staying. Then the answer is known without working out the steps.
+    if (!blocked[current] && stayIsBest(current, room, stepCost)) {
+        survive_ = kPlanSteps + 1;
+        return current;
     }
-    survive_ = plans_[0][current].survive;
-    return plans_[0][current].next;
+    if (n <= 8)
+        planSteps<8>(n, stepCost);
+    else
+        planSteps<kMaxPlaces>(n, stepCost);
+
+    // Step 0 from the bike's place alone, with the move that goes on with the one under way
+    // weighed a little better. A move lasts until `end` and costs more the later it comes, so
+    // the bike gets out of the way early rather than at the last moment.
+    const int span = std::min(kMoveSteps, kPlanSteps);
+    const PlanRow& next = plans_[1];
+    const PlanRow& afterMove = plans_[span];
+    const auto& bothNext = bothFree_[1];  // a place's count at its index + 1
+    const float moveCost = kMoveCost;
+    Plan best{0, 0, current};
+    if (free_[0][current]) {
+        best = {1 + next.survive[current], next.cost[current] + stepCost[current], current};
+        // `run`: the steps after the first on which both places stay free.
+        auto consider = [&](int q, int run) {
+            const float bonus = q == target_ ? kKeepBonus : 0.0f;
+            const Plan move =
+                run >= span ? Plan{span + afterMove.survive[q],
+                                   (moveCost +
+                                    (afterMove.cost[q] + stepCost[q] * static_cast<float>(span))) -
+                                       bonus,
+                                   q}
+                            : Plan{run + 1, moveCost - bonus, q};
+            if (move.survive != best.survive ? move.survive > best.survive : move.cost < best.cost)
+                best = move;
+        };
+        if (current > 0) consider(current - 1, bothNext[current]);
+        if (current + 1 < n) consider(current + 1, bothNext[current + 1]);
+    }
+    survive_ = best.survive;
+    return best.next;
 }
 
 void Autopilot::ride() {
@@ -231,7 +352,12 @@ void Autopilot::ride() {
     }
     BikeController* controller = bike ? bike->getComponent<BikeController>() : nullptr;
     Rigidbody* body = bike ? bike->getComponent<Rigidbody>() : nullptr;
-    GameManager* manager = e.findObjectOfType<GameManager>();
+    // The game manager too, while it is there and active.
+    GameManager* manager = manager_.get();
+    if (!manager || !manager->alive() || !manager->sceneObject().activeInHierarchy()) {
+        manager = e.findObjectOfType<GameManager>();
+        manager_ = manager;
+    }
     if (manager) {
         const bool running = manager->IsGameRunning();
         if (wasRunning_ && !running) ++figures_.deaths;

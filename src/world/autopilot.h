@@ -42,6 +42,8 @@
 namespace ot {
 
 class Engine;
+class GameManager;
+class VehicleSpawner;
 
 class Autopilot final : public Component {
   public:
@@ -108,22 +110,40 @@ class Autopilot final : public Component {
     void findPlaces(Engine& engine);
     void look(const SceneObject& bike, float speed);
     int plan(int current);
+    bool stayIsBest(int current, const std::array<float, kMaxPlaces>& room,
+                    const std::array<float, kMaxPlaces>& stepCost) const;
+    template <int W> void planSteps(int n, const std::array<float, kMaxPlaces>& stepCost);
 
     Figures figures_;
     std::vector<Place> places_;
     std::vector<OverlapHit> seen_;
     std::vector<Car> cars_;
     std::vector<Block> blocks_;
-    std::array<std::array<bool, kMaxPlaces>, kPlanSteps + 1> free_{};
-    std::array<std::array<Plan, kMaxPlaces>, kPlanSteps + 1> plans_{};
-    // From each step on, how many steps a place and the next place over are both free.
-    std::array<std::array<uint8_t, kMaxPlaces>, kPlanSteps + 1> bothFree_{};
-    Ref<SceneObject> bike_;    // the player's bike, as last found
-    int target_ = -1;          // the place being ridden to
-    double nextPlan_ = 0;      // game time of the next plan
-    bool wasRunning_ = false;  // the ride was live last frame
-    float steer_ = 0;          // the last steering command, -1 .. 1
-    float tiltCarry_ = 0;      // steering owed to the tilt's dead zone
+    // The plans' tables are laid out place by place in rows of fixed width, so the steps are
+    // worked out for all places at once (the compiler's vector instructions); places past the
+    // last are never free.
+    // 1 where a place is free at a step.
+    std::array<std::array<int32_t, kMaxPlaces + 1>, kPlanSteps + 1> free_{};
+    // From each step on, how many steps a place and the next place over are both free; a place's
+    // count is at its index + 1, so the place before the first reads as 0 too.
+    std::array<std::array<int32_t, kMaxPlaces + 2>, kPlanSteps + 1> bothFree_{};
+    // The best plans from each step and place, but for which place the first move goes to:
+    // only the bike's own place at the first step needs that, and it is worked out alone.
+    struct PlanRow {
+        int32_t survive[kMaxPlaces];
+        float cost[kMaxPlaces];
+    };
+    std::array<PlanRow, kPlanSteps + 1> plans_{};
+    std::vector<Place> lanes_;      // the lane points the places were made from, in their order
+    std::vector<Place> lanesSeen_;  // this frame's lane points
+    Ref<VehicleSpawner> spawner_;   // the traffic spawner, as last found
+    Ref<GameManager> manager_;      // the game manager, as last found
+    Ref<SceneObject> bike_;         // the player's bike, as last found
+    int target_ = -1;               // the place being ridden to
+    double nextPlan_ = 0;           // game time of the next plan
+    bool wasRunning_ = false;       // the ride was live last frame
+    float steer_ = 0;               // the last steering command, -1 .. 1
+    float tiltCarry_ = 0;           // steering owed to the tilt's dead zone
     bool brake_ = false;
     int survive_ = 0;  // steps the chosen plan survives
     float speed_ = 0;  // the bike's speed this frame

@@ -129,6 +129,12 @@ AudioClipPtr finish(std::string name, int sampleRate, std::vector<float>& signal
     clip->samples.resize(signal.size());
     for (size_t i = 0; i < signal.size(); ++i)
         clip->samples[i] = static_cast<int16_t>(std::lrint(signal[i] * scale));
+    // A long clip (the music) is held packed for the session: about two thirds of its size,
+    // the same samples, unpacked a chunk at a time as it streams.
+    if (clip->samples.size() > static_cast<size_t>(AudioClip::kStreamSeconds * sampleRate)) {
+        clip->packed = PackedPcm::pack(clip->samples);
+        clip->samples = std::vector<int16_t>();  // let go of the storage too
+    }
     return clip;
 }
 

@@ -30,7 +30,8 @@ bool writeWav(const AudioClip& clip, const std::string& path, std::string& error
         error = path + ": cannot write: " + std::strerror(errno);
         return false;
     }
-    const uint32_t dataBytes = static_cast<uint32_t>(clip.samples.size() * 2);
+    const std::vector<int16_t> samples = clip.pcm();
+    const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
     const uint32_t rate = static_cast<uint32_t>(clip.sampleRate);
     out.write("RIFF", 4);
     put32(out, 36 + dataBytes);
@@ -44,7 +45,7 @@ bool writeWav(const AudioClip& clip, const std::string& path, std::string& error
     put16(out, 16);        // bits per sample
     out.write("data", 4);
     put32(out, dataBytes);
-    for (int16_t s : clip.samples) put16(out, static_cast<uint16_t>(s));
+    for (int16_t s : samples) put16(out, static_cast<uint16_t>(s));
     out.close();
     if (!out) {
         error = path + ": write failed";

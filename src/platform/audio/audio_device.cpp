@@ -2,6 +2,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/efx.h>
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -72,7 +73,10 @@ bool AudioDevice::open() {
     // OpenAL Soft's null backend (chosen with ALSOFT_DRIVERS=null) names its device so.
     if (!device) device = alcOpenDevice("No Output");
     if (!device) return false;
-    ALCcontext* context = alcCreateContext(device, nullptr);
+    // The game sends nothing to effect slots; without the default two sends per voice the
+    // mixer's voices take most of a megabyte less.
+    const ALCint attributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+    ALCcontext* context = alcCreateContext(device, attributes);
     if (!context || !alcMakeContextCurrent(context)) {
         if (context) alcDestroyContext(context);
         alcCloseDevice(device);
@@ -225,7 +229,8 @@ void AudioDevice::releaseSlot(Slot& slot) {
 }
 
 bool AudioDevice::streams(const AudioClip* clip) {
-    return clip->samples.size() > static_cast<size_t>(kStreamSeconds * clip->sampleRate);
+    return !clip->packed.empty() ||
+           clip->samples.size() > static_cast<size_t>(kStreamSeconds * clip->sampleRate);
 }
 
 void AudioDevice::startStream(Slot& slot, float seconds) {
@@ -234,7 +239,7 @@ void AudioDevice::startStream(Slot& slot, float seconds) {
     alSourcei(src, AL_BUFFER, 0);  // unqueues everything
     slot.queueHead = slot.queued = 0;
     slot.streamEnd = false;
-    const size_t total = slot.clip->samples.size();
+    const size_t total = slot.clip->frames();
     slot.nextSample =
         std::min(total, static_cast<size_t>(std::max(seconds, 0.0f) *
                                             static_cast<float>(slot.clip->sampleRate)));
@@ -252,7 +257,7 @@ void AudioDevice::topUpStream(Slot& slot, bool loop) {
         --slot.queued;
     }
     const AudioClip& clip = *slot.clip;
-    const size_t total = clip.samples.size();
+    const size_t total = clip.frames();
     const size_t chunk = std::max<size_t>(
         1, static_cast<size_t>(kStreamChunkSeconds * static_cast<float>(clip.sampleRate)));
     while (slot.queued < kStreamBuffers && !slot.streamEnd) {
@@ -279,8 +284,14 @@ void AudioDevice::topUpStream(Slot& slot, bool loop) {
             }
         }
         const size_t length = std::min(chunk, total - slot.nextSample);
-        alBufferData(buffer, AL_FORMAT_MONO16, clip.samples.data() + slot.nextSample,
-                     static_cast<ALsizei>(length * sizeof(int16_t)), clip.sampleRate);
+        const int16_t* data = clip.samples.data() + slot.nextSample;
+        if (clip.samples.empty()) {  // packed: unpacked a chunk at a time, as it is queued
+            streamChunk_.resize(length);
+            clip.read(slot.nextSample, length, streamChunk_.data());
+            data = streamChunk_.data();
+        }
+        alBufferData(buffer, AL_FORMAT_MONO16, data, static_cast<ALsizei>(length * sizeof(int16_t)),
+                     clip.sampleRate);
         alSourceQueueBuffers(src, 1, &buffer);
         slot.chunkStart[at] = slot.nextSample;
         slot.chunkLength[at] = length;
@@ -342,8 +353,7 @@ void AudioDevice::updateSlot(Slot& slot, const VoiceState& voice) {
     const unsigned src = slot.source;
     if (!src) return;
     const AudioClip* clip =
-        (voice.clip && !voice.clip->samples.empty() && voice.clip->sampleRate > 0) ? voice.clip
-                                                                                   : nullptr;
+        (voice.clip && voice.clip->audible() && voice.clip->sampleRate > 0) ? voice.clip : nullptr;
     if (clip != slot.clip) {
         alSourceStop(src);
         alSourcei(src, AL_BUFFER, 0);
@@ -449,6 +459,8 @@ void AudioDevice::sync(std::span<const VoiceState> voices) {
 
 void AudioDevice::playOneShot(const AudioClip* clip, float volume, float pitch, glm::vec3 position,
                               float spatialBlend) {
+    // A one-shot plays a whole buffer of plain samples; a long (packed) clip plays through a
+    // voice, streamed.
     if (!isOpen() || !clip || clip->samples.empty() || clip->sampleRate <= 0) return;
     const unsigned buffer = bufferFor(clip);
     if (!buffer) return;

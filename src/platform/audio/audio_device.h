@@ -22,7 +22,7 @@
 //   through a short queue of small buffers, topped up at each sync, instead of being copied
 //   whole into OpenAL: a piece of music would otherwise sit in memory twice. A voice that
 //   runs dry (the game stalled for longer than the queue lasts) restarts at the game's
-//   position on the next sync.
+//   position on the next sync. A packed clip is unpacked a chunk at a time as it is queued.
 #pragma once
 
 #include <cstdint>
@@ -108,7 +108,7 @@ class AudioDevice {
     static constexpr float kResyncSeconds = 0.1f;  // drift allowed before seeking
     static constexpr float kReferenceDistance = 8.0f;
     static constexpr float kMaxDistance = 400.0f;
-    static constexpr float kStreamSeconds = 8.0f;         // longer voice clips are streamed
+    static constexpr float kStreamSeconds = AudioClip::kStreamSeconds;  // longer ones stream
     static constexpr int kStreamBuffers = 8;              // queued per streamed voice ...
     static constexpr float kStreamChunkSeconds = 0.125f;  // ... each this long: a second ahead
 
@@ -169,6 +169,7 @@ class AudioDevice {
     std::vector<Slot> slots_;
     std::vector<unsigned> freeSources_;
     std::vector<unsigned> freeStreamBuffers_;
+    std::vector<int16_t> streamChunk_;  // a packed clip's chunk on its way to OpenAL
     std::vector<OneShot> oneShots_;
     std::unordered_map<const AudioClip*, Buffer> buffers_;
 };

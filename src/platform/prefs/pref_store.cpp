@@ -1,12 +1,18 @@
 #include "platform/prefs/pref_store.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -330,6 +336,226 @@ const char* vfsName() {
 }
 
 }  // namespace joined
+
+// --- recent changes, mapped ------------------------------------------------------------------
+//
+// A frame's changes go to a small file beside the store that the game keeps mapped into memory:
+// a commit is a copy into the mapping, with no system call and no SQL. What is written to a
+// shared mapping is in the kernel's page cache at once, so a kill at any moment finds it, just
+// as with a write. Each commit is one block closed by a checksum over all of it, stored last; a
+// block whose checksum does not match (a commit cut short) and all after it are ignored, so the
+// changes come back whole frames at a time. When the file is full its changes go into the store
+// file in one transaction and it starts afresh under a new generation number, which makes the
+// blocks of the old one count no more. Opening the store applies what the file holds and puts
+// it into the store file first; closing it does the same and removes the file.
+namespace recent {
+
+constexpr const char* kSuffix = "-recent";
+constexpr uint32_t kMagic = 0x4f54524c;
+constexpr uint32_t kVersion = 1;
+constexpr std::size_t kFileSize = 64 * 1024;
+constexpr std::size_t kFirstBlock = 64;  // after the file's header
+
+struct FileHeader {
+    uint32_t magic;
+    uint32_t version;
+    uint64_t generation;
+};
+struct BlockHeader {
+    uint32_t size;  // of the whole block, a multiple of 8
+    uint32_t entries;
+    uint64_t generation;
+    uint64_t check;  // over the block but this field
+};
+// An entry: its kind, the key's length, the value's bits, then the key; padded to 8 bytes.
+struct EntryHeader {
+    uint8_t kind;
+    uint8_t unused;
+    uint16_t keyLength;
+    uint32_t value;
+};
+constexpr uint8_t kEraseAll = 0, kSetInt = 1, kSetFloat = 2;
+
+constexpr std::size_t padded(std::size_t n) {
+    return (n + 7) / 8 * 8;
+}
+
+uint64_t checksum(const unsigned char* block, std::size_t size) {
+    uint64_t h = 14695981039346656037ull;
+    auto mix = [&h](const unsigned char* p, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    };
+    mix(block, offsetof(BlockHeader, check));
+    mix(block + sizeof(BlockHeader), size - sizeof(BlockHeader));
+    return h;
+}
+
+// One change read back from the file.
+struct Change {
+    uint8_t kind;
+    std::string_view key;
+    uint32_t value;
+};
+
+// Calls APPLY for each change of the file's whole blocks, in order; returns how many blocks.
+template <class Apply> int read(std::string_view bytes, Apply&& apply) {
+    if (bytes.size() != kFileSize) return 0;
+    FileHeader file;
+    std::memcpy(&file, bytes.data(), sizeof file);
+    if (file.magic != kMagic || file.version != kVersion) return 0;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    int blocks = 0;
+    std::vector<Change> changes;
+    for (std::size_t at = kFirstBlock; at + sizeof(BlockHeader) <= kFileSize;) {
+        BlockHeader block;
+        std::memcpy(&block, data + at, sizeof block);
+        if (block.generation != file.generation || block.size < sizeof block ||
+            block.size % 8 != 0 || block.size > kFileSize - at ||
+            checksum(data + at, block.size) != block.check)
+            break;
+        changes.clear();
+        std::size_t e = at + sizeof block;
+        const std::size_t end = at + block.size;
+        for (uint32_t n = 0; n < block.entries; ++n) {
+            EntryHeader entry;
+            if (e + sizeof entry > end) break;
+            std::memcpy(&entry, data + e, sizeof entry);
+            if (e + padded(sizeof entry + entry.keyLength) > end || entry.kind > kSetFloat) break;
+            changes.push_back({entry.kind,
+                               std::string_view(bytes.data() + e + sizeof entry, entry.keyLength),
+                               entry.value});
+            e += padded(sizeof entry + entry.keyLength);
+        }
+        if (changes.size() != block.entries) break;  // a block that does not read as written
+        for (const Change& c : changes) apply(c);
+        ++blocks;
+        at = end;
+    }
+    return blocks;
+}
+
+// The file, mapped for writing.
+class Log {
+  public:
+    Log() = default;
+    Log(const Log&) = delete;
+    Log& operator=(const Log&) = delete;
+    ~Log() { closeFile(); }
+
+    enum class Opened { Mapped, Busy, Failed };
+    // Locks PATH for this process and maps it, made at its full size when new or short; Busy
+    // when another process holds it.
+    Opened open(const std::string& path) {
+        path_ = path;
+        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd_ < 0) return Opened::Failed;
+        if (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            const bool busy = errno == EWOULDBLOCK;
+            closeFile();
+            return busy ? Opened::Busy : Opened::Failed;
+        }
+        struct stat st {};
+        bool good = fstat(fd_, &st) == 0;
+        if (good && st.st_size != static_cast<off_t>(kFileSize))
+            good = ftruncate(fd_, static_cast<off_t>(kFileSize)) == 0;
+        // Every block of the file is there before it is written through the mapping: a full
+        // disk shows now, not as a fault in the middle of a frame.
+        good = good && posix_fallocate(fd_, 0, static_cast<off_t>(kFileSize)) == 0;
+        if (good) {
+            void* at = mmap(nullptr, kFileSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+            good = at != MAP_FAILED;
+            if (good) map_ = static_cast<unsigned char*>(at);
+        }
+        if (!good) {
+            closeFile();
+            return Opened::Failed;
+        }
+        FileHeader file;
+        std::memcpy(&file, map_, sizeof file);
+        generation_ = file.magic == kMagic && file.version == kVersion ? file.generation : 0;
+        return Opened::Mapped;
+    }
+
+    // What the mapped file holds.
+    std::string_view bytes() const {
+        return {reinterpret_cast<const char*>(map_), map_ ? kFileSize : 0};
+    }
+
+    // Starts afresh: what was written before counts no more.
+    void restart() {
+        ++generation_;
+        const FileHeader file{kMagic, kVersion, generation_};
+        std::memcpy(map_, &file, sizeof file);
+        used_ = kFirstBlock;
+        written_ = false;
+    }
+
+    // Writes one commit as a block; false when it does not fit.
+    template <class Entries> bool append(bool eraseAll, const Entries& entries) {
+        std::size_t size = sizeof(BlockHeader) + (eraseAll ? sizeof(EntryHeader) : 0);
+        for (const auto* entry : entries) size += padded(sizeof(EntryHeader) + entry->first.size());
+        if (size > kFileSize - used_) return false;
+        for (const auto* entry : entries)
+            if (entry->first.size() > UINT16_MAX) return false;
+        unsigned char* block = map_ + used_;
+        std::size_t e = sizeof(BlockHeader);
+        auto put = [&](uint8_t kind, std::string_view key, uint32_t value) {
+            const EntryHeader head{kind, 0, static_cast<uint16_t>(key.size()), value};
+            std::memcpy(block + e, &head, sizeof head);
+            std::memcpy(block + e + sizeof head, key.data(), key.size());
+            const std::size_t end = e + padded(sizeof head + key.size());
+            std::memset(block + e + sizeof head + key.size(), 0,
+                        end - e - sizeof head - key.size());
+            e = end;
+        };
+        if (eraseAll) put(kEraseAll, {}, 0);
+        for (const auto* entry : entries) {
+            const auto& v = entry->second;
+            uint32_t bits = 0;
+            if (v.type == PrefType::Int)
+                std::memcpy(&bits, &v.i, sizeof bits);
+            else
+                std::memcpy(&bits, &v.f, sizeof bits);
+            put(v.type == PrefType::Int ? kSetInt : kSetFloat, entry->first, bits);
+        }
+        BlockHeader head{static_cast<uint32_t>(size),
+                         static_cast<uint32_t>(entries.size() + (eraseAll ? 1 : 0)), generation_,
+                         0};
+        std::memcpy(block, &head, offsetof(BlockHeader, check));
+        head.check = checksum(block, size);
+        // The checksum goes in last: until then the block does not count.
+        std::memcpy(block + offsetof(BlockHeader, check), &head.check, sizeof head.check);
+        used_ += size;
+        written_ = true;
+        return true;
+    }
+
+    // True when something was written since the last restart.
+    bool written() const { return written_; }
+
+    // Removes the file, then lets it go.
+    void remove() {
+        ::unlink(path_.c_str());
+        closeFile();
+    }
+
+  private:
+    void closeFile() {
+        if (map_) munmap(map_, kFileSize);
+        map_ = nullptr;
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+    std::string path_;
+    int fd_ = -1;
+    unsigned char* map_ = nullptr;
+    uint64_t generation_ = 0;
+    std::size_t used_ = kFirstBlock;
+    bool written_ = false;
+};
+
+}  // namespace recent
 }  // namespace
 
 std::string_view prefTypeName(PrefType type) {
@@ -345,7 +571,10 @@ struct PrefDb {
     sqlite3_stmt* rollback = nullptr;
     sqlite3_stmt* upsert = nullptr;
     sqlite3_stmt* eraseAll = nullptr;
-    std::string error;  // why the last step failed, for the log
+    std::string error;         // why the last step failed, for the log
+    recent::Log log;           // the recent changes' file, while `logging`
+    bool logging = false;      // commits go to the recent changes' file
+    bool erasedInLog = false;  // the file holds an erase-all the store file has not seen
 
     ~PrefDb() {
         for (sqlite3_stmt* s : {begin, commit, rollback, upsert, eraseAll}) sqlite3_finalize(s);
@@ -553,7 +782,9 @@ OpenResult openFile(const std::string& path, bool readOnly, std::unique_ptr<Pref
 std::string setAside(const std::string& path) {
     std::string base = path + ".broken-" + timeStamp();
     std::string target = base;
-    for (int n = 2; exists(target) || exists(target + "-wal") || exists(target + "-shm"); ++n)
+    for (int n = 2; exists(target) || exists(target + "-wal") || exists(target + "-shm") ||
+                    exists(target + recent::kSuffix);
+         ++n)
         target = base + "-" + std::to_string(n);
     std::error_code ec;
     fs::rename(path, target, ec);
@@ -561,12 +792,49 @@ std::string setAside(const std::string& path) {
         logError("preference store: cannot move " + inQuotes(path) + " aside: " + ec.message());
         return "";
     }
-    for (const char* suffix : {"-wal", "-shm"}) {
+    for (const char* suffix : {"-wal", "-shm", recent::kSuffix}) {
         if (!exists(path + suffix)) continue;
         fs::rename(path + suffix, target + suffix, ec);
         if (ec) logError("preference store: cannot move " + inQuotes(path + suffix) + " aside");
     }
     return target;
+}
+
+// Applies the recent changes' file beside PATH to ROWS; returns how many commits it held and
+// sets ERASED when one of them erased everything.
+int replayRecent(std::string_view bytes, std::map<std::string, PrefEntry>& rows, bool& erased) {
+    erased = false;
+    return recent::read(bytes, [&](const recent::Change& c) {
+        if (c.kind == recent::kEraseAll) {
+            rows.clear();
+            erased = true;
+            return;
+        }
+        PrefEntry entry;
+        entry.key = c.key;
+        if (c.kind == recent::kSetInt) {
+            entry.type = PrefType::Int;
+            std::memcpy(&entry.intValue, &c.value, sizeof c.value);
+        } else {
+            entry.type = PrefType::Float;
+            std::memcpy(&entry.floatValue, &c.value, sizeof c.value);
+        }
+        rows.insert_or_assign(entry.key, std::move(entry));
+    });
+}
+
+// The same from the file beside PATH, when there is one.
+int replayRecent(const std::string& path, std::map<std::string, PrefEntry>& rows, bool& erased) {
+    erased = false;
+    const std::string file = path + recent::kSuffix;
+    if (!exists(file)) return 0;
+    std::string bytes;
+    if (FILE* f = std::fopen(file.c_str(), "rb")) {
+        bytes.resize(recent::kFileSize + 1);
+        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+        std::fclose(f);
+    }
+    return replayRecent(std::string_view(bytes), rows, erased);
 }
 
 }  // namespace
@@ -601,6 +869,8 @@ bool PrefStore::open(const std::string& dir) {
     if (access(dir.c_str(), W_OK) != 0 || (fileExists && access(path_.c_str(), R_OK | W_OK) != 0)) {
         std::unique_ptr<PrefDb> none;
         if (fileExists && openFile(path_, true, none, rows, reason) == OpenResult::Ok) {
+            bool erased = false;
+            replayRecent(path_, rows, erased);
             adopt();
             logWarning("preference store: " + inQuotes(path_) + " is read-only; loaded " +
                        std::to_string(values_.size()) + " keys" + memoryOnly);
@@ -632,13 +902,70 @@ bool PrefStore::open(const std::string& dir) {
                    memoryOnly);
         return false;
     }
+    // The recent changes' file is held by this game alone while it runs, like the store file.
+    const std::string recentPath = path_ + recent::kSuffix;
+    const auto opened = db_->log.open(recentPath);
+    if (opened == recent::Log::Opened::Busy) {
+        db_.reset();
+        inUse_ = true;
+        logWarning("preference store: cannot open " + inQuotes(path_) +
+                   " (in use by another running copy of the game)" + memoryOnly);
+        return false;
+    }
+    const bool mapped = opened == recent::Log::Opened::Mapped;
+    // Commits a killed run left in that file go into the store file before anything else is
+    // written: the file must never hold changes older than the store file's.
+    bool erased = false;
+    const bool replayed = (mapped ? replayRecent(db_->log.bytes(), rows, erased)
+                                  : replayRecent(path_, rows, erased)) > 0;
     adopt();
+    if (replayed && saveAll(erased) != SQLITE_OK) {
+        logWarning("preference store: cannot save the last run's changes to " + inQuotes(path_) +
+                   " (" + db_->error + ")" + memoryOnly);
+        db_.reset();
+        return false;
+    }
+    if (mapped) {
+        db_->log.restart();
+        db_->logging = true;
+    } else {
+        ::unlink(recentPath.c_str());  // without it, each frame commits to the store file
+    }
     return true;
+}
+
+int PrefStore::saveAll(bool eraseFirst) {
+    PrefDb& db = *db_;
+    int rc = db.run(db.begin);
+    if (rc == SQLITE_OK && eraseFirst) rc = db.run(db.eraseAll);
+    for (auto it = values_.begin(); rc == SQLITE_OK && it != values_.end(); ++it) rc = upsert(*it);
+    sqlite3_clear_bindings(db.upsert);
+    if (rc == SQLITE_OK) rc = db.run(db.commit);
+    if (rc != SQLITE_OK && !sqlite3_get_autocommit(db.db)) db.run(db.rollback);
+    return rc;
+}
+
+int PrefStore::upsert(const Map::value_type& entry) {
+    PrefDb& db = *db_;
+    const auto& [key, v] = entry;
+    sqlite3_bind_text(db.upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    if (v.type == PrefType::Int) {
+        sqlite3_bind_int(db.upsert, 2, kTypeInt);
+        sqlite3_bind_int(db.upsert, 3, v.i);
+    } else {
+        sqlite3_bind_int(db.upsert, 2, kTypeFloat);
+        sqlite3_bind_double(db.upsert, 3, static_cast<double>(v.f));
+    }
+    return db.run(db.upsert);
 }
 
 void PrefStore::close() {
     if (!db_) return;
     commit();
+    // The recent changes go into the store file, and their file goes once they are there.
+    if (db_->logging &&
+        (!(db_->log.written() || db_->erasedInLog) || saveAll(db_->erasedInLog) == SQLITE_OK))
+        db_->log.remove();
     db_.reset();
 }
 
@@ -710,25 +1037,30 @@ bool PrefStore::commit() {
     }
 
     PrefDb& db = *db_;
-    // One changed key (the best distance, most frames of a ride) is a statement of its own,
-    // which SQLite commits by itself just as atomically.
-    const bool single = dirty_.size() == 1 && !eraseAllPending_;
-    int rc = single ? SQLITE_OK : db.run(db.begin);
-    if (rc == SQLITE_OK && eraseAllPending_) rc = db.run(db.eraseAll);
-    for (std::size_t n = 0; rc == SQLITE_OK && n < dirty_.size(); ++n) {
-        const auto& [key, v] = *dirty_[n];
-        sqlite3_bind_text(db.upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-        if (v.type == PrefType::Int) {
-            sqlite3_bind_int(db.upsert, 2, kTypeInt);
-            sqlite3_bind_int(db.upsert, 3, v.i);
-        } else {
-            sqlite3_bind_int(db.upsert, 2, kTypeFloat);
-            sqlite3_bind_double(db.upsert, 3, static_cast<double>(v.f));
+    int rc = SQLITE_OK;
+    if (db.logging) {
+        // A frame's changes are one block of the recent changes' file; when it is full,
+        // everything goes into the store file in one transaction and the file starts afresh.
+        if (db.log.append(eraseAllPending_, dirty_)) {
+            db.erasedInLog = db.erasedInLog || eraseAllPending_;
+            done();
+            return true;
         }
-        rc = db.run(db.upsert);
+        rc = saveAll(db.erasedInLog || eraseAllPending_);
+        if (rc == SQLITE_OK) {
+            db.log.restart();
+            db.erasedInLog = false;
+        }
+    } else {
+        // One changed key (the best distance, most frames of a ride) is a statement of its
+        // own, which SQLite commits by itself just as atomically.
+        const bool single = dirty_.size() == 1 && !eraseAllPending_;
+        rc = single ? SQLITE_OK : db.run(db.begin);
+        if (rc == SQLITE_OK && eraseAllPending_) rc = db.run(db.eraseAll);
+        for (std::size_t n = 0; rc == SQLITE_OK && n < dirty_.size(); ++n) rc = upsert(*dirty_[n]);
+        sqlite3_clear_bindings(db.upsert);
+        if (rc == SQLITE_OK && !single) rc = db.run(db.commit);
     }
-    sqlite3_clear_bindings(db.upsert);
-    if (rc == SQLITE_OK && !single) rc = db.run(db.commit);
     if (rc != SQLITE_OK) {
         if (!sqlite3_get_autocommit(db.db)) db.run(db.rollback);
         if (!commitFailing_) {

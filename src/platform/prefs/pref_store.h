@@ -1,5 +1,5 @@
 // The preference store: every saved int and float of the game (coins, owned items, settings),
-// kept in memory for reads and written to an SQLite file once per frame.
+// kept in memory for reads and saved at the end of every frame that changed one.
 //
 // Design decisions:
 // - Reads never touch the disk: open() loads the whole file into a hash map, and lookups by
@@ -7,12 +7,17 @@
 // - Writes change the map and mark the key dirty; commit() (called by the engine at the end of
 //   every frame) writes all dirty keys, and a pending erase-all, in one transaction. A frame
 //   with no writes commits nothing and touches no file.
-// - The file runs in WAL mode with synchronous=NORMAL. A WAL commit is one append to the log;
-//   once write() has returned the data is in the kernel's page cache, so killing the process at
-//   any moment (kill -9) loses nothing committed and never corrupts the file: a half-written
-//   commit at the log's tail is ignored on the next open. FULL would add an fsync per committed
-//   frame, which only matters for a power cut (NORMAL may then drop the commits since the last
-//   checkpoint, still without corruption) and costs milliseconds a frame on phone storage.
+// - A frame's commit is a block copied into a small file beside the store (prefs.sqlite-recent)
+//   that stays mapped into memory while the store is open: no system call and no SQL a frame.
+//   What is written to a shared mapping is in the kernel's page cache at once, so killing the
+//   process at any moment (kill -9) loses nothing committed; each block ends in a checksum
+//   over all of it, written last, so a commit cut short is ignored on the next open and the
+//   changes come back whole frames at a time. When that file is full, at open (after a kill) and
+//   at close, every key goes into the SQLite file in one transaction. A power cut may drop the
+//   commits the kernel had not yet written out, still without corruption.
+// - The SQLite file runs in WAL mode with synchronous=NORMAL: a commit there is one append to
+//   its log. FULL would add an fsync per commit, which only matters for a power cut. Where the
+//   mapped file cannot be made, each frame commits to SQLite directly.
 // - Each frame of the log (its header and its page) reaches the file in one write instead of
 //   SQLite's two, through a thin wrapper of the default file layer: a riding frame's commit is
 //   one system call.
@@ -115,6 +120,10 @@ class PrefStore {
     using Map = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
 
     void write(std::string_view key, PrefType type, int i, float f);
+    // Writes every key to the file in one transaction, erasing what it held first when asked;
+    // returns SQLite's result code.
+    int saveAll(bool eraseFirst);
+    int upsert(const Map::value_type& entry);  // one key, outside or inside a transaction
     void markDirty(Map::value_type& entry);
 
     Map values_;

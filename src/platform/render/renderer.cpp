@@ -187,9 +187,11 @@ uniform int uFogOn;
 uniform vec3 uFogColor;
 uniform vec2 uSkyFog;  // 1 / height, sun scatter
 uniform float uExposure;
+uniform vec2 uTurn;  // the sun's azimuth as (sin, cos): where the dome's azimuth 0 goes
 out vec3 vColor;
 void main() {
-    vec3 dir = normalize(aDir);
+    vec3 dir = normalize(vec3(aDir.x * uTurn.y + aDir.z * uTurn.x, aDir.y,
+                              aDir.z * uTurn.y - aDir.x * uTurn.x));
     float e = dir.y;
     vec3 c;
     if (e >= 0.0) c = mix(uHorizon, uZenith, mix(e, sqrt(e), uCurve));
@@ -483,11 +485,10 @@ GLuint Renderer::meshProgram(int index) {
 
 bool Renderer::buildShaders() {
     bool es = window_.isGLES();
-    // The mesh programs are built when first needed; the plain ones now, to find faults early.
-    for (int fog = 0; fog < 4; ++fog)
-        if (!meshProgram(fog)) return false;
-    for (bool perPixel : {false, true})
-        if (!meshProgram(programIndex(kMaxLightsPerObject, 0, perPixel))) return false;
+    // The mesh programs are built when first needed (a scene's at its load, see warmUp); the
+    // plainest one now, to find faults early. Each program held costs about half a megabyte
+    // of the driver's memory, so none is built that the scene in view has no use for.
+    if (!meshProgram(programIndex(0, 0, false))) return false;
     skyProgram_ = buildProgram("sky", kSkyVertex, kSkyFragment, es, {"aDir"});
     sunProgram_ = buildProgram("sun", kSunVertex, kSunFragment, es, {});
     textProgram_ = buildProgram("text", kTextVertex, kTextFragment, es, {"aPos", "aUV", "aColor"});
@@ -496,7 +497,8 @@ bool Renderer::buildShaders() {
     GLuint s = skyProgram_;
     su_ = {u(s, "uViewProj"), u(s, "uZenith"),   u(s, "uHorizon"),   u(s, "uGround"),
            u(s, "uCurve"),    u(s, "uSunDir"),   u(s, "uGlowColor"), u(s, "uGlowParams"),
-           u(s, "uFogOn"),    u(s, "uFogColor"), u(s, "uSkyFog"),    u(s, "uExposure")};
+           u(s, "uFogOn"),    u(s, "uFogColor"), u(s, "uSkyFog"),    u(s, "uExposure"),
+           u(s, "uTurn")};
     GLuint sp = sunProgram_;
     sunu_ = {u(sp, "uViewProj"), u(sp, "uSunDir"), u(sp, "uRadius"), u(sp, "uFade"),
              u(sp, "uHaloColor")};
@@ -1040,8 +1042,15 @@ void Renderer::drawSky(const Mat4& viewProj, Vec3 sunDir, bool hasSun) {
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
+    // The dome's azimuth 0 to the sun's.
+    const Vec2 toSun = Vec2(-sunDir.x, -sunDir.z);
+    const float toSunLength = glm::length(toSun);
+    const Vec2 turn = hasSun && toSunLength > 1e-4f ? toSun / toSunLength : Vec2(0, 1);
+    glUniform2f(su_.turn, turn.x, turn.y);
     glBindVertexArray(skyVao_);
-    glDrawElements(GL_TRIANGLES, skyIndexCount_, GL_UNSIGNED_INT, nullptr);
+    const int first = fogOn ? skyFoggedFirst_ : 0;
+    glDrawElements(GL_TRIANGLES, skyIndexCount_ - first, GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(static_cast<uintptr_t>(first) * 4));
 
     // The sun's disc, behind everything the scene drew, fading into the horizon's fog.
     float elevation = -sunDir.y;
@@ -1068,26 +1077,37 @@ void Renderer::drawSky(const Mat4& viewProj, Vec3 sunDir, bool hasSun) {
 }
 
 void Renderer::buildSkyDome() {
-    // Rings by elevation (degrees), close together near the horizon; 96 steps around.
-    // It stops a little below the horizon: further down the road and the ground always
-    // cover the view (they are no more than a few metres away there), and the frame's clear
-    // colour stands in for the dome's bottom.
-    const float rings[] = {-9, -5, -3, -1, 0,  1,  2,  3,  4.5f, 6, 8,
-                           10, 13, 17, 22, 28, 36, 46, 58, 72,   90};
-    const int ringCount = static_cast<int>(std::size(rings)), around = 96;
+    // Rings by elevation (degrees), close together near the horizon. The dome is turned so
+    // that azimuth 0 faces the sun: steps of 3.75 degrees where its glow and the fog's glow
+    // change around it, wider further off, where the colour hardly changes along a ring.
+    // Below the horizon the fog's colour holds all the way down, and the road and ground
+    // cover the view a little further down (they are no more than a few metres away there):
+    // with fog the dome stops 1 degree down and the frame's clear colour, the fog's, stands
+    // in below. The band down to 10 degrees, first in the index buffer, is drawn without fog
+    // alone, where the sky's ground colour takes over from the horizon's.
+    const float rings[] = {-10, -1, 0, 1, 2, 3, 4.5f, 6, 8, 10, 13, 17, 22, 28, 36, 46, 58, 72, 90};
+    std::vector<float> around;  // azimuths from the sun, 0 to 360
+    for (float a = 0; a < 45; a += 3.75f) around.push_back(a);
+    for (float a = 45; a < 75; a += 7.5f) around.push_back(a);
+    for (float a = 75; a < 285; a += 15) around.push_back(a);
+    for (float a = 285; a < 315; a += 7.5f) around.push_back(a);
+    for (float a = 315; a <= 360; a += 3.75f) around.push_back(a);
+    const int ringCount = static_cast<int>(std::size(rings));
+    const int columns = static_cast<int>(around.size());  // the last one closes the ring
     std::vector<Vec3> dirs;
     std::vector<uint32_t> idx;
     for (int r = 0; r < ringCount; ++r)
-        for (int a = 0; a <= around; ++a) {
-            float el = rings[r] * kDeg2Rad, az = a * 2 * kPi / around;
-            dirs.push_back(
-                {std::cos(el) * std::sin(az), std::sin(el), std::cos(el) * std::cos(az)});
+        for (float az : around) {
+            float el = rings[r] * kDeg2Rad, a = az * kDeg2Rad;
+            dirs.push_back({std::cos(el) * std::sin(a), std::sin(el), std::cos(el) * std::cos(a)});
         }
-    for (int r = 0; r + 1 < ringCount; ++r)
-        for (int a = 0; a < around; ++a) {
-            uint32_t i0 = r * (around + 1) + a, i1 = i0 + 1, i2 = i0 + around + 1, i3 = i2 + 1;
+    for (int r = 0; r + 1 < ringCount; ++r) {
+        if (r == 1) skyFoggedFirst_ = static_cast<int>(idx.size());
+        for (int a = 0; a + 1 < columns; ++a) {
+            uint32_t i0 = r * columns + a, i1 = i0 + 1, i2 = i0 + columns, i3 = i2 + 1;
             idx.insert(idx.end(), {i0, i2, i1, i1, i2, i3});
         }
+    }
     skyIndexCount_ = static_cast<GLsizei>(idx.size());
     glGenVertexArrays(1, &skyVao_);
     glGenBuffers(1, &skyVbo_);

@@ -142,7 +142,8 @@ class Renderer : public EngineSystem {
     uint32_t skyProgram_ = 0, sunProgram_ = 0, textProgram_ = 0;
     uint32_t skyVao_ = 0, skyVbo_ = 0, skyIbo_ = 0;
     int skyIndexCount_ = 0;
-    uint32_t emptyVao_ = 0;               // the sun's quad is made from vertex ids alone
+    int skyFoggedFirst_ = 0;  // the dome's first index drawn with fog (see buildSkyDome)
+    uint32_t emptyVao_ = 0;   // the sun's quad is made from vertex ids alone
     uint32_t textVao_ = 0, textVbo_ = 0;  // 3D text, rebuilt each frame
     uint32_t atlasTexture_ = 0;
     struct MeshUniforms {
@@ -152,7 +153,7 @@ class Renderer : public EngineSystem {
     } mu_[kMeshPrograms]{};
     struct SkyUniforms {
         int viewProj, zenith, horizon, ground, curve, sunDir, glowColor, glowParams, fogOn,
-            fogColor, skyFog, exposure;
+            fogColor, skyFog, exposure, turn;
     } su_{};
     struct SunUniforms {
         int viewProj, sunDir, radius, fade, haloColor;

@@ -50,7 +50,7 @@ TEST(SoundBank, EveryClipIsThereWithSaneLevels) {
         EXPECT_EQ(clip->name, e.name);
         EXPECT_GE(clip->length(), e.minSeconds);
         EXPECT_LE(clip->length(), e.maxSeconds);
-        const auto& s = clip->samples;
+        const std::vector<int16_t> s = clip->pcm();
         const auto [lo, hi] = std::minmax_element(s.begin(), s.end());
         const int peak = std::max(-static_cast<int>(*lo), static_cast<int>(*hi));
         // Normalised to about -1 dBFS: never at full scale, never far below.
@@ -73,7 +73,7 @@ TEST(SoundBank, LoopsJoinWithoutAClick) {
     for (const Expected& e : kExpected) {
         if (!e.loops) continue;
         SCOPED_TRACE(e.name);
-        const auto& s = sound(e.name)->samples;
+        const std::vector<int16_t> s = sound(e.name)->pcm();
         std::vector<int> steps;
         for (size_t i = 1; i < s.size(); ++i) steps.push_back(std::abs(s[i] - s[i - 1]));
         std::sort(steps.begin(), steps.end());
@@ -92,13 +92,16 @@ TEST(SoundBank, MusicPlaysAllTheWayThrough) {
     for (const char* name : {"music_menu", "music_race"}) {
         SCOPED_TRACE(name);
         const AudioClipPtr clip = sound(name);
-        const auto& s = clip->samples;
+        // Held packed for the session (it streams), at well under its plain size.
+        EXPECT_TRUE(clip->samples.empty());
+        EXPECT_LT(clip->packed.bytes(), clip->frames() * sizeof(int16_t) * 8 / 10);
+        const std::vector<int16_t> s = clip->pcm();
         const size_t second = static_cast<size_t>(clip->sampleRate);
         // Apart from the first and last seconds, every second has music in it.
         for (size_t at = second; at + 2 * second <= s.size(); at += second)
             ASSERT_GT(rms(s, at, at + second), 300.0) << "silent around " << at / second << " s";
     }
-    EXPECT_NE(sound("music_menu")->samples, sound("music_race")->samples);
+    EXPECT_NE(sound("music_menu")->pcm(), sound("music_race")->pcm());
 }
 
 TEST(SoundBank, ClipsAreBuiltOnceAndTheSameEveryTime) {
@@ -106,7 +109,7 @@ TEST(SoundBank, ClipsAreBuiltOnceAndTheSameEveryTime) {
     for (const char* name : {"engine", "crash", "music_race"}) {
         const AudioClipPtr fresh = SoundBank::build(name);
         ASSERT_NE(fresh, nullptr);
-        EXPECT_EQ(fresh->samples, sound(name)->samples) << name << " is not deterministic";
+        EXPECT_EQ(fresh->pcm(), sound(name)->pcm()) << name << " is not deterministic";
     }
 }
 
@@ -116,7 +119,7 @@ TEST(SoundBank, BackgroundPreparationGivesTheSameClips) {
     bank.prepareInBackground();
     // Asking while the worker is busy waits for it instead of building twice.
     const AudioClipPtr music = bank.get("music_menu");
-    EXPECT_EQ(music->samples, sound("music_menu")->samples);
+    EXPECT_EQ(music->pcm(), sound("music_menu")->pcm());
     EXPECT_EQ(bank.get("click")->samples, sound("click")->samples);
 }
 
@@ -128,10 +131,10 @@ TEST(SoundBank, ALengthOnlyBankGivesEveryClipItsLengthAndNoSamples) {
         SCOPED_TRACE(std::string(name));
         const AudioClipPtr silent = bank.get(name);
         ASSERT_NE(silent, nullptr);
-        EXPECT_TRUE(silent->samples.empty());
+        EXPECT_FALSE(silent->audible());
         EXPECT_EQ(silent->name, sound(name)->name);
         EXPECT_EQ(silent->sampleRate, sound(name)->sampleRate);
-        EXPECT_EQ(silent->silentLength, sound(name)->samples.size());
+        EXPECT_EQ(silent->silentLength, sound(name)->frames());
         EXPECT_EQ(silent->length(), sound(name)->length());
     }
 }

@@ -23,6 +23,14 @@ AudioClip makeClip(const char* name, float seconds, int rate = 22050) {
     return clip;
 }
 
+// The same clip held packed, as the game holds its music.
+AudioClip makePackedClip(const char* name, float seconds) {
+    AudioClip clip = makeClip(name, seconds);
+    clip.packed = PackedPcm::pack(clip.samples);
+    clip.samples = std::vector<int16_t>();
+    return clip;
+}
+
 VoiceState voice(uint64_t id, const AudioClip* clip, float position = 0.0f) {
     VoiceState v;
     v.id = id;
@@ -234,8 +242,17 @@ TEST_F(AudioDeviceTest, FocusPauseFreezesPlayback) {
 }
 
 // Music-length clips stream through a short queue instead of one whole buffer.
-TEST_F(AudioDeviceTest, LongClipsStreamSeekAndLoopLikeWholeOnes) {
-    const AudioClip music = makeClip("music", 20.0f);
+// Long clips stream, plain or packed.
+class AudioDeviceStreamTest : public AudioDeviceTest, public ::testing::WithParamInterface<bool> {
+  protected:
+    AudioClip longClip(float seconds) const {
+        return GetParam() ? makePackedClip("music", seconds) : makeClip("music", seconds);
+    }
+};
+INSTANTIATE_TEST_SUITE_P(PlainAndPacked, AudioDeviceStreamTest, ::testing::Bool());
+
+TEST_P(AudioDeviceStreamTest, LongClipsStreamSeekAndLoopLikeWholeOnes) {
+    const AudioClip music = longClip(20.0f);
     VoiceState v = voice(1, &music, 5.0f);
     v.pitch = 1.0f;
     device.sync({&v, 1});
@@ -289,8 +306,8 @@ TEST_F(AudioDeviceTest, LongClipsStreamSeekAndLoopLikeWholeOnes) {
 
 // A stream that ran dry while the game stood still (longer than its queue lasts) picks up
 // at the game's position on the next sync.
-TEST_F(AudioDeviceTest, StarvedStreamResumesAtTheGamesPosition) {
-    const AudioClip music = makeClip("music", 20.0f);
+TEST_P(AudioDeviceStreamTest, StarvedStreamResumesAtTheGamesPosition) {
+    const AudioClip music = longClip(20.0f);
     VoiceState v = voice(1, &music, 3.0f);
     v.pitch = 4.0f;  // drains the one-second queue in a quarter of a second
     device.sync({&v, 1});

@@ -1,9 +1,11 @@
 #include "platform/prefs/pref_store.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -138,9 +140,11 @@ TEST_F(PrefStoreFile, FrameWithoutChangesWritesNothing) {
         return std::pair(st.st_size, st.st_mtim.tv_nsec + st.st_mtim.tv_sec * 1000000000LL);
     };
     auto before = stamp();
+    const std::string recent = readFile(file() + "-recent");
     store.setInt("Coins", 10);  // same value
     for (int frame = 0; frame < 5; ++frame) EXPECT_TRUE(store.commit());
     EXPECT_EQ(stamp(), before);
+    EXPECT_TRUE(readFile(file() + "-recent") == recent) << "the recent changes' file changed";
 }
 
 TEST_F(PrefStoreFile, EntriesAreListedInKeyOrder) {
@@ -358,6 +362,112 @@ TEST(PrefStoreLocation, FollowsXdgDataHome) {
     restore("XDG_DATA_HOME", xdg);
     restore("HOME", home);
 }
+
+TEST_F(PrefStoreFile, RecentChangesHeldByAnotherGameKeepThisOneInMemory) {
+    {
+        ot::PrefStore store;
+        store.open(dir.path());
+        store.setInt("Coins", 700);
+    }
+    // Another game holds the recent changes' file (as it does while it runs).
+    const int fd = ::open((file() + "-recent").c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX), 0);
+    {
+        ot::PrefStore second;
+        EXPECT_FALSE(second.open(dir.path()));
+        EXPECT_TRUE(second.inUse());
+        second.setInt("Coins", 1);
+        EXPECT_TRUE(second.commit());
+    }
+    ::close(fd);
+    ot::PrefStore store;
+    ASSERT_TRUE(store.open(dir.path()));
+    EXPECT_EQ(store.getInt("Coins"), 700);
+}
+
+// A run that ends without closing its store, as a kill ends it: frames 1..FRAMES each write a
+// counter under two keys (frame 3 erases everything first), then the process just exits.
+void runAndDie(const std::string& dir, int frames) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ot::PrefStore store;
+        if (!store.open(dir)) _exit(3);
+        for (int frame = 1; frame <= frames; ++frame) {
+            if (frame == 3) store.deleteAll();
+            store.setInt("Frame", frame);
+            store.setFloat("Half", static_cast<float>(frame) / 2);
+            if (frame < 3) store.setInt("Early", frame);
+            if (!store.commit()) _exit(4);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+struct DeathCase {
+    const char* name;
+    int frames;
+    std::function<void(const std::string& recent)> damage;  // done to the changes' file
+    int expectFrame;                                        // the frame the store holds afterwards
+};
+
+const DeathCase kDeathCases[] = {
+    {"every frame", 5, [](const std::string&) {}, 5},
+    // The last commit cut short: a byte of its block never written.
+    {"last frame torn", 5,
+     [](const std::string& recent) {
+         std::string bytes = readFile(recent);
+         const std::size_t last = bytes.find_last_not_of('\0');
+         bytes[last] = static_cast<char>(bytes[last] ^ 0x20);
+         writeFile(recent, bytes);
+     },
+     4},
+    // Far more frames than the file holds: it has been emptied into the store file many times.
+    {"many frames", 20000, [](const std::string&) {}, 20000},
+    {"changes' file not ours", 5,
+     [](const std::string& recent) { writeFile(recent, std::string(5000, 'x')); }, 0},
+};
+
+class StoreAfterDeath : public PrefStoreFile, public ::testing::WithParamInterface<DeathCase> {};
+
+TEST_P(StoreAfterDeath, HoldsTheLastWholeFrame) {
+    // Frame 0: a closed run leaves Frame = 0 and Early = 7 in the store file.
+    {
+        ot::PrefStore store;
+        store.open(dir.path());
+        store.setInt("Frame", 0);
+        store.setInt("Early", 7);
+    }
+    runAndDie(dir.path(), GetParam().frames);
+    const std::string recent = file() + "-recent";
+    ASSERT_TRUE(fs::exists(recent)) << "the run left its last changes beside the store";
+    GetParam().damage(recent);
+
+    for (int open = 0; open < 2; ++open) {  // the second time from the store file alone
+        ot::PrefStore store;
+        ASSERT_TRUE(store.open(dir.path()));
+        const int frame = GetParam().expectFrame;
+        EXPECT_EQ(store.getInt("Frame", -1), frame) << "open " << open;
+        EXPECT_EQ(store.getFloat("Half", -1), frame == 0 ? -1 : static_cast<float>(frame) / 2);
+        // Erased in frame 3 and not written again.
+        EXPECT_EQ(store.getInt("Early", -1), frame >= 3 ? -1 : frame == 0 ? 7 : frame);
+        store.close();
+        EXPECT_FALSE(fs::exists(recent)) << "a closed store leaves no changes' file";
+        EXPECT_EQ(integrityOf(file()), "ok");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, StoreAfterDeath, ::testing::ValuesIn(kDeathCases),
+                         [](const auto& info) {
+                             std::string n = info.param.name;
+                             for (char& c : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return n;
+                         });
 
 // The writer of the kill test: each frame bumps a counter written under two keys and a float
 // derived from it, commits, then reports the frame through FD. Every 50th frame it erases

@@ -164,6 +164,33 @@ TEST_F(RendererTest, SunLightsTheFacesTurnedToIt) {
     EXPECT_GT(lit, shaded + 40);
 }
 
+// The glow peaks on the sun wherever it stands (the sky there is its full strength over the
+// sky's colour, not a blur of it), and the other side of the view has none of it.
+TEST_F(RendererTest, TheSunsGlowPeaksOnTheSun) {
+    const Vec3 sky(0.1f, 0.2f, 0.5f), glow(0.5f, 0.4f, 0.2f);
+    plainSky(sky);
+    renderSettings().sunGlowStrength = 0.8f;
+    renderSettings().sunGlowColor = glow;
+    Camera& camera = addCamera();
+    Light& sun = addSun();
+    const float yaws[] = {155, 180, 205, 220, 140};  // 180: straight ahead
+    for (float yaw : yaws) {
+        SCOPED_TRACE(yaw);
+        sun.transform().setEulerAngles({12, yaw, 0});
+        frame();
+        const Vec3 toSun = -sun.transform().forward();
+        const Vec4 clip = camera.projectionMatrix() * camera.viewMatrix() * Vec4(toSun * 100.0f, 1);
+        const int x = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * width);
+        const int y = static_cast<int>((0.5f - clip.y / clip.w * 0.5f) * height);
+        ASSERT_GT(x, 20);
+        ASSERT_LT(x, width - 20);
+        EXPECT_TRUE(near(at(x, y), encoded(sky + glow * 0.8f), 6));
+        if (std::abs(x - width / 2) > 100) {
+            EXPECT_LT(at(width - x, y).r, at(x, y).r - 40);
+        }
+    }
+}
+
 TEST_F(RendererTest, FogTurnsFarObjectsTowardTheFogColour) {
     const Vec3 fog(0.7f, 0.7f, 0.75f);
     plainSky({0.2f, 0.4f, 0.8f});
