@@ -7,6 +7,7 @@
 #include "platform/render/gl.h"
 
 namespace ot {
+
 using namespace gl;
 
 namespace {
@@ -174,8 +175,8 @@ CanvasRenderer::~CanvasRenderer() {
 
 void CanvasRenderer::shape(float x0, float y0, float x1, float y1, Vec4 color, Vec4 a, Vec4 b,
                            Program program, float kind) {
-    // Two pixels of margin for the smoothed edge.
-    quadOf(x0 - 2, y0 - 2, x1 + 2, y1 + 2, color, a, b, program, kind);
+    // A screen pixel of margin for the smoothed edge: it fades out half a pixel outside.
+    quadOf(x0 - pixel_, y0 - pixel_, x1 + pixel_, y1 + pixel_, color, a, b, program, kind);
 }
 
 void CanvasRenderer::quadOf(float x0, float y0, float x1, float y1, Vec4 color, Vec4 a, Vec4 b,
@@ -234,7 +235,8 @@ void CanvasRenderer::roundRect(Rect r, Vec4 color, float radius, float outline) 
     const float clear = outline > 0 ? outline + pixel_ : pixel_;
     const float inset =
         radius > clear ? radius - (radius - clear) * 0.70710678f + pixel_ * 0.5f : clear;
-    const float x0 = r.x - 2, y0 = r.y - 2, x1 = r.x + r.w + 2, y1 = r.y + r.h + 2;
+    const float x0 = r.x - pixel_, y0 = r.y - pixel_, x1 = r.x + r.w + pixel_,
+                y1 = r.y + r.h + pixel_;
     const float cx0 = r.x + inset, cy0 = r.y + inset, cx1 = r.x + r.w - inset,
                 cy1 = r.y + r.h - inset;
     if (r.w * r.h < kSplitArea || cx1 - cx0 < 8 || cy1 - cy0 < 8) {
@@ -260,10 +262,10 @@ void CanvasRenderer::text(const Canvas2D::Command& c, std::string_view s) {
                 : c.valign == VAlign::Bottom ? c.rect.y + c.rect.h - blockH
                                              : c.rect.y + (c.rect.h - blockH) * 0.5f;
     // A glyph's atlas box reaches its distance field's whole padding past the outline; its
-    // quad keeps only the pixel and a half the smoothed edge needs (a third fewer pixels
-    // for body text, nearly half for the large figures).
-    const float inset = std::max(0.0f, FontAtlas::kPadding / FontAtlas::kPixelsPerEm -
-                                           1.5f * pixel_ / size);  // ems
+    // quad keeps only the pixel the smoothed edge needs (it fades out half a pixel outside
+    // the outline; the atlas box is already rounded out to whole atlas pixels).
+    const float inset =
+        std::max(0.0f, FontAtlas::kPadding / FontAtlas::kPixelsPerEm - pixel_ / size);  // ems
     size_t start = 0;
     for (int line = 0; line < lines; ++line) {
         size_t end = s.find('\n', start);
