@@ -9,6 +9,7 @@
 
 #include "content/sounds/sound_bank.h"
 #include "platform/audio/audio_device.h"
+#include "platform/audio/packed_pcm.h"
 
 namespace {
 
@@ -70,6 +71,25 @@ void BM_AudioSync32Voices(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(voices.size()));
 }
 BENCHMARK(BM_AudioSync32Voices)->Unit(benchmark::kMicrosecond);
+
+// Packing a piece of music as its clip is made, and unpacking it a stream chunk at a time.
+void BM_PackMusic(benchmark::State& state) {
+    const std::vector<int16_t> pcm = ot::content::SoundBank::build("music_race")->pcm();
+    for (auto _ : state) benchmark::DoNotOptimize(ot::PackedPcm::pack(pcm));
+    state.counters["MB"] = static_cast<double>(ot::PackedPcm::pack(pcm).bytes()) / 1e6;
+}
+BENCHMARK(BM_PackMusic)->Unit(benchmark::kMillisecond);
+
+void BM_UnpackStreamChunk(benchmark::State& state) {
+    const ot::AudioClipPtr music = ot::content::SoundBank::build("music_race");
+    std::vector<int16_t> chunk(2756);  // an eighth of a second at 22050 Hz
+    size_t at = 0;
+    for (auto _ : state) {
+        music->read(at, chunk.size(), chunk.data());
+        at = (at + chunk.size()) % (music->frames() - chunk.size());
+    }
+}
+BENCHMARK(BM_UnpackStreamChunk)->Unit(benchmark::kMicrosecond);
 
 const bool registered = [] {
     for (std::string_view name : ot::content::SoundBank::names()) {

@@ -171,7 +171,7 @@ template <int W> void Autopilot::planSteps(int n, const std::array<float, kMaxPl
         std::copy_n(bothFree_[t + 1].begin(), W + 2, bothNext);
         both[0] = 0;
         for (int p = 0; p < W; ++p)
-            both[p + 1] = (freeNow[p] & freeNow[p + 1]) * (bothNext[p + 1] + 1);
+            both[p + 1] = (bothNext[p + 1] + 1) & -(freeNow[p] & freeNow[p + 1]);
         both[W + 1] = 0;
         std::copy_n(both, W + 2, bothFree_[t].begin());
         const int end = std::min(t + kMoveSteps, kPlanSteps);
@@ -202,15 +202,17 @@ template <int W> void Autopilot::planSteps(int n, const std::array<float, kMaxPl
             const int32_t runLeft = bothNext[p];
             const int32_t leftSurvive = runLeft >= span ? wholeSurvive[p] : runLeft + 1;
             const float leftCost = runLeft >= span ? wholeCost[p] : moveCost;
-            const bool left =
-                canLeft[p] && (leftSurvive != survive ? leftSurvive > survive : leftCost < cost);
+            // Weighed without branches (the compiler turns them into vector masks): a move
+            // wins when it survives longer, or as long for less.
+            const bool left = canLeft[p] & ((leftSurvive > survive) |
+                                            ((leftSurvive == survive) & (leftCost < cost)));
             survive = left ? leftSurvive : survive;
             cost = left ? leftCost : cost;
             const int32_t runRight = bothNext[p + 1];
             const int32_t rightSurvive = runRight >= span ? wholeSurvive[p + 2] : runRight + 1;
             const float rightCost = runRight >= span ? wholeCost[p + 2] : moveCost;
-            const bool right = canRight[p] && (rightSurvive != survive ? rightSurvive > survive
-                                                                       : rightCost < cost);
+            const bool right = canRight[p] & ((rightSurvive > survive) |
+                                              ((rightSurvive == survive) & (rightCost < cost)));
             survive = right ? rightSurvive : survive;
             cost = right ? rightCost : cost;
             rowSurvive[p] = freeNow[p] ? survive : 0;
@@ -221,16 +223,14 @@ template <int W> void Autopilot::planSteps(int n, const std::array<float, kMaxPl
     }
 }
 
-// True when staying in `current` to the end is the best plan: the place is free all along, and
-// any plan with a move costs more whatever the steps hold. A plan's last move, at step t into
-// place q, costs at least what the move itself comes to at t (the bonus for going on with a move
-// counts only at step 0) and every step from t on in q, and ends with q's room; each earlier
-// move costs at least a move with the bonus. What the steps cost in between is left out, so the
-// bound holds for every plan; the margin covers the rounding of the plan's float sums.
+// True when staying in `current`, free all along, to the end is the best plan: any plan with a
+// move costs more whatever the steps hold. A plan's last move, at step t into place q, costs at
+// least what the move itself comes to at t (the bonus for going on with a move counts only at
+// step 0) and every step from t on in q, and ends with q's room; each earlier move costs at
+// least a move with the bonus. What the steps cost in between is left out, so the bound holds
+// for every plan; the margin covers the rounding of the plan's float sums.
 bool Autopilot::stayIsBest(int current, const std::array<float, kMaxPlaces>& room,
                            const std::array<float, kMaxPlaces>& stepCost) const {
-    for (int t = 0; t <= kPlanSteps; ++t)
-        if (!free_[t][current]) return false;
     const int n = static_cast<int>(places_.size());
     const float steps = static_cast<float>(kPlanSteps);
     const float leastMove = kMoveCost - kKeepBonus;
@@ -260,10 +260,14 @@ int Autopilot::plan(int current) {
     room.fill(4);
     // Oncoming cars close fast: past what the rays reach, an oncoming lane may hold anything.
     const float seen = (kLookAhead - kLookBehind) / (std::max(speed_, 1.0f) + kOncomingSpeed);
+    std::array<bool, kMaxPlaces> blocked{};  // taken at some step of the plan
     for (int p = 0; p < n; ++p)
         if (places_[p].oncoming)
             for (int t = static_cast<int>(seen / kPlanStep); t <= kPlanSteps; ++t)
-                if (t >= 0) free_[t][p] = 0;
+                if (t >= 0) {
+                    free_[t][p] = 0;
+                    blocked[p] = true;
+                }
     for (const Block& b : blocks_) {
         if (b.from > horizon) {
             room[b.place] = std::min(room[b.place], b.from - horizon);
@@ -272,6 +276,7 @@ int Autopilot::plan(int current) {
         const int first = std::max(0, static_cast<int>(std::ceil(b.from / kPlanStep)));
         const int last = std::min(kPlanSteps, static_cast<int>(std::floor(b.to / kPlanStep)));
         for (int t = first; t <= last; ++t) free_[t][b.place] = 0;
+        blocked[b.place] = blocked[b.place] || first <= last;
         room[b.place] = 0;
     }
     std::array<float, kMaxPlaces> stepCost{};  // of a step spent in each place
@@ -290,7 +295,7 @@ int Autopilot::plan(int current) {
     }
     // Most plans stay put: the bike's place is free all the way, and no plan with a move can
     // come out cheaper than staying. Then the answer is known without working out the steps.
-    if (stayIsBest(current, room, stepCost)) {
+    if (!blocked[current] && stayIsBest(current, room, stepCost)) {
         survive_ = kPlanSteps + 1;
         return current;
     }
@@ -347,7 +352,12 @@ void Autopilot::ride() {
     }
     BikeController* controller = bike ? bike->getComponent<BikeController>() : nullptr;
     Rigidbody* body = bike ? bike->getComponent<Rigidbody>() : nullptr;
-    GameManager* manager = e.findObjectOfType<GameManager>();
+    // The game manager too, while it is there and active.
+    GameManager* manager = manager_.get();
+    if (!manager || !manager->alive() || !manager->sceneObject().activeInHierarchy()) {
+        manager = e.findObjectOfType<GameManager>();
+        manager_ = manager;
+    }
     if (manager) {
         const bool running = manager->IsGameRunning();
         if (wasRunning_ && !running) ++figures_.deaths;

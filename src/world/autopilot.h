@@ -42,6 +42,7 @@
 namespace ot {
 
 class Engine;
+class GameManager;
 class VehicleSpawner;
 
 class Autopilot final : public Component {
@@ -136,6 +137,7 @@ class Autopilot final : public Component {
     std::vector<Place> lanes_;      // the lane points the places were made from, in their order
     std::vector<Place> lanesSeen_;  // this frame's lane points
     Ref<VehicleSpawner> spawner_;   // the traffic spawner, as last found
+    Ref<GameManager> manager_;      // the game manager, as last found
     Ref<SceneObject> bike_;         // the player's bike, as last found
     int target_ = -1;               // the place being ridden to
     double nextPlan_ = 0;           // game time of the next plan

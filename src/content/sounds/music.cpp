@@ -785,6 +785,10 @@ AudioClipPtr render(const char* name, const Style& style, const std::vector<Sect
         }
     }
 
+    // The notes' sounds are all mixed in: let go of them before the finishing steps make
+    // the piece's samples, so the two are never held at once.
+    cache.clear();
+
     // Gentle limiting so a few loud hits do not set the level of the whole piece, and a
     // fade over the last two seconds.
     const float level = static_cast<float>(0.25 / std::sqrt(energy / std::max<size_t>(length, 1)));

@@ -126,14 +126,18 @@ AudioClipPtr finish(std::string name, int sampleRate, std::vector<float>& signal
     auto clip = std::make_shared<AudioClip>();
     clip->name = std::move(name);
     clip->sampleRate = sampleRate;
-    clip->samples.resize(signal.size());
-    for (size_t i = 0; i < signal.size(); ++i)
-        clip->samples[i] = static_cast<int16_t>(std::lrint(signal[i] * scale));
+    auto quantise = [&](size_t first, size_t n, int16_t* out) {
+        for (size_t i = 0; i < n; ++i)
+            out[i] = static_cast<int16_t>(std::lrint(signal[first + i] * scale));
+    };
     // A long clip (the music) is held packed for the session: about two thirds of its size,
-    // the same samples, unpacked a chunk at a time as it streams.
-    if (clip->samples.size() > static_cast<size_t>(AudioClip::kStreamSeconds * sampleRate)) {
-        clip->packed = PackedPcm::pack(clip->samples);
-        clip->samples = std::vector<int16_t>();  // let go of the storage too
+    // the same samples, unpacked a chunk at a time as it streams. It is packed as it is
+    // quantised, so its plain samples never exist whole.
+    if (signal.size() > static_cast<size_t>(AudioClip::kStreamSeconds * sampleRate)) {
+        clip->packed = PackedPcm::pack(signal.size(), quantise);
+    } else {
+        clip->samples.resize(signal.size());
+        quantise(0, signal.size(), clip->samples.data());
     }
     return clip;
 }

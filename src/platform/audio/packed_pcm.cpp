@@ -116,71 +116,83 @@ uint64_t riceBits(const uint32_t* u, size_t n, int k) {
 }  // namespace
 
 PackedPcm PackedPcm::pack(std::span<const int16_t> samples) {
-    PackedPcm p;
-    p.count_ = samples.size();
-    const size_t blocks = (samples.size() + kBlock - 1) / kBlock;
-    p.blockStart_.reserve(blocks);
-    p.data_.reserve(samples.size() + kTailPad);  // at most about this; trimmed at the end
+    return pack(samples.size(), [&](size_t first, size_t n, int16_t* out) {
+        std::copy_n(samples.data() + first, n, out);
+    });
+}
+
+size_t PackedPcm::bytes() const {
+    size_t total = blocks_.capacity() * sizeof(blocks_[0]);
+    for (const auto& b : blocks_) total += b.capacity();
+    return total;
+}
+
+void PackedPcm::appendBlock(const int16_t* x, size_t n, std::vector<uint8_t>& scratch) {
     uint32_t u[kBlock];
-    for (size_t b = 0; b < blocks; ++b) {
-        const int16_t* x = samples.data() + b * kBlock;
-        const size_t n = std::min(kBlock, samples.size() - b * kBlock);
-        // The order whose residuals are smallest in sum: a close stand-in for the fewest bits.
-        int order = 0;
-        uint64_t best = UINT64_MAX;
-        for (int o = 0; o <= std::min<int>(kMaxOrder, static_cast<int>(n)); ++o) {
-            uint64_t sum = 0;
-            for (size_t i = static_cast<size_t>(o); i < n; ++i)
-                sum += zigzag(x[i] - predict(o, x, i));
-            if (sum < best) {
-                best = sum;
-                order = o;
+    // The order whose residuals are smallest in sum: a close stand-in for the fewest bits.
+    // One pass works out all four, each residual from the one of the order below.
+    uint64_t sums[kMaxOrder + 1] = {};
+    const size_t orders = std::min<size_t>(kMaxOrder, n);
+    for (size_t i = 0; i < n; ++i) {
+        const int32_t r0 = x[i];
+        const int32_t r1 = i >= 1 ? r0 - x[i - 1] : 0;
+        const int32_t r2 = i >= 2 ? r1 - (x[i - 1] - x[i - 2]) : 0;
+        const int32_t r3 = i >= 3 ? r2 - (x[i - 1] - 2 * x[i - 2] + x[i - 3]) : 0;
+        sums[0] += zigzag(r0);
+        sums[1] += zigzag(r1);
+        sums[2] += zigzag(r2);
+        sums[3] += zigzag(r3);
+    }
+    int order = 0;
+    for (size_t o = 1; o <= orders; ++o)
+        if (sums[o] < sums[order]) order = static_cast<int>(o);
+    scratch.clear();
+    BitWriter w(scratch);
+    w.put(static_cast<uint32_t>(order), 2);
+    for (int i = 0; i < order; ++i) w.put(static_cast<uint16_t>(x[i]), 16);
+    for (size_t i = static_cast<size_t>(order); i < n; ++i)
+        u[i] = zigzag(x[i] - predict(order, x, i));
+    for (size_t p0 = 0; p0 < n; p0 += kPartition) {
+        const size_t from = std::max(p0, static_cast<size_t>(order));
+        const size_t to = std::min(n, p0 + kPartition);
+        if (from >= to) continue;
+        const uint32_t* part = u + from;
+        const size_t len = to - from;
+        uint64_t sum = 0;
+        for (size_t i = 0; i < len; ++i) sum += part[i];
+        // The best parameter lies next to log2 of the mean: try it and its neighbours.
+        const int guess = std::min(kMaxRice, static_cast<int>(std::bit_width(sum / len)));
+        int k = guess;
+        uint64_t bits = riceBits(part, len, k);
+        for (int c : {guess - 2, guess - 1, guess + 1}) {
+            if (c < 0 || c > kMaxRice) continue;
+            const uint64_t cb = riceBits(part, len, c);
+            if (cb < bits) {
+                bits = cb;
+                k = c;
             }
         }
-        p.blockStart_.push_back(static_cast<uint32_t>(p.data_.size()));
-        BitWriter w(p.data_);
-        w.put(static_cast<uint32_t>(order), 2);
-        for (int i = 0; i < order; ++i) w.put(static_cast<uint16_t>(x[i]), 16);
-        for (size_t i = static_cast<size_t>(order); i < n; ++i)
-            u[i] = zigzag(x[i] - predict(order, x, i));
-        for (size_t p0 = 0; p0 < n; p0 += kPartition) {
-            const size_t from = std::max(p0, static_cast<size_t>(order));
-            const size_t to = std::min(n, p0 + kPartition);
-            if (from >= to) continue;
-            const uint32_t* part = u + from;
-            const size_t len = to - from;
-            uint64_t sum = 0;
-            for (size_t i = 0; i < len; ++i) sum += part[i];
-            // The best parameter lies next to log2 of the mean: try it and its neighbours.
-            const int guess = std::min(kMaxRice, static_cast<int>(std::bit_width(sum / len)));
-            int k = guess;
-            uint64_t bits = riceBits(part, len, k);
-            for (int c : {guess - 2, guess - 1, guess + 1}) {
-                if (c < 0 || c > kMaxRice) continue;
-                const uint64_t cb = riceBits(part, len, c);
-                if (cb < bits) {
-                    bits = cb;
-                    k = c;
-                }
-            }
-            w.put(static_cast<uint32_t>(k), 5);
-            const uint32_t low = k ? (1u << k) - 1 : 0;
-            for (size_t i = 0; i < len; ++i) {
-                w.zeros(part[i] >> k);
+        w.put(static_cast<uint32_t>(k), 5);
+        const uint32_t low = k ? (1u << k) - 1 : 0;
+        for (size_t i = 0; i < len; ++i) {
+            const uint32_t q = part[i] >> k;
+            if (q + 1 + static_cast<uint32_t>(k) <= 32) {  // the usual case: one put
+                w.put((1u << k) | (part[i] & low), static_cast<int>(q) + 1 + k);
+            } else {
+                w.zeros(q);
                 w.put(1, 1);
                 if (k) w.put(part[i] & low, k);
             }
         }
-        w.align();
     }
-    p.data_.resize(p.data_.size() + kTailPad, 0);
-    p.data_.shrink_to_fit();
-    return p;
+    w.align();
+    scratch.resize(scratch.size() + kTailPad, 0);
+    blocks_.emplace_back(scratch.begin(), scratch.end());
 }
 
 void PackedPcm::unpackBlock(size_t block, int16_t* out) const {
     const size_t n = std::min(kBlock, count_ - block * kBlock);
-    BitReader r(data_.data() + blockStart_[block]);
+    BitReader r(blocks_[block].data());
     const int order = static_cast<int>(r.get(2));
     for (int i = 0; i < order && static_cast<size_t>(i) < n; ++i)
         out[i] = static_cast<int16_t>(static_cast<uint16_t>(r.get(16)));

@@ -18,12 +18,13 @@
 // - The SQLite file runs in WAL mode with synchronous=NORMAL: a commit there is one append to
 //   its log. FULL would add an fsync per commit, which only matters for a power cut. Where the
 //   mapped file cannot be made, each frame commits to SQLite directly.
-// - Each frame of the log (its header and its page) reaches the file in one write instead of
-//   SQLite's two, through a thin wrapper of the default file layer: a riding frame's commit is
-//   one system call.
+// - Each frame of SQLite's log (its header and its page) reaches the file in one write instead
+//   of SQLite's two, through a thin wrapper of the default file layer: a commit to the SQLite
+//   file is one system call.
 // - A file that is not a valid store is renamed aside (prefs.sqlite.broken-YYYYMMDD-HHMMSS, with
-//   its -wal and -shm files) and the game starts as on a first run; a file or folder that cannot
-//   be written is left alone and the store runs in memory for the run. Both are logged.
+//   its -wal, -shm and -recent files) and the game starts as on a first run; a file or folder
+//   that cannot be written is left alone and the store runs in memory for the run. Both are
+//   logged. A second copy of the game finding the store held runs in memory too.
 // - Each key remembers the type of its last write. Reading a key with the other type reads as
 //   absent (the read site's default), as the game never reads a key with another type than it
 //   writes.

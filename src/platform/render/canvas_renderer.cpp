@@ -20,7 +20,7 @@ in vec4 aB;
 in float aKind;
 uniform vec2 uCanvas;  // canvas size in reference pixels
 out vec2 vPos;
-out vec4 vColor;
+flat out vec4 vColor;
 out vec4 vA;
 flat out vec4 vB;
 flat out float vKind;
@@ -39,9 +39,10 @@ void main() {
 // d is the signed distance in canvas pixels, negative inside.
 const char* kBoxFragment = R"(
 in vec2 vPos;
-in vec4 vColor;
+flat in vec4 vColor;
 in vec4 vA;        // centre, half size
 flat in vec4 vB;   // corner radius, outline width (0 = filled), axis
+uniform float uPixel;  // canvas pixels per screen pixel
 out vec4 fragColor;
 void main() {
     vec2 rel = vPos - vA.xy;
@@ -49,21 +50,20 @@ void main() {
     vec2 q = abs(p) - vA.zw + vB.x;
     float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vB.x;
     if (vB.y > 0.0) d = abs(d + vB.y * 0.5) - vB.y * 0.5;
-    float px = max(fwidth(vPos.x), 1e-4);  // canvas pixels per screen pixel
-    fragColor = vec4(vColor.rgb, vColor.a * clamp(0.5 - d / px, 0.0, 1.0));
+    fragColor = vec4(vColor.rgb, vColor.a * clamp(0.5 - d / uPixel, 0.0, 1.0));
 }
 )";
 
 // The inside of a large box, where its shape no longer matters: the colour as it stands.
 const char* kFlatFragment = R"(
-in vec4 vColor;
+flat in vec4 vColor;
 out vec4 fragColor;
 void main() { fragColor = vColor; }
 )";
 
 const char* kTextFragment = R"(
 in vec2 vPos;
-in vec4 vColor;
+flat in vec4 vColor;
 in vec4 vA;  // atlas position
 uniform sampler2D uAtlas;
 out vec4 fragColor;
@@ -76,10 +76,11 @@ void main() {
 
 const char* kPolygonFragment = R"(
 in vec2 vPos;
-in vec4 vColor;
+flat in vec4 vColor;
 in vec4 vA;
 flat in vec4 vB;
 flat in float vKind;  // 2 convex quad (a triangle repeats its last corner), 3 star
+uniform float uPixel;
 out vec4 fragColor;
 
 float edgeDistance(vec2 p, vec2 q0, vec2 q1, float s) {
@@ -111,8 +112,7 @@ void main() {
         d = max(max(edgeDistance(p, a, b, s), edgeDistance(p, b, c, s)),
                 max(edgeDistance(p, c, e, s), edgeDistance(p, e, a, s)));
     }
-    float px = max(fwidth(p.x), 1e-4);
-    fragColor = vec4(vColor.rgb, vColor.a * clamp(0.5 - d / px, 0.0, 1.0));
+    fragColor = vec4(vColor.rgb, vColor.a * clamp(0.5 - d / uPixel, 0.0, 1.0));
 }
 )";
 
@@ -140,6 +140,7 @@ CanvasRenderer::CanvasRenderer(bool gles) {
                                     {"aPos", "aColor", "aA", "aB", "aKind"});
         if (!programs_[i]) return;
         uCanvas_[i] = glGetUniformLocation(programs_[i], "uCanvas");
+        uPixel_[i] = glGetUniformLocation(programs_[i], "uPixel");
     }
     uAtlas_ = glGetUniformLocation(programs_[TextProgram], "uAtlas");
     glGenVertexArrays(1, &vao_);
@@ -174,23 +175,53 @@ CanvasRenderer::~CanvasRenderer() {
 
 void CanvasRenderer::shape(float x0, float y0, float x1, float y1, Vec4 color, Vec4 a, Vec4 b,
                            Program program, float kind) {
-    if (program != program_) {
-        flushBatch();
-        program_ = program;
-    }
-    // Two pixels of margin for the smoothed edge.
-    quadOf(x0 - 2, y0 - 2, x1 + 2, y1 + 2, color, a, b, program, kind);
+    // A screen pixel of margin for the smoothed edge: it fades out half a pixel outside.
+    quadOf(x0 - pixel_, y0 - pixel_, x1 + pixel_, y1 + pixel_, color, a, b, program, kind);
 }
 
 void CanvasRenderer::quadOf(float x0, float y0, float x1, float y1, Vec4 color, Vec4 a, Vec4 b,
                             Program program, float kind) {
-    if (program != program_) {
-        flushBatch();
-        program_ = program;
-    }
     Vertex v00{{x0, y0}, color, a, b, kind}, v10{{x1, y0}, color, a, b, kind};
     Vertex v11{{x1, y1}, color, a, b, kind}, v01{{x0, y1}, color, a, b, kind};
-    vertices_.insert(vertices_.end(), {v00, v10, v11, v00, v11, v01});
+    place(program, x0, y0, x1, y1, {v00, v10, v11, v00, v11, v01});
+}
+
+void CanvasRenderer::place(Program program, float x0, float y0, float x1, float y1,
+                           const Vertex (&v)[6], bool joinCover) {
+    auto overlaps = [&](const Rect& r) {
+        return x0 < r.x + r.w && r.x < x1 && y0 < r.y + r.h && r.y < y1;
+    };
+    auto sameClip = [](const Rect& a, const Rect& b) {
+        return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+    };
+    size_t target = batchCount_;
+    for (size_t i = batchCount_; i-- > 0;) {
+        const Batch& b = batches_[i];
+        if (b.program == program && sameClip(b.clip, clip_)) {
+            target = i;
+            break;
+        }
+        if (std::any_of(b.covers.begin(), b.covers.end(), overlaps)) break;
+    }
+    if (target == batchCount_) {
+        if (batches_.size() == batchCount_) batches_.emplace_back();
+        Batch& b = batches_[batchCount_++];
+        b.program = program;
+        b.clip = clip_;
+        b.vertices.clear();
+        b.covers.clear();
+        b.lastCommand = -1;
+    }
+    Batch& b = batches_[target];
+    b.vertices.insert(b.vertices.end(), std::begin(v), std::end(v));
+    if (joinCover && b.lastCommand == command_) {
+        Rect& c = b.covers.back();
+        const float cx0 = std::min(c.x, x0), cy0 = std::min(c.y, y0);
+        c = {cx0, cy0, std::max(c.x + c.w, x1) - cx0, std::max(c.y + c.h, y1) - cy0};
+    } else {
+        b.covers.push_back({x0, y0, x1 - x0, y1 - y0});
+        b.lastCommand = command_;
+    }
 }
 
 void CanvasRenderer::roundRect(Rect r, Vec4 color, float radius, float outline) {
@@ -204,19 +235,21 @@ void CanvasRenderer::roundRect(Rect r, Vec4 color, float radius, float outline) 
     const float clear = outline > 0 ? outline + pixel_ : pixel_;
     const float inset =
         radius > clear ? radius - (radius - clear) * 0.70710678f + pixel_ * 0.5f : clear;
-    const float x0 = r.x - 2, y0 = r.y - 2, x1 = r.x + r.w + 2, y1 = r.y + r.h + 2;
+    const float x0 = r.x - pixel_, y0 = r.y - pixel_, x1 = r.x + r.w + pixel_,
+                y1 = r.y + r.h + pixel_;
     const float cx0 = r.x + inset, cy0 = r.y + inset, cx1 = r.x + r.w - inset,
                 cy1 = r.y + r.h - inset;
     if (r.w * r.h < kSplitArea || cx1 - cx0 < 8 || cy1 - cy0 < 8) {
         shape(r.x, r.y, r.x + r.w, r.y + r.h, color, a, b, BoxProgram);
         return;
     }
-    // The frame: bands above and below across the whole width, then left and right.
+    // The middle, then the frame: bands above and below across the whole width, then left
+    // and right.
+    if (outline <= 0) quadOf(cx0, cy0, cx1, cy1, color, a, b, FlatProgram);
     quadOf(x0, y0, x1, cy0, color, a, b, BoxProgram);
     quadOf(x0, cy1, x1, y1, color, a, b, BoxProgram);
     quadOf(x0, cy0, cx0, cy1, color, a, b, BoxProgram);
     quadOf(cx1, cy0, x1, cy1, color, a, b, BoxProgram);
-    if (outline <= 0) quadOf(cx0, cy0, cx1, cy1, color, a, b, FlatProgram);
 }
 
 void CanvasRenderer::text(const Canvas2D::Command& c, std::string_view s) {
@@ -229,10 +262,10 @@ void CanvasRenderer::text(const Canvas2D::Command& c, std::string_view s) {
                 : c.valign == VAlign::Bottom ? c.rect.y + c.rect.h - blockH
                                              : c.rect.y + (c.rect.h - blockH) * 0.5f;
     // A glyph's atlas box reaches its distance field's whole padding past the outline; its
-    // quad keeps only the pixel and a half the smoothed edge needs (a third fewer pixels
-    // for body text, nearly half for the large figures).
-    const float inset = std::max(0.0f, FontAtlas::kPadding / FontAtlas::kPixelsPerEm -
-                                           1.5f * pixel_ / size);  // ems
+    // quad keeps only the pixel the smoothed edge needs (it fades out half a pixel outside
+    // the outline; the atlas box is already rounded out to whole atlas pixels).
+    const float inset =
+        std::max(0.0f, FontAtlas::kPadding / FontAtlas::kPixelsPerEm - pixel_ / size);  // ems
     size_t start = 0;
     for (int line = 0; line < lines; ++line) {
         size_t end = s.find('\n', start);
@@ -245,10 +278,6 @@ void CanvasRenderer::text(const Canvas2D::Command& c, std::string_view s) {
         float baseline = top + (line * font.lineSpacing() + font.ascent()) * size;
         font.forEachGlyph(text, [&](const Glyph& g, float pen) {
             if (!g.visible) return;
-            if (program_ != TextProgram) {
-                flushBatch();
-                program_ = TextProgram;
-            }
             const float du = (g.u1 - g.u0) * inset / (g.x1 - g.x0);
             const float dv = (g.v1 - g.v0) * inset / (g.y1 - g.y0);
             const float u0 = g.u0 + du, u1 = g.u1 - du, v0 = g.v0 + dv, v1 = g.v1 - dv;
@@ -259,7 +288,7 @@ void CanvasRenderer::text(const Canvas2D::Command& c, std::string_view s) {
             Vertex v10{{x1, y0}, c.color, {u1, v0, 0, 0}, b, 0};
             Vertex v11{{x1, y1}, c.color, {u1, v1, 0, 0}, b, 0};
             Vertex v01{{x0, y1}, c.color, {u0, v1, 0, 0}, b, 0};
-            vertices_.insert(vertices_.end(), {v00, v10, v11, v00, v11, v01});
+            place(TextProgram, x0, y0, x1, y1, {v00, v10, v11, v00, v11, v01}, true);
         });
     }
 }
@@ -422,23 +451,17 @@ void CanvasRenderer::icon(Rect r, Icon icon, Vec4 color) {
     }
 }
 
-void CanvasRenderer::flushBatch() {
-    if (vertices_.size() > batchStart_)
-        batches_.push_back({batchStart_, vertices_.size() - batchStart_, clip_, program_});
-    batchStart_ = vertices_.size();
-}
-
 void CanvasRenderer::draw(const Canvas2D& canvas, PixelRect viewport, uint32_t atlasTexture) {
     if (!ok_) return;
     vertices_.clear();
-    batches_.clear();
+    batchCount_ = 0;
     clipStack_.clear();
-    batchStart_ = 0;
-    program_ = BoxProgram;
+    command_ = 0;
     const Rect full{0, 0, Canvas2D::kWidth, Canvas2D::kHeight};
     clip_ = full;
     pixel_ = viewport.w > 0 ? Canvas2D::kWidth / static_cast<float>(viewport.w) : 1.0f;
     for (const Canvas2D::Command& c : canvas.commands()) {
+        ++command_;
         switch (c.kind) {
         case Canvas2D::Command::Rect:
             roundRect(c.rect, c.color, c.radius);
@@ -450,12 +473,10 @@ void CanvasRenderer::draw(const Canvas2D& canvas, PixelRect viewport, uint32_t a
             text(c, canvas.textOf(c));
             break;
         case Canvas2D::Command::ClipPush:
-            flushBatch();
             clipStack_.push_back(clip_);
             clip_ = intersect(clip_, c.rect);
             break;
         case Canvas2D::Command::ClipPop:
-            flushBatch();
             if (!clipStack_.empty()) {
                 clip_ = clipStack_.back();
                 clipStack_.pop_back();
@@ -465,8 +486,12 @@ void CanvasRenderer::draw(const Canvas2D& canvas, PixelRect viewport, uint32_t a
             break;
         }
     }
-    flushBatch();
-    if (batches_.empty()) return;
+    if (batchCount_ == 0) return;
+    for (size_t i = 0; i < batchCount_; ++i) {
+        Batch& b = batches_[i];
+        b.first = vertices_.size();
+        vertices_.insert(vertices_.end(), b.vertices.begin(), b.vertices.end());
+    }
 
     // Fresh storage every frame: writing into the buffer the previous frame still draws from
     // would make the driver wait for it.
@@ -477,6 +502,7 @@ void CanvasRenderer::draw(const Canvas2D& canvas, PixelRect viewport, uint32_t a
     for (int i = 0; i < kPrograms; ++i) {
         glUseProgram(programs_[i]);
         glUniform2f(uCanvas_[i], Canvas2D::kWidth, Canvas2D::kHeight);
+        if (uPixel_[i] >= 0) glUniform1f(uPixel_[i], pixel_);
     }
     glUseProgram(programs_[TextProgram]);
     glUniform1i(uAtlas_, 0);
@@ -491,7 +517,8 @@ void CanvasRenderer::draw(const Canvas2D& canvas, PixelRect viewport, uint32_t a
     glEnable(GL_SCISSOR_TEST);
     const float sx = viewport.w / Canvas2D::kWidth, sy = viewport.h / Canvas2D::kHeight;
     int current = -1;
-    for (const Batch& b : batches_) {
+    for (size_t i = 0; i < batchCount_; ++i) {
+        const Batch& b = batches_[i];
         if (b.clip.w <= 0 || b.clip.h <= 0) continue;
         if (b.program != current) {
             current = b.program;
@@ -502,7 +529,8 @@ void CanvasRenderer::draw(const Canvas2D& canvas, PixelRect viewport, uint32_t a
         int y0 = viewport.y + viewport.h - static_cast<int>(std::ceil((b.clip.y + b.clip.h) * sy));
         int y1 = viewport.y + viewport.h - static_cast<int>(std::floor(b.clip.y * sy));
         glScissor(x0, y0, x1 - x0, y1 - y0);
-        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first),
+                     static_cast<GLsizei>(b.vertices.size()));
     }
     glBindVertexArray(0);
     glDisable(GL_BLEND);

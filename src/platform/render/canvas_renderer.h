@@ -3,8 +3,9 @@
 // atlas), so every edge is smooth at any window size without multisampling.
 //
 // Design decisions:
-// - One vertex buffer per frame and one draw per run of commands sharing a program and a
-//   clip region; recording order is drawing order (later commands paint over earlier ones).
+// - One vertex buffer per frame and one draw per batch (a program and a clip region); what
+//   overlaps is drawn in recording order (later commands paint over earlier ones), what does
+//   not may share a draw with earlier quads of its kind.
 // - Icons are composed of a few primitives (discs, rings, strokes, triangles, quads, a
 //   star) in a unit square fitted into the command's rectangle; details take a darker (on
 //   light colours) or lighter (on dark ones) shade of the icon's colour.
@@ -45,10 +46,18 @@ class CanvasRenderer {
     enum Program { BoxProgram, TextProgram, PolygonProgram, FlatProgram, kPrograms };
     // Boxes at least this large (canvas pixels) draw their middle flat.
     static constexpr float kSplitArea = 1600;
+    // A draw: one program, one clip, its quads in recording order. A quad joins the latest
+    // batch of its program and clip unless something drawn after that batch (in a later
+    // batch) overlaps it, so the order of every pair of overlapping quads is kept and the
+    // frame takes a handful of draws instead of one per change of program.
     struct Batch {
-        size_t first = 0, count = 0;
-        Rect clip;
         int program = 0;
+        Rect clip;
+        std::vector<Vertex> vertices;
+        // What the batch covers: its quads' boxes, a text's glyphs joined in one box.
+        std::vector<Rect> covers;
+        int lastCommand = -1;
+        size_t first = 0;  // into the frame's vertex buffer, once the frame is gathered
     };
 
     void shape(float x0, float y0, float x1, float y1, Vec4 color, Vec4 a, Vec4 b, Program program,
@@ -59,20 +68,22 @@ class CanvasRenderer {
     void roundRect(Rect r, Vec4 color, float radius, float outline = 0);
     void text(const Canvas2D::Command& c, std::string_view s);
     void icon(Rect r, Icon icon, Vec4 color);
-    // Closes the run of vertices drawn with the current program and clip.
-    void flushBatch();
+    // Adds one quad (six vertices) to the batch it belongs in.
+    void place(Program program, float x0, float y0, float x1, float y1, const Vertex (&v)[6],
+               bool joinCover = false);
 
     bool ok_ = false;
     uint32_t programs_[kPrograms] = {};
     int uCanvas_[kPrograms] = {-1, -1, -1, -1};
+    int uPixel_[kPrograms] = {-1, -1, -1, -1};
     int uAtlas_ = -1;
     uint32_t vao_ = 0, vbo_ = 0;
     std::vector<Vertex> vertices_;
-    std::vector<Batch> batches_;
+    std::vector<Batch> batches_;  // kept across frames for their storage
+    size_t batchCount_ = 0;       // in use this frame
     std::vector<Rect> clipStack_;
     Rect clip_;
-    Program program_ = BoxProgram;
-    size_t batchStart_ = 0;
+    int command_ = 0;  // the command being drawn
     float pixel_ = 1;  // canvas pixels per drawable pixel
 };
 

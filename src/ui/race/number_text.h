@@ -23,9 +23,13 @@ struct NumberText {
     operator std::string_view() const { return view(); }
 };
 
+// The labels refreshed every frame format without printf's machinery: the same text, a
+// fraction of the cost.
 inline NumberText fixed1(float value) {
     NumberText t;
-    t.size = std::snprintf(t.buf, sizeof t.buf, "%.1f", static_cast<double>(value));
+    // The longest float (-3.4e38 in full) takes 42 characters.
+    auto r = std::to_chars(t.buf, t.buf + sizeof t.buf, value, std::chars_format::fixed, 1);
+    t.size = r.ec == std::errc() ? static_cast<int>(r.ptr - t.buf) : 0;
     return t;
 }
 
@@ -44,7 +48,9 @@ inline NumberText integer(long long value) {
 
 inline NumberText twoDigits(long long value) {
     NumberText t;
-    t.size = std::snprintf(t.buf, sizeof t.buf, "%02lld", value);
+    const bool pad = value >= 0 && value < 10;
+    if (pad) t.buf[0] = '0';
+    t.size = static_cast<int>(std::to_chars(t.buf + pad, t.buf + sizeof t.buf, value).ptr - t.buf);
     return t;
 }
 

@@ -65,12 +65,47 @@ TEST_F(CanvasDrawTest, LargeSeeThroughBoxIsEvenToItsRoundedEdge) {
             uneven += near(at(x, y), {128, 128, 128}, 2) ? 0 : 1;
         }
     EXPECT_EQ(uneven, 0);
-    EXPECT_TRUE(near(at(203, 203), {0, 0, 0}, 2));    // outside the arc
-    EXPECT_TRUE(near(at(199, 350), {0, 0, 0}, 2));    // beyond the edge
+    EXPECT_TRUE(near(at(203, 203), {0, 0, 0}, 2));  // outside the arc
+    EXPECT_TRUE(near(at(199, 350), {0, 0, 0}, 2));  // beyond the edge
     EXPECT_TRUE(near(at(600, 350), {0, 0, 0}, 2));
     Rgb arc = at(208, 208);  // 45 degrees round the corner: on the arc, partly covered
     EXPECT_GT(arc.r, 3);
     EXPECT_LT(arc.r, 120);
+}
+
+// Kinds of drawing that do not overlap share draws; whatever overlaps must still come out in
+// the order it was recorded, across kinds and clips: a panel recorded over a label hides it,
+// the label over the panel before it shows, a clipped box over an unclipped one wins.
+TEST_F(CanvasDrawTest, OverlapsKeepTheirRecordedOrderAcrossKinds) {
+    Canvas2D& c = Canvas2D::current();
+    c.rect({0, 0, 1280, 720}, {0, 0, 0, 1});
+    c.rect({100, 100, 400, 200}, {1, 0, 0, 1}, 20);  // red panel
+    c.text({100, 100, 400, 200}, "MMMM", 120, {1, 1, 1, 1}, HAlign::Center, VAlign::Middle,
+           true);                                             // white over it
+    c.icon({600, 100, 200, 200}, Icon::Pause, {1, 1, 0, 1});  // elsewhere
+    c.rect({300, 80, 260, 240}, {0, 0, 1, 1}, 20);            // blue over the right half
+    c.rect({900, 100, 200, 200}, {0, 1, 0, 1}, 20);           // green, alone
+    c.pushClip({900, 100, 100, 200});
+    c.rect({900, 100, 200, 200}, {1, 0, 1, 1});  // magenta, left half
+    c.popClip();
+    c.text({900, 100, 200, 200}, "MM", 100, {1, 1, 1, 1}, HAlign::Center, VAlign::Middle, true);
+    frame();
+    auto count = [&](Rect r, Rgb colour) {
+        int n = 0;
+        for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.h); ++y)
+            for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.w); ++x)
+                n += near(at(x, y), colour, 4) ? 1 : 0;
+        return n;
+    };
+    const Rgb white{255, 255, 255};
+    EXPECT_GT(count({120, 120, 170, 160}, white), 1000);  // label shows on red
+    EXPECT_EQ(count({310, 90, 240, 220}, white), 0);      // blue hides its half
+    EXPECT_GT(count({310, 90, 240, 220}, {0, 0, 255}), 40000);
+    EXPECT_GT(count({620, 120, 160, 160}, {255, 255, 0}), 5000);  // the icon
+    EXPECT_TRUE(near(at(950, 110), {255, 0, 255}, 2));            // clipped magenta on green
+    EXPECT_TRUE(near(at(1050, 110), {0, 255, 0}, 2));             // beyond the clip
+    EXPECT_GT(count({900, 100, 100, 200}, white), 500);           // the label over both
+    EXPECT_GT(count({1000, 100, 100, 200}, white), 500);
 }
 
 TEST_F(CanvasDrawTest, TextAndEveryIconPutInkInTheirBoxes) {
