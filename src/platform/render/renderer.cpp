@@ -949,10 +949,12 @@ void Renderer::addDrawItem(const MeshRenderer& r, GpuMesh& g, const MeshCluster&
                     return;
                 }
             }
-            // By program, then near to far in coarse distance bands (hidden pixels are
-            // skipped), then by mesh within a band.
+            // Near to far in coarse distance bands (hidden pixels are skipped), by program
+            // within a band, then by mesh. Distance comes first: a pixel lit by lamps costs
+            // several unlit ones, and by program first the city's far blocks, unlit, were
+            // drawn before the lit street in front of them.
             auto band = static_cast<uint64_t>(std::clamp(std::log2(1.0f + depth), 0.0f, 30.0f));
-            item.key = (static_cast<uint64_t>(item.variant) << 40) | (band << 32) | g.id;
+            item.key = (band << 40) | (static_cast<uint64_t>(item.variant) << 32) | g.id;
             opaque_.push_back(item);
         }
     };
