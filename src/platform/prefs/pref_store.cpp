@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -523,7 +524,9 @@ class Log {
                          0};
         std::memcpy(block, &head, offsetof(BlockHeader, check));
         head.check = checksum(block, size);
-        // The checksum goes in last: until then the block does not count.
+        // The checksum goes in last: until then the block does not count. The fence keeps the
+        // compiler from moving the block's stores after it, where a kill could fall between.
+        std::atomic_signal_fence(std::memory_order_release);
         std::memcpy(block + offsetof(BlockHeader, check), &head.check, sizeof head.check);
         used_ += size;
         written_ = true;

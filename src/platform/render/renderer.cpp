@@ -172,7 +172,7 @@ void main() {
 // The sky: a dome of directions around the camera at the far plane, drawn after the scene so
 // only empty pixels pay for it. The gradient, the sun's glow and the fog band are worked out
 // per vertex (the dome's rings crowd near the horizon, where they change fastest); a pixel
-// only passes its colour on. The sun's disc is a small quad of its own.
+// only passes its colour on. The sun has rings of its own (see kSunVertex).
 const char* kSkyVertex = R"(
 in vec3 aDir;
 uniform mat4 uViewProj;
@@ -213,40 +213,37 @@ out vec4 fragColor;
 void main() { fragColor = vec4(vColor, 1.0); }
 )";
 
+// The sun: a disc with a soft rim and a halo round it, worked out per vertex on rings around
+// its centre (see buildSunRings), so a pixel only passes its colour on. The disc's rim is a
+// ring a pixel wide whose alpha goes from 1 to the halo's.
 const char* kSunVertex = R"(
+in vec4 aRing;  // direction round the centre (cos, sin), radius in disc radii, rim side
+                // (-1, 1 the rim's inner and outer edge, 2 the halo's end)
 uniform mat4 uViewProj;
 uniform vec3 uSunDir;
-uniform float uRadius;  // tangent of the disc's angular radius
-uniform float uFade;    // the fog band's hold on the sun, 0..1
-out vec2 vLocal;        // in disc radii
-out float vFade;
+uniform float uRadius;    // tangent of the disc's angular radius
+uniform float uFade;      // the fog band's hold on the sun, 0..1
+uniform float uRim;       // half a pixel, in disc radii
+uniform vec3 uHaloColor;  // screen-encoded
+out vec4 vColor;
 void main() {
-    int corner = gl_VertexID % 6;
-    vec2 q = vec2(corner == 1 || corner == 2 || corner == 4 ? 1.0 : -1.0,
-                  corner == 2 || corner == 4 || corner == 5 ? 1.0 : -1.0) * 8.0;
+    float r = aRing.z + clamp(aRing.w, -1.0, 1.0) * uRim;
+    float disc = aRing.z < 1.0 || aRing.w < 0.0 ? 1.0 : 0.0;
+    float halo = 0.55 * exp2(-0.8 * max(r - 1.0, 0.0)) * (1.0 - smoothstep(4.0, 8.0, r));
+    if (aRing.w > 1.5) halo = 0.0;
+    vColor = vec4(mix(uHaloColor, vec3(1.0, 0.99, 0.95), disc), max(disc, halo) * (1.0 - uFade));
     vec3 c = -uSunDir;
     vec3 u = normalize(abs(c.y) < 0.99 ? cross(vec3(0.0, 1.0, 0.0), c) : vec3(1.0, 0.0, 0.0));
     vec3 v = cross(c, u);
-    vLocal = q;
-    vFade = uFade;
+    vec2 q = aRing.xy * r;
     gl_Position = (uViewProj * vec4(c + (u * q.x + v * q.y) * uRadius, 0.0)).xyww;
 }
 )";
 
 const char* kSunFragment = R"(
-in vec2 vLocal;
-in float vFade;
-uniform vec3 uHaloColor;  // screen-encoded
+in vec4 vColor;
 out vec4 fragColor;
-void main() {
-    float r = length(vLocal);
-    float w = max(fwidth(r), 1e-3);
-    float disc = clamp((1.0 - r) / w + 0.5, 0.0, 1.0);
-    float halo = 0.55 * exp2(-0.8 * max(r - 1.0, 0.0)) * (1.0 - smoothstep(4.0, 8.0, r));
-    float a = max(disc, halo) * (1.0 - vFade);
-    if (a <= 0.0) discard;
-    fragColor = vec4(mix(uHaloColor, vec3(1.0, 0.99, 0.95), disc), a);
-}
+void main() { fragColor = vColor; }
 )";
 
 const char* kTextVertex = R"(
@@ -404,8 +401,8 @@ Renderer::Renderer(Engine& engine, Window& window) : engine_(engine), window_(wi
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
-    glGenVertexArrays(1, &emptyVao_);
     buildSkyDome();
+    buildSunRings();
     glGenVertexArrays(1, &textVao_);
     glGenBuffers(1, &textVbo_);
     glBindVertexArray(textVao_);
@@ -442,7 +439,9 @@ Renderer::~Renderer() {
         if (p) glDeleteProgram(p);
     for (GLuint p : {skyProgram_, sunProgram_, textProgram_})
         if (p) glDeleteProgram(p);
-    glDeleteVertexArrays(1, &emptyVao_);
+    glDeleteVertexArrays(1, &sunVao_);
+    glDeleteBuffers(1, &sunVbo_);
+    glDeleteBuffers(1, &sunIbo_);
     glDeleteVertexArrays(1, &skyVao_);
     glDeleteBuffers(1, &skyVbo_);
     glDeleteBuffers(1, &skyIbo_);
@@ -490,7 +489,7 @@ bool Renderer::buildShaders() {
     // of the driver's memory, so none is built that the scene in view has no use for.
     if (!meshProgram(programIndex(0, 0, false))) return false;
     skyProgram_ = buildProgram("sky", kSkyVertex, kSkyFragment, es, {"aDir"});
-    sunProgram_ = buildProgram("sun", kSunVertex, kSunFragment, es, {});
+    sunProgram_ = buildProgram("sun", kSunVertex, kSunFragment, es, {"aRing"});
     textProgram_ = buildProgram("text", kTextVertex, kTextFragment, es, {"aPos", "aUV", "aColor"});
     if (!skyProgram_ || !sunProgram_ || !textProgram_) return false;
     auto u = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
@@ -500,8 +499,8 @@ bool Renderer::buildShaders() {
            u(s, "uFogOn"),    u(s, "uFogColor"), u(s, "uSkyFog"),    u(s, "uExposure"),
            u(s, "uTurn")};
     GLuint sp = sunProgram_;
-    sunu_ = {u(sp, "uViewProj"), u(sp, "uSunDir"), u(sp, "uRadius"), u(sp, "uFade"),
-             u(sp, "uHaloColor")};
+    sunu_ = {u(sp, "uViewProj"), u(sp, "uSunDir"),    u(sp, "uRadius"),
+             u(sp, "uFade"),     u(sp, "uHaloColor"), u(sp, "uRim")};
     GLuint t = textProgram_;
     tu_ = {u(t, "uViewProj"), u(t, "uAtlas"),    u(t, "uCamPos"),   u(t, "uCamForward"),
            u(t, "uFogMode"),  u(t, "uFogColor"), u(t, "uFogParams")};
@@ -849,7 +848,7 @@ void Renderer::drawScene(Camera& camera) {
     setOpaqueDrawState();
     drawItems(opaque_);
 
-    drawSky(viewProj, sunDir, hasSun);
+    drawSky(viewProj, sunDir, hasSun, pixelsPerUnit);
 
     if (!blended_.empty()) {
         glEnable(GL_BLEND);
@@ -1021,7 +1020,7 @@ void Renderer::drawItems(const std::vector<DrawItem>& items) {
     }
 }
 
-void Renderer::drawSky(const Mat4& viewProj, Vec3 sunDir, bool hasSun) {
+void Renderer::drawSky(const Mat4& viewProj, Vec3 sunDir, bool hasSun, float pixelsPerUnit) {
     const RenderSettings& rs = renderSettings();
     const bool fogOn = rs.fogMode != FogMode::Off;
     const float invFogHeight = 1.0f / std::max(rs.skyFogHeight, 1e-3f);
@@ -1061,19 +1060,66 @@ void Renderer::drawSky(const Mat4& viewProj, Vec3 sunDir, bool hasSun) {
             glUseProgram(sunProgram_);
             glUniformMatrix4fv(sunu_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
             glUniform3fv(sunu_.sunDir, 1, glm::value_ptr(sunDir));
-            glUniform1f(sunu_.radius, std::tan(rs.sunDiscSize * kDeg2Rad));
+            const float radius = std::tan(rs.sunDiscSize * kDeg2Rad);
+            glUniform1f(sunu_.radius, radius);
             glUniform1f(sunu_.fade, fade);
+            glUniform1f(sunu_.rim, 0.5f / std::max(radius * pixelsPerUnit, 1.0f));
             Vec3 halo = encodeForScreen(glm::mix(rs.sunGlowColor, Vec3(1), 0.5f) * rs.exposure);
             glUniform3fv(sunu_.haloColor, 1, glm::value_ptr(halo));
             glEnable(GL_BLEND);
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-            glBindVertexArray(emptyVao_);
-            glDrawArrays(GL_TRIANGLES, 0, 6);
+            glBindVertexArray(sunVao_);
+            glDrawElements(GL_TRIANGLES, sunIndexCount_, GL_UNSIGNED_INT, nullptr);
             glDisable(GL_BLEND);
         }
     }
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
+}
+
+void Renderer::buildSunRings() {
+    // Radii in disc radii: the centre, the rim's inner and outer edge (moved half a pixel in
+    // and out when drawn), then the halo, closer together where it falls fastest. Its last
+    // stretch fades to nothing by 6 radii (past 5 it is under a twentieth, and its own law
+    // would keep it going to 8 for pixels that hardly change: the sun's pixels cost as much
+    // as any others, and there are half as many again out to 8). 32 steps round keep a disc
+    // of 30 pixels round to a tenth of a pixel.
+    struct Ring {
+        float radius, rimSide;
+    };
+    const Ring rings[] = {{0, 0},     {1, -1},   {1, 1},     {1.5f, 0}, {2, 0},
+                          {2.75f, 0}, {3.5f, 0}, {4.25f, 0}, {5, 0},    {6, 2}};
+    const int ringCount = static_cast<int>(std::size(rings)), around = 32;
+    std::vector<Vec4> verts;
+    std::vector<uint32_t> idx;
+    for (const Ring& r : rings)
+        for (int a = 0; a < around; ++a) {
+            const float t = static_cast<float>(a) * 2 * kPi / around;
+            verts.push_back({std::cos(t), std::sin(t), r.radius, r.rimSide});
+        }
+    for (int r = 0; r + 1 < ringCount; ++r)
+        for (int a = 0; a < around; ++a) {
+            const uint32_t i0 = r * around + a, i1 = r * around + (a + 1) % around;
+            const uint32_t i2 = i0 + around, i3 = i1 + around;
+            if (r == 0)
+                idx.insert(idx.end(), {i0, i2, i3});  // the centre's ring is one point
+            else
+                idx.insert(idx.end(), {i0, i2, i1, i1, i2, i3});
+        }
+    sunIndexCount_ = static_cast<int>(idx.size());
+    glGenVertexArrays(1, &sunVao_);
+    glGenBuffers(1, &sunVbo_);
+    glGenBuffers(1, &sunIbo_);
+    glBindVertexArray(sunVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, sunVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(Vec4)),
+                 verts.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, sunIbo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)),
+                 idx.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(Vec4), nullptr);
+    glBindVertexArray(0);
 }
 
 void Renderer::buildSkyDome() {

@@ -116,8 +116,9 @@ class Renderer : public EngineSystem {
     void addDrawItem(const MeshRenderer& r, GpuMesh& g, const MeshCluster& part, const Mat4& model,
                      const Bounds& worldBounds, float depth, bool joinPrevious = false);
     void drawItems(const std::vector<DrawItem>& items);
-    void drawSky(const Mat4& viewProj, Vec3 sunDir, bool hasSun);
+    void drawSky(const Mat4& viewProj, Vec3 sunDir, bool hasSun, float pixelsPerUnit);
     void buildSkyDome();
+    void buildSunRings();
     void drawWorldText(const Mat4& viewProj, Vec3 eye, Vec3 forward);
 
     Engine& engine_;
@@ -143,7 +144,8 @@ class Renderer : public EngineSystem {
     uint32_t skyVao_ = 0, skyVbo_ = 0, skyIbo_ = 0;
     int skyIndexCount_ = 0;
     int skyFoggedFirst_ = 0;  // the dome's first index drawn with fog (see buildSkyDome)
-    uint32_t emptyVao_ = 0;   // the sun's quad is made from vertex ids alone
+    uint32_t sunVao_ = 0, sunVbo_ = 0, sunIbo_ = 0;
+    int sunIndexCount_ = 0;
     uint32_t textVao_ = 0, textVbo_ = 0;  // 3D text, rebuilt each frame
     uint32_t atlasTexture_ = 0;
     struct MeshUniforms {
@@ -156,7 +158,7 @@ class Renderer : public EngineSystem {
             fogColor, skyFog, exposure, turn;
     } su_{};
     struct SunUniforms {
-        int viewProj, sunDir, radius, fade, haloColor;
+        int viewProj, sunDir, radius, fade, haloColor, rim;
     } sunu_{};
     struct TextUniforms {
         int viewProj, atlas, camPos, camForward, fogMode, fogColor, fogParams;

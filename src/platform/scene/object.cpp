@@ -5,13 +5,20 @@
 
 namespace ot {
 namespace {
-struct Slot {
-    Object* object = nullptr;
-    uint32_t generation = 1;
-};
+using Slot = detail::ObjectSlot;
 struct Registry {
+    Registry() { publish(); }
+    ~Registry() {  // at exit: refs resolved after this read as absent
+        detail::objectSlots = nullptr;
+        detail::objectSlotCount = 0;
+    }
     std::vector<Slot> slots{Slot{}};  // slot 0 stays empty so a default id never resolves
     std::vector<uint32_t> freeList;
+    // Shows the slots to resolve() after they grew (and moved).
+    void publish() {
+        detail::objectSlots = slots.data();
+        detail::objectSlotCount = static_cast<uint32_t>(slots.size());
+    }
 };
 Registry& registry() {
     static Registry r;
@@ -28,12 +35,15 @@ Object::Object() {
     } else {
         index = static_cast<uint32_t>(r.slots.size());
         r.slots.push_back(Slot{});
+        r.publish();
     }
     r.slots[index].object = this;
     id_ = {index, r.slots[index].generation};
 }
 
-Object::~Object() { retire(); }
+Object::~Object() {
+    retire();
+}
 
 void Object::retire() {
     if (!alive_) return;
@@ -44,13 +54,6 @@ void Object::retire() {
     slot.object = nullptr;
     ++slot.generation;
     r.freeList.push_back(id_.index);
-}
-
-Object* Object::resolve(ObjectId id) {
-    const Registry& r = registry();
-    if (id.index == 0 || id.index >= r.slots.size()) return nullptr;
-    const Slot& slot = r.slots[id.index];
-    return slot.generation == id.generation ? slot.object : nullptr;
 }
 
 }  // namespace ot

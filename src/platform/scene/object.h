@@ -40,6 +40,23 @@ class Object {
     bool alive_ = true;
 };
 
+namespace detail {
+struct ObjectSlot {
+    Object* object = nullptr;
+    uint32_t generation = 1;
+};
+// The registry's slots as resolve() reads them, kept up to date by the registry: a ref is
+// looked up where it is used, hundreds of thousands of times a ride, without a call.
+inline const ObjectSlot* objectSlots = nullptr;
+inline uint32_t objectSlotCount = 0;
+}  // namespace detail
+
+inline Object* Object::resolve(ObjectId id) {
+    if (id.index == 0 || id.index >= detail::objectSlotCount) return nullptr;
+    const detail::ObjectSlot& slot = detail::objectSlots[id.index];
+    return slot.generation == id.generation ? slot.object : nullptr;
+}
+
 // Weak handle to a scene object or component.
 template <class T> class Ref {
   public:

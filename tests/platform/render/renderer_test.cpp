@@ -191,6 +191,31 @@ TEST_F(RendererTest, TheSunsGlowPeaksOnTheSun) {
     }
 }
 
+// The sun's disc is solid to its rim, its halo brightens the sky just outside and is gone
+// well before the edge of where it is drawn.
+TEST_F(RendererTest, TheSunsDiscAndHaloLieWhereTheSunIs) {
+    const Vec3 sky(0.1f, 0.2f, 0.5f);
+    plainSky(sky);
+    renderSettings().sunDiscSize = 3;
+    Camera& camera = addCamera();
+    Light& sun = addSun({10, 170, 0});
+    frame();
+    const Vec3 toSun = -sun.transform().forward();
+    const Vec3 across = glm::normalize(glm::cross(Vec3(0, 1, 0), toSun));
+    // The pixel at `radii` disc radii from the centre, across the view.
+    auto pixel = [&](float radii) {
+        const Vec3 dir = toSun + across * (radii * std::tan(3 * kDeg2Rad));
+        const Vec4 clip = camera.projectionMatrix() * camera.viewMatrix() * Vec4(dir * 100.0f, 1);
+        return at(static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * width),
+                  static_cast<int>((0.5f - clip.y / clip.w * 0.5f) * height));
+    };
+    const Rgb disc{255, 252, 242}, plain = encoded(sky);
+    for (float r : {0.0f, 0.5f, 0.85f}) EXPECT_TRUE(near(pixel(r), disc, 4)) << r;
+    for (float r : {1.3f, -1.3f}) EXPECT_GT(pixel(r).r, plain.r + 60) << r;
+    EXPECT_GT(pixel(2.5f).r, plain.r + 20);
+    for (float r : {7.0f, -7.0f, 9.0f}) EXPECT_TRUE(near(pixel(r), plain, 2)) << r;
+}
+
 TEST_F(RendererTest, FogTurnsFarObjectsTowardTheFogColour) {
     const Vec3 fog(0.7f, 0.7f, 0.75f);
     plainSky({0.2f, 0.4f, 0.8f});

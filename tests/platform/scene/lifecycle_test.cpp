@@ -141,6 +141,20 @@ TEST_F(Lifecycle, WeakHandleToDestroyedComponentReadsAbsentEvenWhenSlotIsReused)
     EXPECT_EQ(ref.get(), nullptr);
 }
 
+TEST_F(Lifecycle, WeakHandlesFindTheirObjectsWhileTheRegistryGrows) {
+    // Enough objects that the registry's slots move many times over.
+    std::vector<SceneObject*> objects;
+    std::vector<Ref<SceneObject>> refs;
+    for (int i = 0; i < 5000; ++i) {
+        objects.push_back(&engine.createObject("o"));
+        refs.emplace_back(objects.back());
+    }
+    for (size_t i = 0; i < objects.size(); ++i) ASSERT_EQ(refs[i].get(), objects[i]) << i;
+    for (size_t i = 0; i < objects.size(); i += 2) engine.destroyImmediate(objects[i]);
+    for (size_t i = 0; i < objects.size(); ++i)
+        ASSERT_EQ(refs[i].get(), i % 2 ? objects[i] : nullptr) << i;
+}
+
 TEST_F(Lifecycle, SceneLoadReplacesSceneWhileSurvivorsStay) {
     engine.registerScene("One", [](Engine& e) { e.createObject("inOne").addComponent<Probe>(); });
     engine.registerScene("Two", [](Engine& e) { e.createObject("inTwo"); });
