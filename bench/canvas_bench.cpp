@@ -33,8 +33,7 @@ double processCpuMs() {
 // A label with the interface's dark shadow two pixels down and right.
 void shadowed(Canvas2D& c, Rect r, const char* s, float size, Vec4 color, HAlign h = HAlign::Left,
               bool bold = true) {
-    c.text({r.x + 2, r.y + 2, r.w, r.h}, s, size, {0, 0, 0, 0.55f}, h, VAlign::Middle, bold);
-    c.text(r, s, size, color, h, VAlign::Middle, bold);
+    c.shadowedText(r, s, size, color, 0.55f, 2, h, VAlign::Middle, bold);
 }
 
 void recordRideHud(int frame) {

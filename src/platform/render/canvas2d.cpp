@@ -36,6 +36,13 @@ void Canvas2D::text(Rect box, std::string_view s, float fontSize, Vec4 color, HA
     commands_.push_back(c);
 }
 
+void Canvas2D::shadowedText(Rect box, std::string_view s, float fontSize, Vec4 color,
+                            float shadowAlpha, float offset, HAlign h, VAlign v, bool bold) {
+    text(box, s, fontSize, color, h, v, bold);
+    commands_.back().shadowAlpha = shadowAlpha;
+    commands_.back().shadowOffset = offset;
+}
+
 void Canvas2D::pushClip(Rect r) {
     commands_.push_back(Command{Command::ClipPush, r, {}});
 }

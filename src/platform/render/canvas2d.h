@@ -58,6 +58,8 @@ class Canvas2D {
         HAlign halign = HAlign::Left;
         VAlign valign = VAlign::Middle;
         bool bold = false;
+        // Text: a black drop shadow this opaque, this far right and down (0: none).
+        float shadowAlpha = 0, shadowOffset = 0;
     };
 
     void clear();
@@ -65,6 +67,11 @@ class Canvas2D {
     void icon(Rect r, Icon icon, Vec4 color);
     void text(Rect box, std::string_view text, float fontSize, Vec4 color, HAlign h = HAlign::Left,
               VAlign v = VAlign::Middle, bool bold = false);
+    // Text over a black drop shadow `offset` pixels right and down: the same picture as the
+    // shadow's text and then the text, drawn at the cost of one.
+    void shadowedText(Rect box, std::string_view text, float fontSize, Vec4 color,
+                      float shadowAlpha, float offset, HAlign h = HAlign::Left,
+                      VAlign v = VAlign::Middle, bool bold = false);
     void pushClip(Rect r);
     void popClip();
 

@@ -74,6 +74,31 @@ void main() {
 }
 )";
 
+// A glyph and its black drop shadow in one: vA holds the glyph's atlas position and the
+// shadow's (the same glyph sampled where the shadow's offset puts it), vB the glyph's atlas
+// box, outside which neither has ink; vKind the shadow's opacity. The glyph goes over its
+// shadow as two draws one after the other would put it.
+const char* kShadowedTextFragment = R"(
+flat in vec4 vColor;
+in vec4 vA;
+flat in vec4 vB;
+flat in float vKind;
+uniform sampler2D uAtlas;
+out vec4 fragColor;
+float inBox(vec2 uv) {
+    vec2 inside = step(vB.xy, uv) * step(uv, vB.zw);
+    return inside.x * inside.y;
+}
+void main() {
+    float s = texture(uAtlas, vA.xy).r;
+    float t = texture(uAtlas, vA.zw).r;
+    float ink = vColor.a * inBox(vA.xy) * clamp((s - 0.5) / max(fwidth(s), 1e-4) + 0.5, 0.0, 1.0);
+    float shade = vKind * inBox(vA.zw) * clamp((t - 0.5) / max(fwidth(t), 1e-4) + 0.5, 0.0, 1.0);
+    float a = ink + shade * (1.0 - ink);
+    fragColor = vec4(vColor.rgb * (ink / max(a, 1e-6)), a);
+}
+)";
+
 const char* kPolygonFragment = R"(
 in vec2 vPos;
 flat in vec4 vColor;
@@ -133,16 +158,17 @@ Rect intersect(const Rect& a, const Rect& b) {
 
 CanvasRenderer::CanvasRenderer(bool gles) {
     const char* fragments[kPrograms] = {kBoxFragment, kTextFragment, kPolygonFragment,
-                                        kFlatFragment};
-    const char* names[kPrograms] = {"canvas box", "canvas text", "canvas polygon", "canvas flat"};
+                                        kFlatFragment, kShadowedTextFragment};
+    const char* names[kPrograms] = {"canvas box", "canvas text", "canvas polygon", "canvas flat",
+                                    "canvas shadowed text"};
     for (int i = 0; i < kPrograms; ++i) {
         programs_[i] = buildProgram(names[i], kVertex, fragments[i], gles,
                                     {"aPos", "aColor", "aA", "aB", "aKind"});
         if (!programs_[i]) return;
         uCanvas_[i] = glGetUniformLocation(programs_[i], "uCanvas");
         uPixel_[i] = glGetUniformLocation(programs_[i], "uPixel");
+        uAtlas_[i] = glGetUniformLocation(programs_[i], "uAtlas");
     }
-    uAtlas_ = glGetUniformLocation(programs_[TextProgram], "uAtlas");
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
     glBindVertexArray(vao_);
@@ -283,12 +309,29 @@ void CanvasRenderer::text(const Canvas2D::Command& c, std::string_view s) {
             const float u0 = g.u0 + du, u1 = g.u1 - du, v0 = g.v0 + dv, v1 = g.v1 - dv;
             float x0 = left + (pen + g.x0 + inset) * size, x1 = left + (pen + g.x1 - inset) * size;
             float y0 = baseline - (g.y1 - inset) * size, y1 = baseline - (g.y0 + inset) * size;
-            Vec4 b(0);
-            Vertex v00{{x0, y0}, c.color, {u0, v0, 0, 0}, b, 0};
-            Vertex v10{{x1, y0}, c.color, {u1, v0, 0, 0}, b, 0};
-            Vertex v11{{x1, y1}, c.color, {u1, v1, 0, 0}, b, 0};
-            Vertex v01{{x0, y1}, c.color, {u0, v1, 0, 0}, b, 0};
-            place(TextProgram, x0, y0, x1, y1, {v00, v10, v11, v00, v11, v01}, true);
+            if (c.shadowAlpha <= 0) {
+                Vec4 b(0);
+                Vertex v00{{x0, y0}, c.color, {u0, v0, 0, 0}, b, 0};
+                Vertex v10{{x1, y0}, c.color, {u1, v0, 0, 0}, b, 0};
+                Vertex v11{{x1, y1}, c.color, {u1, v1, 0, 0}, b, 0};
+                Vertex v01{{x0, y1}, c.color, {u0, v1, 0, 0}, b, 0};
+                place(TextProgram, x0, y0, x1, y1, {v00, v10, v11, v00, v11, v01}, true);
+                return;
+            }
+            // One quad over the glyph and its shadow; the atlas positions run on past the
+            // glyph's box at the same rate, the shader keeps each to the box.
+            const float o = c.shadowOffset;
+            const float ux = (u1 - u0) / (x1 - x0), vy = (v1 - v0) / (y1 - y0);
+            const float X0 = std::min(x0, x0 + o), X1 = std::max(x1, x1 + o);
+            const float Y0 = std::min(y0, y0 + o), Y1 = std::max(y1, y1 + o);
+            const Vec4 box{std::min(u0, u1), std::min(v0, v1), std::max(u0, u1), std::max(v0, v1)};
+            auto corner = [&](float x, float y) {
+                const float u = u0 + (x - x0) * ux, v = v0 + (y - y0) * vy;
+                return Vertex{{x, y}, c.color, {u, v, u - o * ux, v - o * vy}, box, c.shadowAlpha};
+            };
+            Vertex v00 = corner(X0, Y0), v10 = corner(X1, Y0), v11 = corner(X1, Y1),
+                   v01 = corner(X0, Y1);
+            place(ShadowedTextProgram, X0, Y0, X1, Y1, {v00, v10, v11, v00, v11, v01}, true);
         });
     }
 }
@@ -503,9 +546,8 @@ void CanvasRenderer::draw(const Canvas2D& canvas, PixelRect viewport, uint32_t a
         glUseProgram(programs_[i]);
         glUniform2f(uCanvas_[i], Canvas2D::kWidth, Canvas2D::kHeight);
         if (uPixel_[i] >= 0) glUniform1f(uPixel_[i], pixel_);
+        if (uAtlas_[i] >= 0) glUniform1i(uAtlas_[i], 0);
     }
-    glUseProgram(programs_[TextProgram]);
-    glUniform1i(uAtlas_, 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, atlasTexture);
     glBindVertexArray(vao_);

@@ -42,8 +42,16 @@ class CanvasRenderer {
         float kind;
     };
     // Boxes (rectangles, discs, rings, strokes), text, polygons (triangles, quads, the star),
-    // and the flat middles of large boxes.
-    enum Program { BoxProgram, TextProgram, PolygonProgram, FlatProgram, kPrograms };
+    // the flat middles of large boxes, and text over its own drop shadow (one quad a glyph
+    // for both: the shadow costs no extra triangles and each pixel is blended once).
+    enum Program {
+        BoxProgram,
+        TextProgram,
+        PolygonProgram,
+        FlatProgram,
+        ShadowedTextProgram,
+        kPrograms
+    };
     // Boxes at least this large (canvas pixels) draw their middle flat.
     static constexpr float kSplitArea = 1600;
     // A draw: one program, one clip, its quads in recording order. A quad joins the latest
@@ -74,9 +82,9 @@ class CanvasRenderer {
 
     bool ok_ = false;
     uint32_t programs_[kPrograms] = {};
-    int uCanvas_[kPrograms] = {-1, -1, -1, -1};
-    int uPixel_[kPrograms] = {-1, -1, -1, -1};
-    int uAtlas_ = -1;
+    int uCanvas_[kPrograms] = {-1, -1, -1, -1, -1};
+    int uPixel_[kPrograms] = {-1, -1, -1, -1, -1};
+    int uAtlas_[kPrograms] = {-1, -1, -1, -1, -1};
     uint32_t vao_ = 0, vbo_ = 0;
     std::vector<Vertex> vertices_;
     std::vector<Batch> batches_;  // kept across frames for their storage

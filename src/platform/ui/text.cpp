@@ -15,15 +15,11 @@ const char* valignName(VAlign a) {
 void Text::draw(UiDrawContext& ctx, const Rect& rect) {
     if (text.empty()) return;
     const Vec4 c = ctx.fade(color);
-    if (shadow && c.w > 0) {
-        Rect s = rect;
-        s.x += ui_style::kShadowOffset;
-        s.y += ui_style::kShadowOffset;
-        Vec4 sc = ui_style::kShadow;
-        sc.w *= c.w;
-        ctx.canvas.text(s, text, fontSize, sc, alignment, verticalAlignment, bold);
-    }
-    ctx.canvas.text(rect, text, fontSize, c, alignment, verticalAlignment, bold);
+    if (shadow && c.w > 0)
+        ctx.canvas.shadowedText(rect, text, fontSize, c, ui_style::kShadow.w * c.w,
+                                ui_style::kShadowOffset, alignment, verticalAlignment, bold);
+    else
+        ctx.canvas.text(rect, text, fontSize, c, alignment, verticalAlignment, bold);
 }
 
 void Text::dumpFields(nlohmann::json& f) const {

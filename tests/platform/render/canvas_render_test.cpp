@@ -108,6 +108,42 @@ TEST_F(CanvasDrawTest, OverlapsKeepTheirRecordedOrderAcrossKinds) {
     EXPECT_GT(count({1000, 100, 100, 200}, white), 500);
 }
 
+// Text over its drop shadow, drawn as one, comes out as the shadow's text and then the text
+// drawn one after the other: the shadow on the right side, small sizes (the shadow's offset
+// reaching past the glyph's room in the atlas) without ink from the atlas's other glyphs,
+// and faded text with its shadow faded alike.
+TEST_F(CanvasDrawTest, ShadowedTextMatchesItsShadowDrawnFirst) {
+    struct Case {
+        float size;
+        Vec4 color;
+        float shadowAlpha;
+    };
+    const Case cases[] = {{11, {1, 1, 1, 1}, 0.55f},
+                          {22, {1, 0.82f, 0.2f, 1}, 0.55f},
+                          {64, {0.96f, 0.97f, 1, 0.5f}, 0.275f}};
+    const char* text = "Wij fog: 42.5";
+    Canvas2D& c = Canvas2D::current();
+    c.rect({0, 0, 1280, 720}, {0.3f, 0.4f, 0.5f, 1});
+    float y = 10;
+    for (const Case& k : cases) {
+        const float h = k.size * 1.4f;
+        c.shadowedText({10, y, 600, h}, text, k.size, k.color, k.shadowAlpha, 2);
+        c.text({652, y + 2, 600, h}, text, k.size, {0, 0, 0, k.shadowAlpha});
+        c.text({650, y, 600, h}, text, k.size, k.color);
+        y += h + 20;
+    }
+    frame();
+    int differing = 0, inked = 0;
+    for (int py = 10; py < static_cast<int>(y); ++py)
+        for (int px = 8; px < 640; ++px) {
+            const Rgb a = at(px, py), b = at(px + 640, py);
+            differing += near(a, b, 6) ? 0 : 1;
+            inked += near(a, {77, 102, 128}, 3) ? 0 : 1;
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(inked, 3000);
+}
+
 TEST_F(CanvasDrawTest, TextAndEveryIconPutInkInTheirBoxes) {
     const Rgb bg{20, 30, 50};
     Canvas2D& c = Canvas2D::current();
