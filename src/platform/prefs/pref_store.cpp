@@ -503,7 +503,8 @@ class Log {
         auto put = [&](uint8_t kind, std::string_view key, uint32_t value) {
             const EntryHeader head{kind, 0, static_cast<uint16_t>(key.size()), value};
             std::memcpy(block + e, &head, sizeof head);
-            std::memcpy(block + e + sizeof head, key.data(), key.size());
+            if (!key.empty())  // an erase-all has no key, and no pointer to copy from
+                std::memcpy(block + e + sizeof head, key.data(), key.size());
             const std::size_t end = e + padded(sizeof head + key.size());
             std::memset(block + e + sizeof head + key.size(), 0,
                         end - e - sizeof head - key.size());
