@@ -16,6 +16,7 @@
 #include <ctime>
 #include <vector>
 
+#include "offscreen_window.h"
 #include "platform/render/canvas2d.h"
 #include "platform/render/renderer.h"
 #include "platform/render/window.h"
@@ -24,11 +25,7 @@
 namespace ot {
 namespace {
 
-double processCpuMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
+using bench::processCpuMs;
 
 // A label with the interface's dark shadow two pixels down and right.
 void shadowed(Canvas2D& c, Rect r, const char* s, float size, Vec4 color, HAlign h = HAlign::Left,
@@ -79,14 +76,8 @@ void recordRideHud(int frame) {
 }
 
 void BM_RideHud(benchmark::State& state) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    WindowOptions options;
-    options.vsync = false;
-    auto window = Window::create(options);
-    if (!window) {
-        state.SkipWithError("no GL context");
-        return;
-    }
+    auto window = bench::offscreenWindow(state);
+    if (!window) return;
     Engine engine;
     Renderer renderer(engine, *window);
     int frame = 0;

@@ -18,27 +18,18 @@
 #include <vector>
 
 #include "../tests/support/demo_scene.h"
+#include "offscreen_window.h"
 #include "platform/render/renderer.h"
 #include "platform/render/window.h"
 
 namespace ot {
 namespace {
 
-double processCpuMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
+using bench::processCpuMs;
 
 void renderRoad(benchmark::State& state, bool waitForEachFrame) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    WindowOptions options;
-    options.vsync = false;
-    auto window = Window::create(options);
-    if (!window) {
-        state.SkipWithError("no GL context");
-        return;
-    }
+    auto window = bench::offscreenWindow(state);
+    if (!window) return;
     Engine engine;
     Renderer renderer(engine, *window);
     demo::SceneCounts counts;
