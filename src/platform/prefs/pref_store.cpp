@@ -22,6 +22,7 @@
 #include <limits>
 #include <map>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "platform/base/clock.h"
@@ -938,15 +939,27 @@ bool PrefStore::open(const std::string& dir) {
     return true;
 }
 
-int PrefStore::saveAll(bool eraseFirst) {
+template <class Entries> int PrefStore::writeKeys(const Entries& entries, bool eraseFirst) {
     PrefDb& db = *db_;
-    int rc = db.run(db.begin);
+    // One key alone (the best distance, most frames of a ride without the mapped file) is a
+    // statement of its own, which SQLite commits by itself just as atomically.
+    const bool single = entries.size() == 1 && !eraseFirst;
+    int rc = single ? SQLITE_OK : db.run(db.begin);
     if (rc == SQLITE_OK && eraseFirst) rc = db.run(db.eraseAll);
-    for (auto it = values_.begin(); rc == SQLITE_OK && it != values_.end(); ++it) rc = upsert(*it);
+    for (auto it = entries.begin(); rc == SQLITE_OK && it != entries.end(); ++it) {
+        if constexpr (std::is_pointer_v<typename Entries::value_type>)
+            rc = upsert(**it);
+        else
+            rc = upsert(*it);
+    }
     sqlite3_clear_bindings(db.upsert);
-    if (rc == SQLITE_OK) rc = db.run(db.commit);
+    if (rc == SQLITE_OK && !single) rc = db.run(db.commit);
     if (rc != SQLITE_OK && !sqlite3_get_autocommit(db.db)) db.run(db.rollback);
     return rc;
+}
+
+int PrefStore::saveAll(bool eraseFirst) {
+    return writeKeys(values_, eraseFirst);
 }
 
 int PrefStore::upsert(const Map::value_type& entry) {
@@ -1056,17 +1069,9 @@ bool PrefStore::commit() {
             db.erasedInLog = false;
         }
     } else {
-        // One changed key (the best distance, most frames of a ride) is a statement of its
-        // own, which SQLite commits by itself just as atomically.
-        const bool single = dirty_.size() == 1 && !eraseAllPending_;
-        rc = single ? SQLITE_OK : db.run(db.begin);
-        if (rc == SQLITE_OK && eraseAllPending_) rc = db.run(db.eraseAll);
-        for (std::size_t n = 0; rc == SQLITE_OK && n < dirty_.size(); ++n) rc = upsert(*dirty_[n]);
-        sqlite3_clear_bindings(db.upsert);
-        if (rc == SQLITE_OK && !single) rc = db.run(db.commit);
+        rc = writeKeys(dirty_, eraseAllPending_);
     }
     if (rc != SQLITE_OK) {
-        if (!sqlite3_get_autocommit(db.db)) db.run(db.rollback);
         if (!commitFailing_) {
             logError("preference store: cannot save to " + inQuotes(path_) + " (" + db.error +
                      "); retrying every frame");

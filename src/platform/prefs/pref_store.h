@@ -121,9 +121,11 @@ class PrefStore {
     using Map = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
 
     void write(std::string_view key, PrefType type, int i, float f);
-    // Writes every key to the file in one transaction, erasing what it held first when asked;
-    // returns SQLite's result code.
-    int saveAll(bool eraseFirst);
+    // Writes ENTRIES (the map's entries, or pointers to them) to the file in one transaction,
+    // erasing what it held first when asked, rolled back if a step fails; returns SQLite's
+    // result code.
+    template <class Entries> int writeKeys(const Entries& entries, bool eraseFirst);
+    int saveAll(bool eraseFirst);              // every key, as writeKeys
     int upsert(const Map::value_type& entry);  // one key, outside or inside a transaction
     void markDirty(Map::value_type& entry);
 
