@@ -1079,6 +1079,30 @@ void Renderer::drawSky(const Mat4& viewProj, Vec3 sunDir, bool hasSun, float pix
     glDepthFunc(GL_LESS);
 }
 
+namespace {
+
+// A fixed indexed mesh whose one attribute (0) is a float vector, as the sky's dome and the
+// sun's rings are: made once, bound with its own vertex array.
+template <class V>
+void uploadStaticMesh(const std::vector<V>& verts, const std::vector<uint32_t>& idx, uint32_t& vao,
+                      uint32_t& vbo, uint32_t& ibo) {
+    glGenVertexArrays(1, &vao);
+    glGenBuffers(1, &vbo);
+    glGenBuffers(1, &ibo);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(V)), verts.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)),
+                 idx.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, V::length(), GL_FLOAT, GL_FALSE, sizeof(V), nullptr);
+    glBindVertexArray(0);
+}
+
+}  // namespace
+
 void Renderer::buildSunRings() {
     // Radii in disc radii: the centre, the rim's inner and outer edge (moved half a pixel in
     // and out when drawn), then the halo, closer together where it falls fastest. Its last
@@ -1109,19 +1133,7 @@ void Renderer::buildSunRings() {
                 idx.insert(idx.end(), {i0, i2, i1, i1, i2, i3});
         }
     sunIndexCount_ = static_cast<int>(idx.size());
-    glGenVertexArrays(1, &sunVao_);
-    glGenBuffers(1, &sunVbo_);
-    glGenBuffers(1, &sunIbo_);
-    glBindVertexArray(sunVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, sunVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(Vec4)),
-                 verts.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, sunIbo_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)),
-                 idx.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(Vec4), nullptr);
-    glBindVertexArray(0);
+    uploadStaticMesh(verts, idx, sunVao_, sunVbo_, sunIbo_);
 }
 
 void Renderer::buildSkyDome() {
@@ -1157,19 +1169,7 @@ void Renderer::buildSkyDome() {
         }
     }
     skyIndexCount_ = static_cast<GLsizei>(idx.size());
-    glGenVertexArrays(1, &skyVao_);
-    glGenBuffers(1, &skyVbo_);
-    glGenBuffers(1, &skyIbo_);
-    glBindVertexArray(skyVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(dirs.size() * sizeof(Vec3)), dirs.data(),
-                 GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, skyIbo_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)),
-                 idx.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
-    glBindVertexArray(0);
+    uploadStaticMesh(dirs, idx, skyVao_, skyVbo_, skyIbo_);
 }
 
 void Renderer::drawWorldText(const Mat4& viewProj, Vec3 eye, Vec3 forward) {
