@@ -30,6 +30,14 @@ using ot::test::writeFile;
 
 namespace {
 
+// A table case's name as a test name: what is not a letter or digit becomes '_'.
+const auto caseName = [](const auto& info) {
+    std::string n = info.param.name;
+    for (char& c : n)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return n;
+};
+
 class PrefStoreFile : public ::testing::Test {
   protected:
     std::string file() const { return dir / "prefs.sqlite"; }
@@ -241,13 +249,7 @@ TEST_P(BrokenStore, IsSetAsideAndTheGameStartsAfresh) {
     EXPECT_EQ(again.getInt("Coins"), 5);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, BrokenStore, ::testing::ValuesIn(kBrokenCases),
-                         [](const auto& info) {
-                             std::string n = info.param.name;
-                             for (char& c : n)
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Files, BrokenStore, ::testing::ValuesIn(kBrokenCases), caseName);
 
 TEST_F(PrefStoreFile, SecondBreakInTheSameSecondKeepsTheFirstSetAsideFile) {
     ot::setWallClock([] { return 1700000000000.0; });
@@ -461,13 +463,7 @@ TEST_P(StoreAfterDeath, HoldsTheLastWholeFrame) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, StoreAfterDeath, ::testing::ValuesIn(kDeathCases),
-                         [](const auto& info) {
-                             std::string n = info.param.name;
-                             for (char& c : n)
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Runs, StoreAfterDeath, ::testing::ValuesIn(kDeathCases), caseName);
 
 // The writer of the kill test: each frame bumps a counter written under two keys and a float
 // derived from it, commits, then reports the frame through FD. Every 50th frame it erases
