@@ -133,7 +133,7 @@ AudioClipPtr finish(std::string name, int sampleRate, std::vector<float>& signal
     // A long clip (the music) is held packed for the session: about two thirds of its size,
     // the same samples, unpacked a chunk at a time as it streams. It is packed as it is
     // quantised, so its plain samples never exist whole.
-    if (signal.size() > static_cast<size_t>(AudioClip::kStreamSeconds * sampleRate)) {
+    if (AudioClip::isLong(signal.size(), sampleRate)) {
         clip->packed = PackedPcm::pack(signal.size(), quantise);
     } else {
         clip->samples.resize(signal.size());

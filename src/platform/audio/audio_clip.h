@@ -17,6 +17,9 @@ namespace ot {
 struct AudioClip {
     // Clips longer than this are streamed to the sound output, and held packed.
     static constexpr float kStreamSeconds = 8.0f;
+    static bool isLong(size_t frames, int sampleRate) {
+        return frames > static_cast<size_t>(kStreamSeconds * static_cast<float>(sampleRate));
+    }
 
     std::string name;
     int sampleRate = 44100;        // samples per second, usually 44100

@@ -229,8 +229,7 @@ void AudioDevice::releaseSlot(Slot& slot) {
 }
 
 bool AudioDevice::streams(const AudioClip* clip) {
-    return !clip->packed.empty() ||
-           clip->samples.size() > static_cast<size_t>(kStreamSeconds * clip->sampleRate);
+    return !clip->packed.empty() || AudioClip::isLong(clip->samples.size(), clip->sampleRate);
 }
 
 void AudioDevice::startStream(Slot& slot, float seconds) {

@@ -18,11 +18,12 @@
 //   even that fails every call is a silent no-op.
 // - Steady state allocates nothing: voice slots, the source pool and the clip buffers
 //   are only grown when a frame brings more voices or a new clip than ever before.
-// - Clips longer than kStreamSeconds (the music) are streamed from the game's own samples
-//   through a short queue of small buffers, topped up at each sync, instead of being copied
-//   whole into OpenAL: a piece of music would otherwise sit in memory twice. A voice that
-//   runs dry (the game stalled for longer than the queue lasts) restarts at the game's
-//   position on the next sync. A packed clip is unpacked a chunk at a time as it is queued.
+// - Clips longer than AudioClip::kStreamSeconds (the music) are streamed from the game's
+//   own samples through a short queue of small buffers, topped up at each sync, instead of
+//   being copied whole into OpenAL: a piece of music would otherwise sit in memory twice. A
+//   voice that runs dry (the game stalled for longer than the queue lasts) restarts at the
+//   game's position on the next sync. A packed clip is unpacked a chunk at a time as it is
+//   queued.
 #pragma once
 
 #include <cstdint>
@@ -108,7 +109,6 @@ class AudioDevice {
     static constexpr float kResyncSeconds = 0.1f;  // drift allowed before seeking
     static constexpr float kReferenceDistance = 8.0f;
     static constexpr float kMaxDistance = 400.0f;
-    static constexpr float kStreamSeconds = AudioClip::kStreamSeconds;  // longer ones stream
     static constexpr int kStreamBuffers = 8;              // queued per streamed voice ...
     static constexpr float kStreamChunkSeconds = 0.125f;  // ... each this long: a second ahead
 
@@ -124,8 +124,8 @@ class AudioDevice {
         float gain = -1.0f, pitch = -1.0f;
         int looping = -1, relative = -1;
         glm::vec3 position{0.0f};
-        // Streaming (see kStreamSeconds): the queue is a ring over the slot's buffers, each
-        // holding the samples from chunkStart for chunkLength.
+        // Streaming (see AudioClip::kStreamSeconds): the queue is a ring over the slot's buffers,
+        // each holding the samples from chunkStart for chunkLength.
         bool streamed = false;
         unsigned streamBuffer[kStreamBuffers] = {};  // ALuint, made on first use
         size_t chunkStart[kStreamBuffers] = {}, chunkLength[kStreamBuffers] = {};
