@@ -191,7 +191,7 @@ void PackedPcm::appendBlock(const int16_t* x, size_t n, std::vector<uint8_t>& sc
 }
 
 void PackedPcm::unpackBlock(size_t block, int16_t* out) const {
-    const size_t n = std::min(kBlock, count_ - block * kBlock);
+    const size_t n = blockLength(block);
     BitReader r(blocks_[block].data());
     const int order = static_cast<int>(r.get(2));
     for (int i = 0; i < order && static_cast<size_t>(i) < n; ++i)
@@ -213,9 +213,9 @@ void PackedPcm::read(size_t first, size_t count, int16_t* out) const {
     assert(first + count <= count_);
     int16_t block[kBlock];
     while (count > 0) {
-        const size_t b = first / kBlock, offset = first % kBlock;
-        const size_t n = std::min(count, std::min(kBlock, count_ - b * kBlock) - offset);
-        if (offset == 0 && n == std::min(kBlock, count_ - b * kBlock)) {
+        const size_t b = first / kBlock, offset = first % kBlock, length = blockLength(b);
+        const size_t n = std::min(count, length - offset);
+        if (offset == 0 && n == length) {
             unpackBlock(b, out);  // a whole block: straight into place
         } else {
             unpackBlock(b, block);

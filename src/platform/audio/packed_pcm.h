@@ -50,6 +50,7 @@ class PackedPcm {
   private:
     void appendBlock(const int16_t* x, size_t n, std::vector<uint8_t>& scratch);
     void unpackBlock(size_t block, int16_t* out) const;  // all of that block's samples
+    size_t blockLength(size_t block) const { return std::min(kBlock, count_ - block * kBlock); }
 
     size_t count_ = 0;
     // Each block on its own, at its exact size: packing never holds a growing copy of them all.
