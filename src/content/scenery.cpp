@@ -173,7 +173,7 @@ MeshPtr groundMesh(const RoadStyle& style, int variant) {
     return b.build(pieceName(style, variant) + " ground");
 }
 
-MeshPtr asphaltMesh(const RoadStyle& style) {
+MeshPtr asphaltMesh(const RoadStyle& style, bool far) {
     const Palette& pal = palette(style.landscape);
     const float half = halfCarriageway(style), edge = edgeX(style);
     MeshBuilder b;
@@ -194,7 +194,7 @@ MeshPtr asphaltMesh(const RoadStyle& style) {
     constexpr float kLength = 100, kDepth = 0.08f;
     // Under the city's lamps the strips are cut into short lengths (no edge over 5.5 units),
     // which street lamps and road works' lamps light per vertex instead of at each pixel.
-    const int rows = style.landscape == Landscape::City ? 21 : 1;
+    const int rows = style.landscape == Landscape::City && !far ? 21 : 1;
     for (size_t i = 0; i + 1 < stops.size(); ++i) {
         const float x0 = stops[i].first, x1 = stops[i + 1].first;
         for (int k = 0; k < rows; ++k) {
@@ -209,7 +209,7 @@ MeshPtr asphaltMesh(const RoadStyle& style) {
         b.quad({x, 0, 0}, {x, 0, kLength}, {x, -kDepth, kLength}, {x, -kDepth, 0}, Vec3(side, 0, 0),
                hex(pal.shoulder));
     }
-    return b.build(std::string(style.prefix) + " asphalt");
+    return b.build(std::string(style.prefix) + (far ? " asphalt far" : " asphalt"));
 }
 
 MeshPtr markingsMesh(const RoadStyle& style) {
