@@ -25,6 +25,8 @@ constexpr float kTriggerDepth = 2;
 // Barrier posts are left out further than this: under a pixel wide there, and hundreds of
 // them.
 constexpr float kPostsDistance = 150;
+// The city's railing posts are half as thick: under half a pixel from here on.
+constexpr float kThinPostsDistance = 80;
 // From here on (to a slab's centre) a slab is drawn whole: it starts 50 ahead or further,
 // where its rows are under half a pixel tall.
 constexpr float kFarSlab = 100;
@@ -115,7 +117,8 @@ SceneObject& buildRoadPiece(Engine& e, const RoadStyle& style, int variant, bool
             std::string(style.prefix) + (side < 0 ? "/barrier-left-posts" : "/barrier-right-posts"),
             [&] { return barrierMesh(style, side, true); },
             {side * (edge + kEdgeThickness / 2), 0, 0});
-        posts.detailDistance = kPostsDistance;
+        posts.detailDistance =
+            style.landscape == Landscape::City ? kThinPostsDistance : kPostsDistance;
         if (twin) continue;
         SceneObject& o = barrier.sceneObject();
         o.setTag("Road");

@@ -126,19 +126,21 @@ void mesa(MeshBuilder& b, Random& r, Vec3 p, float radius, float height) {
     b.extrude(cap, ExtrudeAxis::Y, height, height * 1.22f, shade(rockFace, 0.9f), top);
 }
 
+// Hills and mountains have no caps: their feet lie on the ground, their tiers meet face to
+// face, and their tops are far above the eye.
 void hill(MeshBuilder& b, Vec3 p, float radius, float height, Vec4 color, Vec4 cap) {
     b.frustum(p + Vec3(0, height * 0.35f, 0), vec3::up, radius, radius * 0.55f, height * 0.7f, 9,
-              color, color);
+              color, color, MeshBuilder::kNoCaps);
     b.frustum(p + Vec3(0, height * 0.85f, 0), vec3::up, radius * 0.55f, radius * 0.12f,
-              height * 0.3f, 9, cap, cap);
+              height * 0.3f, 9, cap, cap, MeshBuilder::kNoCaps);
 }
 
 void mountain(MeshBuilder& b, Vec3 p, float radius, float height) {
     const Vec4 rockFace = hex(0x7b8797), snow = hex(0xf2f6fa);
     b.frustum(p + Vec3(0, height * 0.3f, 0), vec3::up, radius, radius * 0.45f, height * 0.6f, 8,
-              rockFace, rockFace);
+              rockFace, rockFace, MeshBuilder::kNoCaps);
     b.frustum(p + Vec3(0, height * 0.8f, 0), vec3::up, radius * 0.45f, 0, height * 0.4f, 8, snow,
-              snow);
+              snow, MeshBuilder::kNoCaps);
 }
 
 // Both sides' x for a distance `d` out from the barrier.
@@ -249,6 +251,9 @@ MeshPtr barrierMesh(const RoadStyle& style, float side, bool posts) {
     // Posts stand on the ground and are only ever seen from the road: no bottom, no back.
     constexpr unsigned kPost =
         MeshBuilder::kAllFaces & ~MeshBuilder::kBottom & ~MeshBuilder::kRight;
+    // Rails and kerbs run the piece's length, end to end with the next piece's: only their
+    // tops and road faces are seen.
+    constexpr unsigned kRail = MeshBuilder::kTop | MeshBuilder::kLeft;
     const float L = kPieceLength, mid = L / 2;
     switch (style.landscape) {
     case Landscape::Highway: {
@@ -258,14 +263,14 @@ MeshPtr barrierMesh(const RoadStyle& style, float side, bool posts) {
                 b.box({0, 0.42f, z}, {0.14f, 0.84f, 0.14f}, BoxColors(post), kPost);
             break;
         }
-        b.box({0, 0.64f, mid}, {0.12f, 0.32f, L}, BoxColors(steel, hex(0xe2e6ea), steel));
-        b.box({0, 0.3f, mid}, {0.1f, 0.08f, L}, BoxColors(steel));
+        b.box({0, 0.64f, mid}, {0.12f, 0.32f, L}, BoxColors(steel, hex(0xe2e6ea), steel), kRail);
+        b.box({0, 0.3f, mid}, {0.1f, 0.08f, L}, BoxColors(steel), kRail);
         break;
     }
     case Landscape::Desert: {
         const Vec4 kerb = hex(0xcbbd9f), white = hex(0xf4f1ea), amber = hex(0xff8a1c);
         if (!posts) {
-            b.box({0, 0.22f, mid}, {0.5f, 0.44f, L}, BoxColors(kerb, hex(0xdccfb3), kerb));
+            b.box({0, 0.22f, mid}, {0.5f, 0.44f, L}, BoxColors(kerb, hex(0xdccfb3), kerb), kRail);
             break;
         }
         for (float z = 10; z < L; z += 25) {
@@ -282,9 +287,9 @@ MeshPtr barrierMesh(const RoadStyle& style, float side, bool posts) {
                 b.box({0, 0.6f, z}, {0.06f, 1.0f, 0.06f}, BoxColors(rail), kPost);
             break;
         }
-        b.box({0, 0.1f, mid}, {0.5f, 0.2f, L}, BoxColors(kerb, hex(0x9a9da3), kerb));
-        b.box({0, 1.08f, mid}, {0.07f, 0.07f, L}, BoxColors(rail));
-        b.box({0, 0.62f, mid}, {0.05f, 0.05f, L}, BoxColors(rail));
+        b.box({0, 0.1f, mid}, {0.5f, 0.2f, L}, BoxColors(kerb, hex(0x9a9da3), kerb), kRail);
+        b.box({0, 1.08f, mid}, {0.07f, 0.07f, L}, BoxColors(rail), kRail);
+        b.box({0, 0.62f, mid}, {0.05f, 0.05f, L}, BoxColors(rail), kRail);
         break;
     }
     case Landscape::Forest: {
