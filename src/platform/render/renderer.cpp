@@ -782,16 +782,19 @@ void Renderer::warmUp(int fogMode) {
     setOpaqueDrawState(GL_LESS);
     glBindVertexArray(g->vao);
     const Mat4 identity(1.0f);
-    for (int i = 0; i < 2 * kMaxLightsPerObject + 1; ++i) {
-        const bool perPixel = i > kMaxLightsPerObject;
-        int index = programIndex(perPixel ? i - kMaxLightsPerObject : i, fogMode, perPixel);
-        if (!meshProgram(index)) continue;
-        glUseProgram(meshProgram_[index]);
-        glUniformMatrix4fv(mu_[index].viewProj, 1, GL_FALSE, glm::value_ptr(identity));
-        glUniformMatrix4fv(mu_[index].model, 1, GL_FALSE, glm::value_ptr(identity));
-        glDrawElements(GL_TRIANGLES, 3, g->indexType, nullptr);
-        programFrame_[index] = 0;
-    }
+    // This fog law, and none for what lies before the fog (see addDrawItem).
+    const int fogs[] = {fogMode, 0};
+    for (int f = 0; f < (fogMode ? 2 : 1); ++f)
+        for (int i = 0; i < 2 * kMaxLightsPerObject + 1; ++i) {
+            const bool perPixel = i > kMaxLightsPerObject;
+            int index = programIndex(perPixel ? i - kMaxLightsPerObject : i, fogs[f], perPixel);
+            if (!meshProgram(index)) continue;
+            glUseProgram(meshProgram_[index]);
+            glUniformMatrix4fv(mu_[index].viewProj, 1, GL_FALSE, glm::value_ptr(identity));
+            glUniformMatrix4fv(mu_[index].model, 1, GL_FALSE, glm::value_ptr(identity));
+            glDrawElements(GL_TRIANGLES, 3, g->indexType, nullptr);
+            programFrame_[index] = 0;
+        }
     glBindVertexArray(0);
 }
 
@@ -990,8 +993,13 @@ void Renderer::addDrawItem(const MeshRenderer& r, GpuMesh& g, const MeshCluster&
         item.lightCount = std::min(item.lightCount + 1, kMaxLightsPerObject);
     }
     // Lit, the small triangles take their point lights per vertex, the large ones per pixel
-    // (a stretched model counts as large throughout).
-    const int fog = fogModeIndex(rs.fogMode);
+    // (a stretched model counts as large throughout). What lies wholly before the fog shows
+    // (the bike, the road under it, the cars alongside) takes a program without it: its
+    // pixels skip the fog's interpolation and mix.
+    int fog = fogModeIndex(rs.fogMode);
+    const float farthestDepth = glm::dot(wb.center - frameState_.eye, frameState_.forward) +
+                                glm::dot(wb.extents, glm::abs(frameState_.forward));
+    if (fog != 0 && fogFactor(rs, farthestDepth) < 1.0f / 512) fog = 0;
     const float stretch = std::max({glm::dot(Vec3(model[0]), Vec3(model[0])),
                                     glm::dot(Vec3(model[1]), Vec3(model[1])),
                                     glm::dot(Vec3(model[2]), Vec3(model[2]))});

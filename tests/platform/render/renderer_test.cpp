@@ -248,6 +248,26 @@ TEST_F(RendererTest, FogTurnsFarObjectsTowardTheFogColour) {
     EXPECT_EQ(renderer->stats().drawn, 0);
 }
 
+// A floor from under the camera into the fog: its near end shows its own colour, its far
+// end the fog's, though the floor's nearest point lies before the fog begins.
+TEST_F(RendererTest, FogCoversTheFarEndOfWhatBeginsBeforeIt) {
+    const Vec3 fog(0.7f, 0.7f, 0.75f), red(0.8f, 0.05f, 0.05f);
+    plainSky({0.2f, 0.4f, 0.8f});
+    RenderSettings& s = renderSettings();
+    s.fogMode = FogMode::Linear;
+    s.fogStart = 20;
+    s.fogEnd = 60;
+    s.fogColor = fog;
+    s.fogSunScatter = 0;
+    addCamera({0, 1, 0});
+    MeshRenderer& floor = addBox({0, -0.5f, 40}, {40, 1, 80}, Vec4(red, 1));
+    floor.lightingScale = 0;
+    floor.emissive = Vec4(red, 1);
+    frame();
+    EXPECT_TRUE(near(at(640, 700), encoded(red), 3));  // a few units ahead
+    EXPECT_TRUE(near(at(640, 369), encoded(fog), 3));  // near its end: 70 units off
+}
+
 TEST_F(RendererTest, CullsWhatTheCameraCannotSee) {
     plainSky({0.2f, 0.4f, 0.8f});
     addCamera();
