@@ -108,7 +108,7 @@ flat out vec3 vNormal;
 void main() {
     vec4 world = uModel * vec4(aPos, 1.0);
     vec3 n = normalize(uNormalMat * aNormal);
-    vec4 albedo = aColor * uTint;
+    vec4 albedo = vec4(aColor.rgb * aColor.rgb, aColor.a) * uTint;  // stored gamma 2
     vec3 light = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5) +
                  uSunColor * max(dot(n, -uSunDir), 0.0);
     vec3 toVertex = world.xyz - uCamPos;
@@ -337,6 +337,38 @@ int fogModeIndex(FogMode m) {
 
 std::atomic<uint32_t> g_nextGpuId{1};
 
+// A vertex as the GPU holds it, half the size of Vertex: llvmpipe fetches every vertex of a
+// draw through memory. The normal as signed 10-bit parts (flat faces need no more); the
+// colour as bytes, gamma 2 encoded so that dark colours keep their steps (the shader
+// squares it back), alpha as it stands.
+struct GpuVertex {
+    Vec3 position;
+    uint32_t normal;
+    uint8_t color[4];
+};
+
+uint32_t packSigned10(float v) {
+    const int q = static_cast<int>(std::lround(std::clamp(v, -1.0f, 1.0f) * 511.0f));
+    return static_cast<uint32_t>(q) & 0x3ffu;
+}
+
+uint8_t packUnit8(float v) {
+    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+GpuVertex packVertex(const Vertex& v) {
+    GpuVertex g;
+    g.position = v.position;
+    g.normal =
+        packSigned10(v.normal.x) | packSigned10(v.normal.y) << 10 | packSigned10(v.normal.z) << 20;
+    const Vec4 c = glm::clamp(v.color, Vec4(0), Vec4(1));
+    g.color[0] = packUnit8(std::sqrt(c.x));
+    g.color[1] = packUnit8(std::sqrt(c.y));
+    g.color[2] = packUnit8(std::sqrt(c.z));
+    g.color[3] = packUnit8(c.w);
+    return g;
+}
+
 }  // namespace
 
 // A stretch of a large mesh's triangles (its index buffer is sorted by stretch).
@@ -353,6 +385,8 @@ struct Renderer::GpuMesh {
     uint32_t id = 0;
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei indexCount = 0;
+    GLenum indexType = GL_UNSIGNED_INT;  // 16-bit where the vertices allow
+    uint32_t indexSize = 4;
     const Mesh* raw = nullptr;
     std::weak_ptr<const Mesh> owner;
     std::vector<MeshCluster> clusters;  // one for a mesh of ordinary size
@@ -426,8 +460,7 @@ Renderer::Renderer(Engine& engine, Window& window) : engine_(engine), window_(wi
     depthLess_ = GL_LESS;
     depthLessEqual_ = GL_LEQUAL;
     // In GL 4.1 and GLES 3.0, and in every Mesa driver; without it the buffers are cleared.
-    depthRangef_ =
-        reinterpret_cast<PFNGLDEPTHRANGEFPROC>(SDL_GL_GetProcAddress("glDepthRangef"));
+    depthRangef_ = reinterpret_cast<PFNGLDEPTHRANGEFPROC>(SDL_GL_GetProcAddress("glDepthRangef"));
     engine_.addSystem(this);
     window_.setFramesPaced(true);
 }
@@ -594,20 +627,33 @@ Renderer::GpuMesh* Renderer::gpuMeshFor(const MeshPtr& mesh) {
     glGenBuffers(1, &g->ibo);
     glBindVertexArray(g->vao);
     glBindBuffer(GL_ARRAY_BUFFER, g->vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->vertices.size() * sizeof(Vertex)),
-                 mesh->vertices.data(), GL_STATIC_DRAW);
+    std::vector<GpuVertex> packed(mesh->vertices.size());
+    std::transform(mesh->vertices.begin(), mesh->vertices.end(), packed.begin(), packVertex);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(packed.size() * sizeof(GpuVertex)),
+                 packed.data(), GL_STATIC_DRAW);
     std::vector<uint32_t> indices = clusterMesh(*mesh, g->clusters);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g->ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
-                 GL_STATIC_DRAW);
-    const GLsizei stride = sizeof(Vertex);
+    if (mesh->vertices.size() <= 0xffff) {
+        std::vector<uint16_t> shortIndices(indices.begin(), indices.end());
+        g->indexType = GL_UNSIGNED_SHORT;
+        g->indexSize = 2;
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(shortIndices.size() * sizeof(uint16_t)),
+                     shortIndices.data(), GL_STATIC_DRAW);
+    } else {
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+                     GL_STATIC_DRAW);
+    }
+    const GLsizei stride = sizeof(GpuVertex);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(Vertex, position));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(GpuVertex, position));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(Vertex, normal));
+    glVertexAttribPointer(1, 4, GL_INT_2_10_10_10_REV, GL_TRUE, stride,
+                          (void*)offsetof(GpuVertex, normal));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(Vertex, color));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          (void*)offsetof(GpuVertex, color));
     glBindVertexArray(0);
     mesh->gpuId = g->id;
     GpuMesh* raw = g.get();
@@ -656,7 +702,7 @@ void Renderer::render() {
     const bool fills = drawsScene && depthRangef_ && window_.softwareRasterizer() && vp.x == 0 &&
                        vp.y == 0 && vp.w == window_.drawableWidth() &&
                        vp.h == window_.drawableHeight();
-    const bool kept = fills && !warmed && keptFrame_ + 1 == renderCount_ &&
+    const bool kept = fills && !warmed && keptFrame_ != 0 && keptFrame_ + 1 == renderCount_ &&
                       keptWidth_ == vp.w && keptHeight_ == vp.h;
     depthSplit_ = fills;
     farHalf_ = kept && !farHalf_;
@@ -736,16 +782,19 @@ void Renderer::warmUp(int fogMode) {
     setOpaqueDrawState(GL_LESS);
     glBindVertexArray(g->vao);
     const Mat4 identity(1.0f);
-    for (int i = 0; i < 2 * kMaxLightsPerObject + 1; ++i) {
-        const bool perPixel = i > kMaxLightsPerObject;
-        int index = programIndex(perPixel ? i - kMaxLightsPerObject : i, fogMode, perPixel);
-        if (!meshProgram(index)) continue;
-        glUseProgram(meshProgram_[index]);
-        glUniformMatrix4fv(mu_[index].viewProj, 1, GL_FALSE, glm::value_ptr(identity));
-        glUniformMatrix4fv(mu_[index].model, 1, GL_FALSE, glm::value_ptr(identity));
-        glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr);
-        programFrame_[index] = 0;
-    }
+    // This fog law, and none for what lies before the fog (see addDrawItem).
+    const int fogs[] = {fogMode, 0};
+    for (int f = 0; f < (fogMode ? 2 : 1); ++f)
+        for (int i = 0; i < 2 * kMaxLightsPerObject + 1; ++i) {
+            const bool perPixel = i > kMaxLightsPerObject;
+            int index = programIndex(perPixel ? i - kMaxLightsPerObject : i, fogs[f], perPixel);
+            if (!meshProgram(index)) continue;
+            glUseProgram(meshProgram_[index]);
+            glUniformMatrix4fv(mu_[index].viewProj, 1, GL_FALSE, glm::value_ptr(identity));
+            glUniformMatrix4fv(mu_[index].model, 1, GL_FALSE, glm::value_ptr(identity));
+            glDrawElements(GL_TRIANGLES, 3, g->indexType, nullptr);
+            programFrame_[index] = 0;
+        }
     glBindVertexArray(0);
 }
 
@@ -787,6 +836,8 @@ void Renderer::drawScene(Camera& camera) {
         pointLights_.resize(kMaxPointLights);
     }
     stats_.pointLights = static_cast<int>(pointLights_.size());
+
+    frameState_ = {viewProj, eye, forward, sunDir, sunColor, hasSun};
 
     // What to draw: visible, not wholly fogged, a mesh on the GPU.
     opaque_.clear();
@@ -866,8 +917,6 @@ void Renderer::drawScene(Camera& camera) {
               [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
     stats_.drawn = static_cast<int>(opaque_.size() + blended_.size());
 
-    frameState_ = {viewProj, eye, forward, sunDir, sunColor, hasSun};
-
     if (depthSplit_) depthRangef_(farHalf_ ? 1.0f : 0.0f, farHalf_ ? 0.51f : 0.49f);
     depthLess_ = farHalf_ ? GL_GREATER : GL_LESS;
     depthLessEqual_ = farHalf_ ? GL_GEQUAL : GL_LEQUAL;
@@ -944,8 +993,13 @@ void Renderer::addDrawItem(const MeshRenderer& r, GpuMesh& g, const MeshCluster&
         item.lightCount = std::min(item.lightCount + 1, kMaxLightsPerObject);
     }
     // Lit, the small triangles take their point lights per vertex, the large ones per pixel
-    // (a stretched model counts as large throughout).
-    const int fog = fogModeIndex(rs.fogMode);
+    // (a stretched model counts as large throughout). What lies wholly before the fog shows
+    // (the bike, the road under it, the cars alongside) takes a program without it: its
+    // pixels skip the fog's interpolation and mix.
+    int fog = fogModeIndex(rs.fogMode);
+    const float farthestDepth = glm::dot(wb.center - frameState_.eye, frameState_.forward) +
+                                glm::dot(wb.extents, glm::abs(frameState_.forward));
+    if (fog != 0 && fogFactor(rs, farthestDepth) < 1.0f / 512) fog = 0;
     const float stretch = std::max({glm::dot(Vec3(model[0]), Vec3(model[0])),
                                     glm::dot(Vec3(model[1]), Vec3(model[1])),
                                     glm::dot(Vec3(model[2]), Vec3(model[2]))});
@@ -1045,8 +1099,9 @@ void Renderer::drawItems(const std::vector<DrawItem>& items) {
             glUniform4fv(u.lightPos, it.lightCount, glm::value_ptr(it.lightPos[0]));
             glUniform3fv(u.lightColor, it.lightCount, glm::value_ptr(it.lightColor[0]));
         }
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(it.indexCount), GL_UNSIGNED_INT,
-                       reinterpret_cast<const void*>(static_cast<uintptr_t>(it.firstIndex) * 4));
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(it.indexCount), it.mesh->indexType,
+                       reinterpret_cast<const void*>(static_cast<uintptr_t>(it.firstIndex) *
+                                                     it.mesh->indexSize));
     }
 }
 
