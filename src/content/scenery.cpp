@@ -439,9 +439,9 @@ void highway(PieceContext& p) {
             // farmhouse and a red barn on the right.
             for (float side : {-1.0f, 1.0f}) {
                 const float x = sideX(s, side, 7);
-                // The rails run the piece's whole length: their ends are never seen.
-                const unsigned rail =
-                    roadsideFaces(side) & ~MeshBuilder::kFront & ~MeshBuilder::kBack;
+                // The rails run the piece's whole length; the far end faces away from the
+                // rider, who does see the near one (the piece before has no fence).
+                const unsigned rail = roadsideFaces(side) & ~MeshBuilder::kFront;
                 b.box({x, 0.95f, kPieceLength / 2}, {0.08f, 0.12f, kPieceLength},
                       BoxColors(kFenceWood), rail);
                 b.box({x, 0.55f, kPieceLength / 2}, {0.08f, 0.12f, kPieceLength},
