@@ -73,10 +73,13 @@ void addMesh(SceneObject& o, MeshPtr mesh, Vec4 emissive = {0, 0, 0, 0}) {
 MeshPtr handlebarMesh() {
     static const MeshPtr mesh = [] {
         MeshBuilder b;
-        b.cylinder({0, 0, 0}, vec3::right, 0.018f, 0.62f, 10, kBarMetal);  // the bar
-        b.box({0, -0.03f, 0.0f}, {0.09f, 0.05f, 0.05f}, kBlack);           // clamp
+        // The bar's ends lie within the grips, the grips' outer ends within the bar ends.
+        b.cylinder({0, 0, 0}, vec3::right, 0.018f, 0.62f, 10, kBarMetal, kBarMetal,
+                   MeshBuilder::kNoCaps);                         // the bar
+        b.box({0, -0.03f, 0.0f}, {0.09f, 0.05f, 0.05f}, kBlack);  // clamp
         for (float side : {-1.0f, 1.0f}) {
-            b.cylinder({side * 0.3f, 0, 0}, vec3::right, 0.027f, 0.13f, 10, kRubber);   // grip
+            b.cylinder({side * 0.3f, 0, 0}, vec3::right, 0.027f, 0.13f, 10, kRubber, kRubber,
+                       side > 0 ? MeshBuilder::kStartCap : MeshBuilder::kEndCap);       // grip
             b.cylinder({side * 0.37f, 0, 0}, vec3::right, 0.03f, 0.015f, 10, kChrome);  // bar end
             b.box({side * 0.2f, 0.012f, 0.05f}, {0.11f, 0.012f, 0.025f}, kChrome);      // lever
             b.box({side * 0.2f, 0.04f, -0.02f}, {0.05f, 0.03f, 0.04f}, kBlack);         // switch
@@ -98,18 +101,16 @@ MeshPtr forkMesh(Vec3 top) {
     return b.build("fork");
 }
 
+// From the seat the wheel's sides are edge-on (turned away); a crash rolls the view over
+// onto the right, so only the right side ever shows. Whatever lies within the tyre does not.
 MeshPtr wheelMesh() {
     static const MeshPtr mesh = [] {
         MeshBuilder b;
-        b.cylinder({0, 0, 0}, vec3::right, kWheelRadius, 0.11f, 24, kRubber, kRubber);  // tyre
-        b.cylinder({0, 0, 0}, vec3::right, kWheelRadius * 0.74f, 0.115f, 24, kChrome);  // rim
-        b.cylinder({0, 0, 0}, vec3::right, 0.05f, 0.14f, 10, kBarMetal);                // hub
-        // Spokes, so the spin shows.
-        for (int i = 0; i < 3; ++i) {
-            b.push(rotateEuler({i * 60.0f, 0, 0}));
-            b.box({0, 0, 0}, {0.02f, kWheelRadius * 1.45f, 0.03f}, kBlack);
-            b.pop();
-        }
+        constexpr unsigned kRight = MeshBuilder::kEndCap;
+        b.cylinder({0, 0, 0}, vec3::right, kWheelRadius, 0.11f, 24, kRubber, kRubber, kRight);
+        b.cylinder({0, 0, 0}, vec3::right, kWheelRadius * 0.74f, 0.115f, 24, kChrome, kChrome,
+                   kRight);                                                                  // rim
+        b.cylinder({0, 0, 0}, vec3::right, 0.05f, 0.14f, 10, kBarMetal, kBarMetal, kRight);  // hub
         return b.build("front_wheel");
     }();
     return mesh;
@@ -119,8 +120,11 @@ MeshPtr wheelMesh() {
 MeshPtr dialMesh() {
     static const MeshPtr mesh = [] {
         MeshBuilder b;
-        b.cylinder({0, 0, 0.008f}, vec3::forward, kDialRadius + 0.008f, 0.02f, 24, kDialRim);
-        b.cylinder({0, 0, -0.003f}, vec3::forward, kDialRadius, 0.002f, 24, kDialFace);
+        // The rim's back is turned away from the rider; the face's back lies on the rim.
+        b.cylinder({0, 0, 0.008f}, vec3::forward, kDialRadius + 0.008f, 0.02f, 24, kDialRim,
+                   kDialRim, MeshBuilder::kStartCap);
+        b.cylinder({0, 0, -0.003f}, vec3::forward, kDialRadius, 0.002f, 24, kDialFace, kDialFace,
+                   MeshBuilder::kStartCap);
         for (int i = 0; i <= kDialTicks; ++i) {
             // Tick i of the sweep, clockwise from the lower left as the rider sees it.
             float a = (-135.0f + kDialSweep * i / kDialTicks) * kDeg2Rad;
@@ -130,7 +134,8 @@ MeshPtr dialMesh() {
             Vec3 at = dir * (kDialRadius - 0.006f - len * 0.5f) + Vec3(0, 0, -0.005f);
             b.push(translate(at) * rotateEuler({0, 0, -a * kRad2Deg}));
             b.box({0, 0, 0}, {major ? 0.004f : 0.0025f, len, 0.002f},
-                  i >= kDialTicks - 2 ? kRedline : kTick);
+                  i >= kDialTicks - 2 ? kRedline : kTick,
+                  MeshBuilder::kAllFaces & ~MeshBuilder::kFront);  // its back lies on the face
             b.pop();
         }
         return b.build("speedometer");

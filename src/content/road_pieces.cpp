@@ -25,6 +25,11 @@ constexpr float kTriggerDepth = 2;
 // Barrier posts are left out further than this: under a pixel wide there, and hundreds of
 // them.
 constexpr float kPostsDistance = 150;
+// The city's railing posts are half as thick: under half a pixel from here on.
+constexpr float kThinPostsDistance = 80;
+// From here on (to a slab's centre) a slab is drawn whole: it starts 50 ahead or further,
+// where its rows are under half a pixel tall.
+constexpr float kFarSlab = 100;
 
 const RoadStyle kStyles[] = {
     {Landscape::Highway, "Highway", 4, 0, 2.0f, 10, 10},
@@ -87,9 +92,17 @@ SceneObject& buildRoadPiece(Engine& e, const RoadStyle& style, int variant, bool
     if (!ground) ground = groundMesh(style, variant);
     root.addComponent<MeshRenderer>().mesh = ground;
 
-    for (int i = 0; i < static_cast<int>(kPieceLength / kSlab); ++i)
-        piece.addMesh("Asphalt" + std::to_string(i), std::string(style.prefix) + "/asphalt",
-                      [&] { return asphaltMesh(style); }, {0, 0, kSlab * static_cast<float>(i)});
+    // Slabs cut into rows for the lamps are drawn whole from afar.
+    static std::map<std::string, MeshPtr> farSlabs;
+    MeshPtr& farSlab = farSlabs[std::string(style.prefix)];
+    if (!farSlab && style.landscape == Landscape::City) farSlab = asphaltMesh(style, true);
+    for (int i = 0; i < static_cast<int>(kPieceLength / kSlab); ++i) {
+        MeshRenderer& slab = piece.addMesh(
+            "Asphalt" + std::to_string(i), std::string(style.prefix) + "/asphalt",
+            [&] { return asphaltMesh(style); }, {0, 0, kSlab * static_cast<float>(i)});
+        slab.lodMesh = farSlab;
+        slab.lodDistance = farSlab ? kFarSlab : 0;
+    }
     piece.addMesh("Markings", std::string(style.prefix) + "/markings",
                   [&] { return markingsMesh(style); });
 
@@ -104,7 +117,8 @@ SceneObject& buildRoadPiece(Engine& e, const RoadStyle& style, int variant, bool
             std::string(style.prefix) + (side < 0 ? "/barrier-left-posts" : "/barrier-right-posts"),
             [&] { return barrierMesh(style, side, true); },
             {side * (edge + kEdgeThickness / 2), 0, 0});
-        posts.detailDistance = kPostsDistance;
+        posts.detailDistance =
+            style.landscape == Landscape::City ? kThinPostsDistance : kPostsDistance;
         if (twin) continue;
         SceneObject& o = barrier.sceneObject();
         o.setTag("Road");

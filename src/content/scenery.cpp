@@ -56,28 +56,35 @@ bool chance(Random& r, float p) {
 // pixel or so off at the distance they are drawn from.
 
 void broadleafTree(MeshBuilder& b, Vec3 p, float s, Vec4 leaf, bool far) {
-    b.cylinder(p + Vec3(0, 1.2f * s, 0), vec3::up, 0.22f * s, 2.4f * s, far ? 3 : 6, hex(0x5a3d24));
+    const Vec4 bark = hex(0x5a3d24);
+    b.cylinder(p + Vec3(0, 1.2f * s, 0), vec3::up, 0.22f * s, 2.4f * s, far ? 3 : 6, bark, bark,
+               MeshBuilder::kNoCaps);
     b.sphere(p + Vec3(0, 3.4f * s, 0), 1.9f * s, far ? 5 : 7, far ? 3 : 4, leaf);
     b.sphere(p + Vec3(0.6f * s, 4.5f * s, 0.3f * s), 1.3f * s, far ? 5 : 6, 3, shade(leaf, 1.12f));
 }
 
 void poplar(MeshBuilder& b, Vec3 p, float s, Vec4 leaf, bool far) {
-    b.cylinder(p + Vec3(0, 0.8f * s, 0), vec3::up, 0.18f * s, 1.6f * s, far ? 3 : 5, hex(0x5a3d24));
+    const Vec4 bark = hex(0x5a3d24);
+    b.cylinder(p + Vec3(0, 0.8f * s, 0), vec3::up, 0.18f * s, 1.6f * s, far ? 3 : 5, bark, bark,
+               MeshBuilder::kNoCaps);
     // From afar the narrow top is a point.
     b.frustum(p + Vec3(0, 4.2f * s, 0), vec3::up, 1.2f * s, far ? 0 : 0.15f * s, 6.0f * s,
               far ? 5 : 6, leaf, leaf);
 }
 
-void pine(MeshBuilder& b, Vec3 p, float s, Vec4 needles, bool snow) {
-    const Vec4 white = hex(0xf4f8fc);
-    b.cylinder(p + Vec3(0, 0.9f * s, 0), vec3::up, 0.25f * s, 1.8f * s, 5, hex(0x4a3020));
+void pine(MeshBuilder& b, Vec3 p, float s, Vec4 needles, bool snow, bool far) {
+    const Vec4 white = hex(0xf4f8fc), bark = hex(0x4a3020);
+    const int facets = far ? 5 : 7;
+    b.cylinder(p + Vec3(0, 0.9f * s, 0), vec3::up, 0.25f * s, 1.8f * s, far ? 3 : 5, bark, bark,
+               MeshBuilder::kNoCaps);
     const float tiers[3][3] = {{2.6f, 2.8f, 3.0f}, {2.0f, 4.6f, 2.6f}, {1.3f, 6.3f, 2.4f}};
     for (int i = 0; i < 3; ++i) {
         const float r = tiers[i][0] * s, y = tiers[i][1] * s, h = tiers[i][2] * s;
-        b.frustum(p + Vec3(0, y, 0), vec3::up, r, 0, h, 7, shade(needles, 1 + 0.07f * i), needles);
+        b.frustum(p + Vec3(0, y, 0), vec3::up, r, 0, h, facets, shade(needles, 1 + 0.07f * i),
+                  needles);
         if (snow)
-            b.frustum(p + Vec3(0, y + h * 0.3f, 0), vec3::up, r * 0.48f, 0, h * 0.42f, 7, white,
-                      white);
+            b.frustum(p + Vec3(0, y + h * 0.3f, 0), vec3::up, r * 0.48f, 0, h * 0.42f, facets,
+                      white, white);
     }
 }
 
@@ -119,19 +126,21 @@ void mesa(MeshBuilder& b, Random& r, Vec3 p, float radius, float height) {
     b.extrude(cap, ExtrudeAxis::Y, height, height * 1.22f, shade(rockFace, 0.9f), top);
 }
 
+// Hills and mountains have no caps: their feet lie on the ground, their tiers meet face to
+// face, and their tops are far above the eye.
 void hill(MeshBuilder& b, Vec3 p, float radius, float height, Vec4 color, Vec4 cap) {
     b.frustum(p + Vec3(0, height * 0.35f, 0), vec3::up, radius, radius * 0.55f, height * 0.7f, 9,
-              color, color);
+              color, color, MeshBuilder::kNoCaps);
     b.frustum(p + Vec3(0, height * 0.85f, 0), vec3::up, radius * 0.55f, radius * 0.12f,
-              height * 0.3f, 9, cap, cap);
+              height * 0.3f, 9, cap, cap, MeshBuilder::kNoCaps);
 }
 
 void mountain(MeshBuilder& b, Vec3 p, float radius, float height) {
     const Vec4 rockFace = hex(0x7b8797), snow = hex(0xf2f6fa);
     b.frustum(p + Vec3(0, height * 0.3f, 0), vec3::up, radius, radius * 0.45f, height * 0.6f, 8,
-              rockFace, rockFace);
+              rockFace, rockFace, MeshBuilder::kNoCaps);
     b.frustum(p + Vec3(0, height * 0.8f, 0), vec3::up, radius * 0.45f, 0, height * 0.4f, 8, snow,
-              snow);
+              snow, MeshBuilder::kNoCaps);
 }
 
 // Both sides' x for a distance `d` out from the barrier.
@@ -158,12 +167,15 @@ MeshPtr groundMesh(const RoadStyle& style, int variant) {
             if (xs[i] == -edge) continue;  // the road's own width
             const Vec4 c = shade(hex(pal.ground[r.range(0, 4)]), rnd(r, 0.95f, 1.04f));
             const float x0 = xs[i], x1 = xs[i + 1];
-            b.box({(x0 + x1) / 2, kGroundY - 0.05f, z + 62.5f}, {x1 - x0, 0.1f, 125}, BoxColors(c));
+            // Only the top shows: the sides are pressed against the next patches (or lie
+            // under the slab's edge, or in the fog) and the bottom lies on nothing.
+            b.box({(x0 + x1) / 2, kGroundY - 0.05f, z + 62.5f}, {x1 - x0, 0.1f, 125}, BoxColors(c),
+                  MeshBuilder::kTop);
         }
     return b.build(pieceName(style, variant) + " ground");
 }
 
-MeshPtr asphaltMesh(const RoadStyle& style) {
+MeshPtr asphaltMesh(const RoadStyle& style, bool far) {
     const Palette& pal = palette(style.landscape);
     const float half = halfCarriageway(style), edge = edgeX(style);
     MeshBuilder b;
@@ -184,7 +196,7 @@ MeshPtr asphaltMesh(const RoadStyle& style) {
     constexpr float kLength = 100, kDepth = 0.08f;
     // Under the city's lamps the strips are cut into short lengths (no edge over 5.5 units),
     // which street lamps and road works' lamps light per vertex instead of at each pixel.
-    const int rows = style.landscape == Landscape::City ? 21 : 1;
+    const int rows = style.landscape == Landscape::City && !far ? 21 : 1;
     for (size_t i = 0; i + 1 < stops.size(); ++i) {
         const float x0 = stops[i].first, x1 = stops[i + 1].first;
         for (int k = 0; k < rows; ++k) {
@@ -199,7 +211,7 @@ MeshPtr asphaltMesh(const RoadStyle& style) {
         b.quad({x, 0, 0}, {x, 0, kLength}, {x, -kDepth, kLength}, {x, -kDepth, 0}, Vec3(side, 0, 0),
                hex(pal.shoulder));
     }
-    return b.build(std::string(style.prefix) + " asphalt");
+    return b.build(std::string(style.prefix) + (far ? " asphalt far" : " asphalt"));
 }
 
 MeshPtr markingsMesh(const RoadStyle& style) {
@@ -239,6 +251,9 @@ MeshPtr barrierMesh(const RoadStyle& style, float side, bool posts) {
     // Posts stand on the ground and are only ever seen from the road: no bottom, no back.
     constexpr unsigned kPost =
         MeshBuilder::kAllFaces & ~MeshBuilder::kBottom & ~MeshBuilder::kRight;
+    // Rails and kerbs run the piece's length, end to end with the next piece's: only their
+    // tops and road faces are seen.
+    constexpr unsigned kRail = MeshBuilder::kTop | MeshBuilder::kLeft;
     const float L = kPieceLength, mid = L / 2;
     switch (style.landscape) {
     case Landscape::Highway: {
@@ -248,14 +263,14 @@ MeshPtr barrierMesh(const RoadStyle& style, float side, bool posts) {
                 b.box({0, 0.42f, z}, {0.14f, 0.84f, 0.14f}, BoxColors(post), kPost);
             break;
         }
-        b.box({0, 0.64f, mid}, {0.12f, 0.32f, L}, BoxColors(steel, hex(0xe2e6ea), steel));
-        b.box({0, 0.3f, mid}, {0.1f, 0.08f, L}, BoxColors(steel));
+        b.box({0, 0.64f, mid}, {0.12f, 0.32f, L}, BoxColors(steel, hex(0xe2e6ea), steel), kRail);
+        b.box({0, 0.3f, mid}, {0.1f, 0.08f, L}, BoxColors(steel), kRail);
         break;
     }
     case Landscape::Desert: {
         const Vec4 kerb = hex(0xcbbd9f), white = hex(0xf4f1ea), amber = hex(0xff8a1c);
         if (!posts) {
-            b.box({0, 0.22f, mid}, {0.5f, 0.44f, L}, BoxColors(kerb, hex(0xdccfb3), kerb));
+            b.box({0, 0.22f, mid}, {0.5f, 0.44f, L}, BoxColors(kerb, hex(0xdccfb3), kerb), kRail);
             break;
         }
         for (float z = 10; z < L; z += 25) {
@@ -272,9 +287,9 @@ MeshPtr barrierMesh(const RoadStyle& style, float side, bool posts) {
                 b.box({0, 0.6f, z}, {0.06f, 1.0f, 0.06f}, BoxColors(rail), kPost);
             break;
         }
-        b.box({0, 0.1f, mid}, {0.5f, 0.2f, L}, BoxColors(kerb, hex(0x9a9da3), kerb));
-        b.box({0, 1.08f, mid}, {0.07f, 0.07f, L}, BoxColors(rail));
-        b.box({0, 0.62f, mid}, {0.05f, 0.05f, L}, BoxColors(rail));
+        b.box({0, 0.1f, mid}, {0.5f, 0.2f, L}, BoxColors(kerb, hex(0x9a9da3), kerb), kRail);
+        b.box({0, 1.08f, mid}, {0.07f, 0.07f, L}, BoxColors(rail), kRail);
+        b.box({0, 0.62f, mid}, {0.05f, 0.05f, L}, BoxColors(rail), kRail);
         break;
     }
     case Landscape::Forest: {
@@ -358,6 +373,23 @@ MeshRenderer& addWithFarForm(PieceContext& p, const std::string& name, const std
 // them then stand some 70 and 50 away, where the fewer facets are a pixel or so off.
 constexpr float kFarTrees = 100;
 constexpr float kFarCacti = 80;
+// Pines keep their outline further out: tall cones whose fewer facets show at the edge.
+constexpr float kFarPines = 120;
+// Fence posts are left out further than this, where they are under a pixel wide.
+constexpr float kFencePostsDistance = 150;
+
+// Faces of a box standing on the ground beside the road on `side`: no bottom, and none on
+// its far side, which is turned away from the road all the way along.
+unsigned roadsideFaces(float side) {
+    return MeshBuilder::kAllFaces & ~MeshBuilder::kBottom &
+           ~(side > 0 ? MeshBuilder::kRight : MeshBuilder::kLeft);
+}
+// Faces of a part high above the rider's eye: its top is never seen either.
+unsigned overheadFaces(float side) {
+    return roadsideFaces(side) & ~MeshBuilder::kTop;
+}
+
+const Vec4 kFenceWood = hex(0x8a6a45);
 
 void highway(PieceContext& p) {
     const RoadStyle& s = p.style;
@@ -394,19 +426,24 @@ void highway(PieceContext& p) {
         // Lamp posts on the right verge, their arms over the outer lane.
         for (float z = 40; z < kPieceLength; z += 90) {
             const float x = edgeX(s) + 2.2f;
-            b.cylinder({x, 5, z}, vec3::up, 0.15f, 10, 6, pole);
-            b.box({x - 1.6f, 9.9f, z}, {3.2f, 0.16f, 0.16f}, BoxColors(pole));
-            b.box({x - 3.0f, 9.75f, z}, {0.9f, 0.22f, 0.4f}, BoxColors(lamp));
+            b.cylinder({x, 5, z}, vec3::up, 0.15f, 10, 6, pole, pole, MeshBuilder::kNoCaps);
+            b.box({x - 1.6f, 9.9f, z}, {3.2f, 0.16f, 0.16f}, BoxColors(pole),
+                  MeshBuilder::kAllFaces & ~MeshBuilder::kTop);
+            b.box({x - 3.0f, 9.75f, z}, {0.9f, 0.22f, 0.4f}, BoxColors(lamp),
+                  MeshBuilder::kAllFaces & ~MeshBuilder::kTop);
         }
         if (p.variant == 1) {
-            // Fields: fences along both verges, a farmhouse and a red barn on the right.
-            const Vec4 wood = hex(0x8a6a45);
+            // Fields: fences along both verges (their posts apart, drawn near only), a
+            // farmhouse and a red barn on the right.
             for (float side : {-1.0f, 1.0f}) {
                 const float x = sideX(s, side, 7);
-                for (float z = 0; z < kPieceLength; z += 8)
-                    b.box({x, 0.6f, z}, {0.14f, 1.2f, 0.14f}, BoxColors(wood));
-                b.box({x, 0.95f, kPieceLength / 2}, {0.08f, 0.12f, kPieceLength}, BoxColors(wood));
-                b.box({x, 0.55f, kPieceLength / 2}, {0.08f, 0.12f, kPieceLength}, BoxColors(wood));
+                // The rails run the piece's whole length: their ends are never seen.
+                const unsigned rail =
+                    roadsideFaces(side) & ~MeshBuilder::kFront & ~MeshBuilder::kBack;
+                b.box({x, 0.95f, kPieceLength / 2}, {0.08f, 0.12f, kPieceLength},
+                      BoxColors(kFenceWood), rail);
+                b.box({x, 0.55f, kPieceLength / 2}, {0.08f, 0.12f, kPieceLength},
+                      BoxColors(kFenceWood), rail);
             }
             const float fx = edgeX(s) + 45;
             b.box({fx, 4, 380}, {16, 8, 12},
@@ -437,6 +474,17 @@ void highway(PieceContext& p) {
         }
         return b.build(p.key("roadside"));
     });
+    if (p.variant == 1) {
+        MeshRenderer& posts = p.addMesh("FencePosts", p.key("fence-posts"), [&] {
+            MeshBuilder b;
+            for (float side : {-1.0f, 1.0f})
+                for (float z = 0; z < kPieceLength; z += 8)
+                    b.box({sideX(s, side, 7), 0.6f, z}, {0.14f, 1.2f, 0.14f}, BoxColors(kFenceWood),
+                          roadsideFaces(side));
+            return b.build(p.key("fence-posts"));
+        });
+        posts.detailDistance = kFencePostsDistance;
+    }
 }
 
 void desert(PieceContext& p) {
@@ -478,11 +526,13 @@ void desert(PieceContext& p) {
         // Telephone poles on the left with their two wires.
         const float x = -edgeX(s) - 7;
         for (float z = 15; z < kPieceLength; z += 50) {
-            b.box({x, 4.5f, z}, {0.3f, 9, 0.3f}, BoxColors(wood));
-            b.box({x, 8.4f, z}, {2.6f, 0.2f, 0.2f}, BoxColors(wood));
+            b.box({x, 4.5f, z}, {0.3f, 9, 0.3f}, BoxColors(wood), overheadFaces(-1));
+            b.box({x, 8.4f, z}, {2.6f, 0.2f, 0.2f}, BoxColors(wood),
+                  MeshBuilder::kAllFaces & ~MeshBuilder::kTop);
         }
         for (float off : {-1.1f, 1.1f})
-            b.box({x + off, 8.6f, kPieceLength / 2}, {0.05f, 0.05f, kPieceLength}, BoxColors(wire));
+            b.box({x + off, 8.6f, kPieceLength / 2}, {0.05f, 0.05f, kPieceLength}, BoxColors(wire),
+                  MeshBuilder::kBottom | MeshBuilder::kRight);
         if (p.variant == 1) {
             // A roadside diner with a tall sign.
             const float dx = edgeX(s) + 24;
@@ -535,16 +585,20 @@ void city(PieceContext& p) {
         for (float side : {-1.0f, 1.0f})
             b.box({side * (edge + 0.5f + kWalk / 2), 0.09f, kPieceLength / 2},
                   {kWalk, 0.18f, kPieceLength},
-                  BoxColors(hex(0x6c6e73), hex(0x7b7d82), hex(0x6c6e73)));
+                  BoxColors(hex(0x6c6e73), hex(0x7b7d82), hex(0x6c6e73)),
+                  roadsideFaces(side) & ~MeshBuilder::kFront & ~MeshBuilder::kBack);
         return b.build(p.key("sidewalks"));
     });
     p.addMesh("Buildings", p.key("buildings"), [&] {
         MeshBuilder b;
         for (const Block& k : blocks) {
-            b.box(k.centre, k.size, BoxColors(k.colour, shade(k.colour, 0.7f), k.colour));
+            // Roofs are far above the rider's eye: never seen.
+            b.box(k.centre, k.size, BoxColors(k.colour, shade(k.colour, 0.7f), k.colour),
+                  overheadFaces(k.side));
             // Roof plant.
             b.box(k.centre + Vec3(0, k.size.y / 2 + 1.2f, 0),
-                  {k.size.x * 0.4f, 2.4f, k.size.z * 0.3f}, BoxColors(shade(k.colour, 0.8f)));
+                  {k.size.x * 0.4f, 2.4f, k.size.z * 0.3f}, BoxColors(shade(k.colour, 0.8f)),
+                  overheadFaces(k.side));
         }
         return b.build(p.key("buildings"));
     });
@@ -587,15 +641,17 @@ void city(PieceContext& p) {
         for (Vec3 h : heads) {
             const float side = h.x > 0 ? 1.0f : -1.0f;
             const float x = side * (edge + 1.2f);
-            b.cylinder({x, 4.6f, h.z}, vec3::up, 0.16f, 9.2f, 6, pole);
-            b.box({(x + h.x) / 2, 9.1f, h.z}, {std::fabs(x - h.x), 0.15f, 0.15f}, BoxColors(pole));
+            b.cylinder({x, 4.6f, h.z}, vec3::up, 0.16f, 9.2f, 6, pole, pole, MeshBuilder::kNoCaps);
+            b.box({(x + h.x) / 2, 9.1f, h.z}, {std::fabs(x - h.x), 0.15f, 0.15f}, BoxColors(pole),
+                  MeshBuilder::kAllFaces & ~MeshBuilder::kTop);
         }
         return b.build(p.key("lamp-posts"));
     });
     MeshRenderer& lampHeads = p.addMesh("LampHeads", p.key("lamp-heads"), [&] {
         MeshBuilder b;
         for (Vec3 h : heads)
-            b.box(h + Vec3(0, 0.35f, 0), {1.1f, 0.22f, 0.55f}, BoxColors(hex(0xffc46b)));
+            b.box(h + Vec3(0, 0.35f, 0), {1.1f, 0.22f, 0.55f}, BoxColors(hex(0xffc46b)),
+                  MeshBuilder::kAllFaces & ~MeshBuilder::kTop);
         return b.build(p.key("lamp-heads"));
     });
     lampHeads.emissive = {1.0f, 0.7f, 0.35f, 1};
@@ -675,9 +731,8 @@ void city(PieceContext& p) {
 
 void forest(PieceContext& p) {
     const RoadStyle& s = p.style;
-    p.addMesh("Pines", p.key("pines"), [&] {
+    addWithFarForm(p, "Pines", "pines", kFarPines, [&](MeshBuilder& b, bool far) {
         Random r = p.random;
-        MeshBuilder b;
         const Vec4 needles[] = {hex(0x1e4a33), hex(0x255a3c), hex(0x1a3f2d)};
         const bool lake = p.variant == 1;
         for (int i = 0; i < 170; ++i) {
@@ -686,9 +741,8 @@ void forest(PieceContext& p) {
             const float z = rnd(r, 0, kPieceLength);
             if (lake && side < 0 && d > 10 && d < 110 && z > 250 && z < 750) continue;
             pine(b, {sideX(s, side, d), 0, z}, rnd(r, 0.9f, 1.7f), needles[r.range(0, 3)],
-                 chance(r, 0.8f));
+                 chance(r, 0.8f), far);
         }
-        return b.build(p.key("pines"));
     });
     p.addMesh("Mountains", p.key("mountains"), [&] {
         Random r = p.random;

@@ -39,8 +39,9 @@ struct PieceContext {
 
 // The ground of the landscape: colour patches wide enough to reach the fog, 1000 long.
 MeshPtr groundMesh(const RoadStyle& style, int variant);
-// One 100-unit slab of carriageway and shoulders.
-MeshPtr asphaltMesh(const RoadStyle& style);
+// One 100-unit slab of carriageway and shoulders; `far` for a slab seen from afar, which
+// needs no rows for lamps to light per vertex (far off, a row is under a pixel tall).
+MeshPtr asphaltMesh(const RoadStyle& style, bool far = false);
 // Lane, edge and centre lines for the whole piece.
 MeshPtr markingsMesh(const RoadStyle& style);
 // One side's barrier (side -1 left, 1 right), 1000 long, built around the edge object (x = 0

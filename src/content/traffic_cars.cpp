@@ -33,9 +33,15 @@ const Vec4 kHeadLamp = carColor(0xfff6dc);
 const Vec4 kTailLamp = carColor(0xd0101c);
 const Vec4 kIndicator = carColor(0xffa51f);
 
-// The meshes of one car: the body and the lamp groups that glow on their own.
+// Cars further than this are drawn with rounder-looking wheels of fewer facets (the
+// outline then a pixel or less off).
+constexpr float kFarCar = 35;
+
+// The meshes of one car: the body and the lamp groups that glow on their own; `far` for the
+// body's stand-in seen from afar.
 struct CarMeshes {
     MeshBuilder body, head, tail, right, left;
+    bool far = false;
 };
 
 // What distinguishes one kind of car.
@@ -47,19 +53,24 @@ struct CarKind {
     std::function<void(CarMeshes&, const CarKind&)> shape;
 };
 
-void wheel(MeshBuilder& b, float x, float z, float radius, float width) {
-    b.cylinder({x, radius, z}, vec3::right, radius, width, 12, kCarTyre, kHub);
+// A wheel's inner hub faces the other wheel under the car: never seen.
+void wheel(CarMeshes& m, float x, float z, float radius, float width) {
+    m.body.cylinder({x, radius, z}, vec3::right, radius, width, m.far ? 8 : 12, kCarTyre, kHub,
+                    x > 0 ? MeshBuilder::kEndCap : MeshBuilder::kStartCap);
 }
 
-void wheels(MeshBuilder& b, float halfTrack, std::initializer_list<float> axles, float radius,
+void wheels(CarMeshes& m, float halfTrack, std::initializer_list<float> axles, float radius,
             float width = 0.28f) {
     for (float z : axles)
-        for (float x : {-halfTrack, halfTrack}) wheel(b, x, z, radius, width);
+        for (float x : {-halfTrack, halfTrack}) wheel(m, x, z, radius, width);
 }
 
-// A lamp pair: one box each side of the centre line, flush with the end at `z`.
+// A lamp pair: one box each side of the centre line, flush with the end at `z` (its face
+// toward the body lies inside it).
 void lampPair(MeshBuilder& b, float x, float y, float z, Vec3 size, Vec4 color) {
-    for (float side : {-1.0f, 1.0f}) b.box({side * x, y, z}, size, BoxColors(color));
+    const unsigned faces =
+        MeshBuilder::kAllFaces & ~(z > 0 ? MeshBuilder::kBack : MeshBuilder::kFront);
+    for (float side : {-1.0f, 1.0f}) b.box({side * x, y, z}, size, BoxColors(color), faces);
 }
 
 // The indicator lamps at both corners of one side.
@@ -78,7 +89,7 @@ void hatchback(CarMeshes& m, const CarKind& k) {
     m.body.taperedBox({0, 1.22f, -0.35f}, {1.7f, 2.4f}, {1.42f, 1.55f}, 0.55f, -0.18f,
                       BoxColors(kCarGlass, paint, paint));
     for (float z : {half, -half}) m.body.box({0, 0.4f, z}, {1.86f, 0.24f, 0.14f}, BoxColors(kTrim));
-    wheels(m.body, 0.8f, {1.25f, -1.25f}, 0.33f);
+    wheels(m, 0.8f, {1.25f, -1.25f}, 0.33f);
     lampPair(m.head, 0.6f, 0.8f, half + 0.01f, {0.38f, 0.15f, 0.04f}, kHeadLamp);
     lampPair(m.tail, 0.66f, 0.84f, -half - 0.01f, {0.3f, 0.2f, 0.04f}, kTailLamp);
     indicators(m, 0.84f, 0.74f, half - 0.05f, -half + 0.05f);
@@ -93,7 +104,7 @@ void saloon(CarMeshes& m, const CarKind& k) {
     m.body.taperedBox({0, 1.17f, -0.2f}, {1.75f, 2.5f}, {1.45f, 1.45f}, 0.52f, -0.1f,
                       BoxColors(kCarGlass, paint, paint));
     for (float z : {half, -half}) m.body.box({0, 0.38f, z}, {1.9f, 0.22f, 0.14f}, BoxColors(kTrim));
-    wheels(m.body, 0.83f, {1.5f, -1.45f}, 0.33f);
+    wheels(m, 0.83f, {1.5f, -1.45f}, 0.33f);
     lampPair(m.head, 0.62f, 0.76f, half + 0.01f, {0.42f, 0.14f, 0.04f}, kHeadLamp);
     lampPair(m.tail, 0.64f, 0.8f, -half - 0.01f, {0.42f, 0.16f, 0.04f}, kTailLamp);
     indicators(m, 0.86f, 0.7f, half - 0.05f, -half + 0.05f);
@@ -112,7 +123,7 @@ void pickup(CarMeshes& m, const CarKind& k) {
     m.body.box({0, 1.36f, -2.55f}, {2.0f, 0.4f, 0.1f}, BoxColors(paint));
     m.body.box({0, 1.95f, 0.75f}, {1.2f, 0.12f, 0.25f}, BoxColors(kTrim));  // roof lamp bar
     for (float z : {half, -half}) m.body.box({0, 0.46f, z}, {2.06f, 0.3f, 0.16f}, BoxColors(kTrim));
-    wheels(m.body, 0.88f, {1.75f, -1.7f}, 0.43f, 0.34f);
+    wheels(m, 0.88f, {1.75f, -1.7f}, 0.43f, 0.34f);
     lampPair(m.head, 0.66f, 0.98f, half + 0.01f, {0.4f, 0.2f, 0.04f}, kHeadLamp);
     lampPair(m.tail, 0.86f, 1.0f, -half - 0.01f, {0.2f, 0.34f, 0.04f}, kTailLamp);
     indicators(m, 0.94f, 0.9f, half - 0.05f, -half + 0.05f);
@@ -140,7 +151,7 @@ void van(CarMeshes& m, const CarKind& k) {
     m.body.box({0, 2.0f, -half - 0.01f}, {1.6f, 0.5f, 0.02f}, BoxColors(kCarGlass));
     for (float z : {half, -half})
         m.body.box({0, 0.45f, z}, {w + 0.04f, 0.26f, 0.14f}, BoxColors(kTrim));
-    wheels(m.body, 0.9f, {1.75f, -1.65f}, 0.38f, 0.3f);
+    wheels(m, 0.9f, {1.75f, -1.65f}, 0.38f, 0.3f);
     lampPair(m.head, 0.7f, 1.0f, half + 0.01f, {0.36f, 0.2f, 0.04f}, kHeadLamp);
     lampPair(m.tail, 0.9f, 0.95f, -half - 0.01f, {0.16f, 0.5f, 0.04f}, kTailLamp);
     indicators(m, 0.96f, 0.8f, half - 0.05f, -half + 0.05f);
@@ -161,7 +172,7 @@ void lorry(CarMeshes& m, const CarKind& k) {
     for (float x : {-1.26f, 1.26f})
         m.body.box({x, 1.2f, -1.2f}, {0.02f, 0.35f, 7.0f}, BoxColors(band));
     m.body.box({0, 0.5f, half}, {2.44f, 0.3f, 0.16f}, BoxColors(kTrim));
-    wheels(m.body, 1.05f, {half - 1.3f, -2.9f, -4.0f}, 0.52f, 0.4f);
+    wheels(m, 1.05f, {half - 1.3f, -2.9f, -4.0f}, 0.52f, 0.4f);
     lampPair(m.head, 0.85f, 0.85f, half + 0.01f, {0.4f, 0.22f, 0.04f}, kHeadLamp);
     lampPair(m.tail, 1.05f, 0.8f, -half - 0.01f, {0.26f, 0.22f, 0.04f}, kTailLamp);
     indicators(m, 1.2f, 1.0f, half - 0.05f, -half + 0.05f);
@@ -183,7 +194,7 @@ void bus(CarMeshes& m, const CarKind& k) {
         m.body.box({x, 1.2f, 0}, {0.02f, 0.2f, k.size.z - 0.4f}, BoxColors(carColor(0xc1121f)));
     for (float z : {half, -half})
         m.body.box({0, 0.55f, z}, {w + 0.04f, 0.3f, 0.16f}, BoxColors(kTrim));
-    wheels(m.body, 1.1f, {half - 2.2f, -half + 2.6f}, 0.52f, 0.4f);
+    wheels(m, 1.1f, {half - 2.2f, -half + 2.6f}, 0.52f, 0.4f);
     lampPair(m.head, 0.9f, 0.85f, half + 0.02f, {0.36f, 0.2f, 0.04f}, kHeadLamp);
     lampPair(m.tail, 1.05f, 0.95f, -half - 0.02f, {0.22f, 0.36f, 0.04f}, kTailLamp);
     indicators(m, 1.24f, 1.1f, half - 0.05f, -half + 0.05f);
@@ -203,7 +214,7 @@ const std::vector<CarKind>& kinds() {
 
 // Every car of a kind shares its meshes.
 struct BuiltMeshes {
-    MeshPtr body, head, tail, right, left;
+    MeshPtr body, head, tail, right, left, farBody;
 };
 
 const BuiltMeshes& meshesOf(const CarKind& kind) {
@@ -214,8 +225,15 @@ const BuiltMeshes& meshesOf(const CarKind& kind) {
         CarMeshes m;
         kind.shape(m, kind);
         const std::string n(kind.name);
-        b = {m.body.build(n), m.head.build(n + " head lamps"), m.tail.build(n + " tail lamps"),
-             m.right.build(n + " right indicator"), m.left.build(n + " left indicator")};
+        CarMeshes f;
+        f.far = true;
+        kind.shape(f, kind);
+        b = {m.body.build(n),
+             m.head.build(n + " head lamps"),
+             m.tail.build(n + " tail lamps"),
+             m.right.build(n + " right indicator"),
+             m.left.build(n + " left indicator"),
+             f.body.build(n + " far")};
     }
     return b;
 }
@@ -241,7 +259,9 @@ SceneObject& buildCar(Engine& e, const CarKind& k) {
     auto& box = car.addComponent<BoxCollider>();
     box.size = {k.size.x, k.size.y - kGroundGap, k.size.z};
     box.center = {0, kGroundGap + box.size.y / 2, 0};
-    addRenderer(car, meshes.body);
+    MeshRenderer& look = addRenderer(car, meshes.body);
+    look.lodMesh = meshes.farBody;
+    look.lodDistance = kFarCar;
 
     SceneObject& head = e.createObject("HeadLamps", &car.transform());
     addRenderer(head, meshes.head, {0.9f, 0.85f, 0.7f, 1});

@@ -37,21 +37,24 @@ TEST(RoadSurface, GroundAndCarriagewayCoverEverySpotAcrossTheRoadOnce) {
          {Landscape::Highway, Landscape::Desert, Landscape::City, Landscape::Forest}) {
         const content::RoadStyle& style = content::roadStyle(l);
         const MeshPtr ground = content::groundMesh(style, 0);
-        const MeshPtr slab = content::asphaltMesh(style);
         const float edge = content::edgeX(style);
-        // Off the grid of patch and strip edges, where a point could count for two faces.
-        const float z = 37.31f;
-        int gaps = 0, doubled = 0;
-        for (float x = -edge - 60.013f; x < edge + 60; x += 0.0637f) {
-            const int n = layersAt(*ground, x, z) + layersAt(*slab, x, z);
-            gaps += n == 0;
-            doubled += n > 1;
-            if (std::fabs(x) < edge - 0.01f) {
-                EXPECT_EQ(layersAt(*slab, x, z), 1) << style.prefix << " x " << x;
+        // The slab near and from afar.
+        for (bool far : {false, true}) {
+            const MeshPtr slab = content::asphaltMesh(style, far);
+            // Off the grid of patch and strip edges, where a point could count for two faces.
+            const float z = 37.31f;
+            int gaps = 0, doubled = 0;
+            for (float x = -edge - 60.013f; x < edge + 60; x += 0.0637f) {
+                const int n = layersAt(*ground, x, z) + layersAt(*slab, x, z);
+                gaps += n == 0;
+                doubled += n > 1;
+                if (std::fabs(x) < edge - 0.01f) {
+                    EXPECT_EQ(layersAt(*slab, x, z), 1) << style.prefix << far << " x " << x;
+                }
             }
+            EXPECT_EQ(gaps, 0) << style.prefix << far;
+            EXPECT_EQ(doubled, 0) << style.prefix << far;
         }
-        EXPECT_EQ(gaps, 0) << style.prefix;
-        EXPECT_EQ(doubled, 0) << style.prefix;
     }
 }
 

@@ -68,7 +68,9 @@ in vec4 vA;  // atlas position
 uniform sampler2D uAtlas;
 out vec4 fragColor;
 void main() {
-    float s = texture(uAtlas, vA.xy).r;
+    // The atlas has no mipmaps: a sample at level 0 spares the rasteriser working out a
+    // level for every pixel.
+    float s = textureLod(uAtlas, vA.xy, 0.0).r;
     float w = max(fwidth(s), 1e-4);
     fragColor = vec4(vColor.rgb, vColor.a * clamp((s - 0.5) / w + 0.5, 0.0, 1.0));
 }
@@ -90,8 +92,8 @@ float inBox(vec2 uv) {
     return inside.x * inside.y;
 }
 void main() {
-    float s = texture(uAtlas, vA.xy).r;
-    float t = texture(uAtlas, vA.zw).r;
+    float s = textureLod(uAtlas, vA.xy, 0.0).r;  // level 0, as in the plain text program
+    float t = textureLod(uAtlas, vA.zw, 0.0).r;
     float ink = vColor.a * inBox(vA.xy) * clamp((s - 0.5) / max(fwidth(s), 1e-4) + 0.5, 0.0, 1.0);
     float shade = vKind * inBox(vA.zw) * clamp((t - 0.5) / max(fwidth(t), 1e-4) + 0.5, 0.0, 1.0);
     float a = ink + shade * (1.0 - ink);

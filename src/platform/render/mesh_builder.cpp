@@ -238,7 +238,7 @@ void MeshBuilder::wedge(Vec3 c, Vec3 size, Vec4 color) {
 }
 
 void MeshBuilder::frustum(Vec3 c, Vec3 axis, float r0, float r1, float length, int segments,
-                          Vec4 sideColor, Vec4 capColor) {
+                          Vec4 sideColor, Vec4 capColor, unsigned caps) {
     segments = std::clamp(segments, 3, 64);
     Vec3 a = glm::normalize(axis), u, v;
     basisAround(a, u, v);
@@ -261,13 +261,15 @@ void MeshBuilder::frustum(Vec3 c, Vec3 axis, float r0, float r1, float length, i
             convexFace(t, c, sideColor);
         }
     }
-    if (r0 > 0) convexFace(std::span<const Vec3>(ringS.data(), segments), c, capColor);
-    if (r1 > 0) convexFace(std::span<const Vec3>(ringE.data(), segments), c, capColor);
+    if (r0 > 0 && (caps & kStartCap))
+        convexFace(std::span<const Vec3>(ringS.data(), segments), c, capColor);
+    if (r1 > 0 && (caps & kEndCap))
+        convexFace(std::span<const Vec3>(ringE.data(), segments), c, capColor);
 }
 
 void MeshBuilder::cylinder(Vec3 c, Vec3 axis, float radius, float length, int segments,
-                           Vec4 sideColor, Vec4 capColor) {
-    frustum(c, axis, radius, radius, length, segments, sideColor, capColor);
+                           Vec4 sideColor, Vec4 capColor, unsigned caps) {
+    frustum(c, axis, radius, radius, length, segments, sideColor, capColor, caps);
 }
 
 void MeshBuilder::extrude(std::span<const Vec2> profile, ExtrudeAxis axis, float from, float to,

@@ -93,14 +93,17 @@ class MeshBuilder {
     // at the front (+z).
     void wedge(Vec3 center, Vec3 size, Vec4 color);
     // A faceted cylinder (or a cone frustum when the radii differ) of `length` along
-    // `axis` through `center`; `segments` facets (6 to 24 keep the look).
+    // `axis` through `center`; `segments` facets (6 to 24 keep the look). `caps` leaves out
+    // an end nothing sees (a trunk's foot on the ground and its top inside the crown).
+    enum Cap : unsigned { kNoCaps = 0, kStartCap = 1, kEndCap = 2, kBothCaps = 3 };
     void cylinder(Vec3 center, Vec3 axis, float radius, float length, int segments, Vec4 sideColor,
-                  Vec4 capColor);
+                  Vec4 capColor, unsigned caps = kBothCaps);
     void cylinder(Vec3 center, Vec3 axis, float radius, float length, int segments, Vec4 color) {
         cylinder(center, axis, radius, length, segments, color, color);
     }
+    // The start is the end at center - axis * length / 2.
     void frustum(Vec3 center, Vec3 axis, float radiusStart, float radiusEnd, float length,
-                 int segments, Vec4 sideColor, Vec4 capColor);
+                 int segments, Vec4 sideColor, Vec4 capColor, unsigned caps = kBothCaps);
     // A 2D polygon (simple, either winding, concave allowed) extruded from `from` to `to`
     // along the axis.
     void extrude(std::span<const Vec2> profile, ExtrudeAxis axis, float from, float to,

@@ -1,5 +1,6 @@
 #include "platform/render/renderer.h"
 
+#include <SDL.h>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -107,7 +108,7 @@ flat out vec3 vNormal;
 void main() {
     vec4 world = uModel * vec4(aPos, 1.0);
     vec3 n = normalize(uNormalMat * aNormal);
-    vec4 albedo = aColor * uTint;
+    vec4 albedo = vec4(aColor.rgb * aColor.rgb, aColor.a) * uTint;  // stored gamma 2
     vec3 light = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5) +
                  uSunColor * max(dot(n, -uSunDir), 0.0);
     vec3 toVertex = world.xyz - uCamPos;
@@ -237,6 +238,7 @@ void main() {
     vec3 v = cross(c, u);
     vec2 q = aRing.xy * r;
     gl_Position = (uViewProj * vec4(c + (u * q.x + v * q.y) * uRadius, 0.0)).xyww;
+    gl_Position.z *= 0.99999;  // just in front of the dome, whose depth it is tested against
 }
 )";
 
@@ -335,6 +337,38 @@ int fogModeIndex(FogMode m) {
 
 std::atomic<uint32_t> g_nextGpuId{1};
 
+// A vertex as the GPU holds it, half the size of Vertex: llvmpipe fetches every vertex of a
+// draw through memory. The normal as signed 10-bit parts (flat faces need no more); the
+// colour as bytes, gamma 2 encoded so that dark colours keep their steps (the shader
+// squares it back), alpha as it stands.
+struct GpuVertex {
+    Vec3 position;
+    uint32_t normal;
+    uint8_t color[4];
+};
+
+uint32_t packSigned10(float v) {
+    const int q = static_cast<int>(std::lround(std::clamp(v, -1.0f, 1.0f) * 511.0f));
+    return static_cast<uint32_t>(q) & 0x3ffu;
+}
+
+uint8_t packUnit8(float v) {
+    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+GpuVertex packVertex(const Vertex& v) {
+    GpuVertex g;
+    g.position = v.position;
+    g.normal =
+        packSigned10(v.normal.x) | packSigned10(v.normal.y) << 10 | packSigned10(v.normal.z) << 20;
+    const Vec4 c = glm::clamp(v.color, Vec4(0), Vec4(1));
+    g.color[0] = packUnit8(std::sqrt(c.x));
+    g.color[1] = packUnit8(std::sqrt(c.y));
+    g.color[2] = packUnit8(std::sqrt(c.z));
+    g.color[3] = packUnit8(c.w);
+    return g;
+}
+
 }  // namespace
 
 // A stretch of a large mesh's triangles (its index buffer is sorted by stretch).
@@ -351,6 +385,8 @@ struct Renderer::GpuMesh {
     uint32_t id = 0;
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei indexCount = 0;
+    GLenum indexType = GL_UNSIGNED_INT;  // 16-bit where the vertices allow
+    uint32_t indexSize = 4;
     const Mesh* raw = nullptr;
     std::weak_ptr<const Mesh> owner;
     std::vector<MeshCluster> clusters;  // one for a mesh of ordinary size
@@ -421,6 +457,10 @@ Renderer::Renderer(Engine& engine, Window& window) : engine_(engine), window_(wi
     blended_.reserve(64);
     pointLights_.reserve(64);
     textVertices_.reserve(6 * 256);
+    depthLess_ = GL_LESS;
+    depthLessEqual_ = GL_LEQUAL;
+    // In GL 4.1 and GLES 3.0, and in every Mesa driver; without it the buffers are cleared.
+    depthRangef_ = reinterpret_cast<PFNGLDEPTHRANGEFPROC>(SDL_GL_GetProcAddress("glDepthRangef"));
     engine_.addSystem(this);
     window_.setFramesPaced(true);
 }
@@ -587,20 +627,33 @@ Renderer::GpuMesh* Renderer::gpuMeshFor(const MeshPtr& mesh) {
     glGenBuffers(1, &g->ibo);
     glBindVertexArray(g->vao);
     glBindBuffer(GL_ARRAY_BUFFER, g->vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->vertices.size() * sizeof(Vertex)),
-                 mesh->vertices.data(), GL_STATIC_DRAW);
+    std::vector<GpuVertex> packed(mesh->vertices.size());
+    std::transform(mesh->vertices.begin(), mesh->vertices.end(), packed.begin(), packVertex);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(packed.size() * sizeof(GpuVertex)),
+                 packed.data(), GL_STATIC_DRAW);
     std::vector<uint32_t> indices = clusterMesh(*mesh, g->clusters);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g->ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
-                 GL_STATIC_DRAW);
-    const GLsizei stride = sizeof(Vertex);
+    if (mesh->vertices.size() <= 0xffff) {
+        std::vector<uint16_t> shortIndices(indices.begin(), indices.end());
+        g->indexType = GL_UNSIGNED_SHORT;
+        g->indexSize = 2;
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(shortIndices.size() * sizeof(uint16_t)),
+                     shortIndices.data(), GL_STATIC_DRAW);
+    } else {
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+                     GL_STATIC_DRAW);
+    }
+    const GLsizei stride = sizeof(GpuVertex);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(Vertex, position));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(GpuVertex, position));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(Vertex, normal));
+    glVertexAttribPointer(1, 4, GL_INT_2_10_10_10_REV, GL_TRUE, stride,
+                          (void*)offsetof(GpuVertex, normal));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(Vertex, color));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          (void*)offsetof(GpuVertex, color));
     glBindVertexArray(0);
     mesh->gpuId = g->id;
     GpuMesh* raw = g.get();
@@ -632,23 +685,38 @@ void Renderer::render() {
     ++renderCount_;
     if (frame_++ % kReleaseInterval == 0) releaseUnusedMeshes();
     const int fog = fogModeIndex(renderSettings().fogMode);
-    if (ok_ && fog != warmedFogMode_) warmUp(fog);
+    const bool warmed = ok_ && fog != warmedFogMode_;
+    if (warmed) warmUp(fog);
 
     glDisable(GL_SCISSOR_TEST);
-    glViewport(0, 0, window_.drawableWidth(), window_.drawableHeight());
-    // With a camera the clear is the sky's colour straight down (the fog, or the sky's
-    // ground colour without fog), which the dome does not reach.
     Camera* camera = Camera::main();
     const bool drawsScene = ok_ && camera && &camera->engine() == &engine_;
-    const RenderSettings& rs = renderSettings();
-    const Vec3 bottom =
-        drawsScene ? encodeForScreen((rs.fogMode != FogMode::Off ? rs.fogColor : rs.skyGround) *
-                                     rs.exposure)
-                   : Vec3(0);
-    glClearColor(bottom.x, bottom.y, bottom.z, 1);
-    glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    PixelRect vp = window_.canvasViewport();
+    const PixelRect vp = window_.canvasViewport();
+    // With a scene the sky's dome, closed round the camera, draws every pixel the scene
+    // leaves and writes its depth. On the software rasteriser, where a clear is a pass over
+    // memory, neither buffer is cleared then: depth takes turns between the halves of its
+    // range, near to far over [0, 0.49] tested less on one frame and over [1, 0.51] tested
+    // greater on the next, so all of the last frame's depths lie behind this one's. A frame
+    // after one that drew otherwise (no scene, another size, the warm-up's triangle)
+    // clears.
+    const bool fills = drawsScene && depthRangef_ && window_.softwareRasterizer() && vp.x == 0 &&
+                       vp.y == 0 && vp.w == window_.drawableWidth() &&
+                       vp.h == window_.drawableHeight();
+    const bool kept = fills && !warmed && keptFrame_ != 0 && keptFrame_ + 1 == renderCount_ &&
+                      keptWidth_ == vp.w && keptHeight_ == vp.h;
+    depthSplit_ = fills;
+    farHalf_ = kept && !farHalf_;
+    if (fills) {
+        keptFrame_ = renderCount_;
+        keptWidth_ = vp.w;
+        keptHeight_ = vp.h;
+    }
+    if (!kept) {
+        glViewport(0, 0, window_.drawableWidth(), window_.drawableHeight());
+        glClearColor(0, 0, 0, 1);
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
     glViewport(vp.x, vp.y, vp.w, vp.h);
 
     if (drawsScene) drawScene(*camera);
@@ -678,10 +746,11 @@ void Renderer::render() {
 
 namespace {
 
-// Depth-tested, back faces culled (counter-clockwise is the front), no blending.
-void setOpaqueDrawState() {
+// Depth-tested (nearer passes: GL_LESS, or GL_GREATER with the depth range turned round),
+// back faces culled (counter-clockwise is the front), no blending.
+void setOpaqueDrawState(GLenum depthLess) {
     glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
+    glDepthFunc(depthLess);
     glDepthMask(GL_TRUE);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
@@ -710,19 +779,22 @@ void Renderer::warmUp(int fogMode) {
     GpuMesh* g = gpuMeshFor(warmMesh_);
     if (!g) return;
     glViewport(0, 0, 1, 1);
-    setOpaqueDrawState();
+    setOpaqueDrawState(GL_LESS);
     glBindVertexArray(g->vao);
     const Mat4 identity(1.0f);
-    for (int i = 0; i < 2 * kMaxLightsPerObject + 1; ++i) {
-        const bool perPixel = i > kMaxLightsPerObject;
-        int index = programIndex(perPixel ? i - kMaxLightsPerObject : i, fogMode, perPixel);
-        if (!meshProgram(index)) continue;
-        glUseProgram(meshProgram_[index]);
-        glUniformMatrix4fv(mu_[index].viewProj, 1, GL_FALSE, glm::value_ptr(identity));
-        glUniformMatrix4fv(mu_[index].model, 1, GL_FALSE, glm::value_ptr(identity));
-        glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr);
-        programFrame_[index] = 0;
-    }
+    // This fog law, and none for what lies before the fog (see addDrawItem).
+    const int fogs[] = {fogMode, 0};
+    for (int f = 0; f < (fogMode ? 2 : 1); ++f)
+        for (int i = 0; i < 2 * kMaxLightsPerObject + 1; ++i) {
+            const bool perPixel = i > kMaxLightsPerObject;
+            int index = programIndex(perPixel ? i - kMaxLightsPerObject : i, fogs[f], perPixel);
+            if (!meshProgram(index)) continue;
+            glUseProgram(meshProgram_[index]);
+            glUniformMatrix4fv(mu_[index].viewProj, 1, GL_FALSE, glm::value_ptr(identity));
+            glUniformMatrix4fv(mu_[index].model, 1, GL_FALSE, glm::value_ptr(identity));
+            glDrawElements(GL_TRIANGLES, 3, g->indexType, nullptr);
+            programFrame_[index] = 0;
+        }
     glBindVertexArray(0);
 }
 
@@ -764,6 +836,8 @@ void Renderer::drawScene(Camera& camera) {
         pointLights_.resize(kMaxPointLights);
     }
     stats_.pointLights = static_cast<int>(pointLights_.size());
+
+    frameState_ = {viewProj, eye, forward, sunDir, sunColor, hasSun};
 
     // What to draw: visible, not wholly fogged, a mesh on the GPU.
     opaque_.clear();
@@ -843,9 +917,10 @@ void Renderer::drawScene(Camera& camera) {
               [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
     stats_.drawn = static_cast<int>(opaque_.size() + blended_.size());
 
-    frameState_ = {viewProj, eye, forward, sunDir, sunColor, hasSun};
-
-    setOpaqueDrawState();
+    if (depthSplit_) depthRangef_(farHalf_ ? 1.0f : 0.0f, farHalf_ ? 0.51f : 0.49f);
+    depthLess_ = farHalf_ ? GL_GREATER : GL_LESS;
+    depthLessEqual_ = farHalf_ ? GL_GEQUAL : GL_LEQUAL;
+    setOpaqueDrawState(depthLess_);
     drawItems(opaque_);
 
     drawSky(viewProj, sunDir, hasSun, pixelsPerUnit);
@@ -853,7 +928,7 @@ void Renderer::drawScene(Camera& camera) {
     if (!blended_.empty()) {
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthFunc(GL_LESS);
+        glDepthFunc(depthLess_);
         glDepthMask(GL_FALSE);
         glEnable(GL_CULL_FACE);
         drawItems(blended_);
@@ -863,6 +938,8 @@ void Renderer::drawScene(Camera& camera) {
 
     drawWorldText(viewProj, eye, forward);
     glBindVertexArray(0);
+    if (depthSplit_) depthRangef_(0.0f, 1.0f);
+    glDepthFunc(GL_LESS);
 }
 
 // The fog law as the shaders take it: linear as scale and offset of the depth, the
@@ -916,8 +993,13 @@ void Renderer::addDrawItem(const MeshRenderer& r, GpuMesh& g, const MeshCluster&
         item.lightCount = std::min(item.lightCount + 1, kMaxLightsPerObject);
     }
     // Lit, the small triangles take their point lights per vertex, the large ones per pixel
-    // (a stretched model counts as large throughout).
-    const int fog = fogModeIndex(rs.fogMode);
+    // (a stretched model counts as large throughout). What lies wholly before the fog shows
+    // (the bike, the road under it, the cars alongside) takes a program without it: its
+    // pixels skip the fog's interpolation and mix.
+    int fog = fogModeIndex(rs.fogMode);
+    const float farthestDepth = glm::dot(wb.center - frameState_.eye, frameState_.forward) +
+                                glm::dot(wb.extents, glm::abs(frameState_.forward));
+    if (fog != 0 && fogFactor(rs, farthestDepth) < 1.0f / 512) fog = 0;
     const float stretch = std::max({glm::dot(Vec3(model[0]), Vec3(model[0])),
                                     glm::dot(Vec3(model[1]), Vec3(model[1])),
                                     glm::dot(Vec3(model[2]), Vec3(model[2]))});
@@ -1017,8 +1099,9 @@ void Renderer::drawItems(const std::vector<DrawItem>& items) {
             glUniform4fv(u.lightPos, it.lightCount, glm::value_ptr(it.lightPos[0]));
             glUniform3fv(u.lightColor, it.lightCount, glm::value_ptr(it.lightColor[0]));
         }
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(it.indexCount), GL_UNSIGNED_INT,
-                       reinterpret_cast<const void*>(static_cast<uintptr_t>(it.firstIndex) * 4));
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(it.indexCount), it.mesh->indexType,
+                       reinterpret_cast<const void*>(static_cast<uintptr_t>(it.firstIndex) *
+                                                     it.mesh->indexSize));
     }
 }
 
@@ -1040,8 +1123,9 @@ void Renderer::drawSky(const Mat4& viewProj, Vec3 sunDir, bool hasSun, float pix
     glUniform3fv(su_.fogColor, 1, glm::value_ptr(rs.fogColor));
     glUniform2f(su_.skyFog, invFogHeight, rs.fogSunScatter);
     glUniform1f(su_.exposure, rs.exposure);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_FALSE);
+    // The dome writes its depth (the far plane's) so that every pixel holds this frame's.
+    glDepthFunc(depthLessEqual_);
+    glDepthMask(GL_TRUE);
     glDisable(GL_CULL_FACE);
     // The dome's azimuth 0 to the sun's.
     const Vec2 toSun = Vec2(-sunDir.x, -sunDir.z);
@@ -1050,8 +1134,10 @@ void Renderer::drawSky(const Mat4& viewProj, Vec3 sunDir, bool hasSun, float pix
     glUniform2f(su_.turn, turn.x, turn.y);
     glBindVertexArray(skyVao_);
     const int first = fogOn ? skyFoggedFirst_ : 0;
-    glDrawElements(GL_TRIANGLES, skyIndexCount_ - first, GL_UNSIGNED_INT,
+    const int count = fogOn ? skyFoggedCount_ : skyIndexCount_;
+    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
                    reinterpret_cast<const void*>(static_cast<uintptr_t>(first) * 4));
+    glDepthMask(GL_FALSE);
 
     // The sun's disc, behind everything the scene drew, fading into the horizon's fog.
     float elevation = -sunDir.y;
@@ -1076,7 +1162,7 @@ void Renderer::drawSky(const Mat4& viewProj, Vec3 sunDir, bool hasSun, float pix
         }
     }
     glDepthMask(GL_TRUE);
-    glDepthFunc(GL_LESS);
+    glDepthFunc(depthLess_);
 }
 
 namespace {
@@ -1140,12 +1226,14 @@ void Renderer::buildSkyDome() {
     // Rings by elevation (degrees), close together near the horizon. The dome is turned so
     // that azimuth 0 faces the sun: steps of 3.75 degrees where its glow and the fog's glow
     // change around it, wider further off, where the colour hardly changes along a ring.
-    // Below the horizon the fog's colour holds all the way down, and the road and ground
-    // cover the view a little further down (they are no more than a few metres away there):
-    // with fog the dome stops 1 degree down and the frame's clear colour, the fog's, stands
-    // in below. The band down to 10 degrees, first in the index buffer, is drawn without fog
-    // alone, where the sky's ground colour takes over from the horizon's.
-    const float rings[] = {-10, -1, 0, 1, 2, 3, 4.5f, 6, 8, 10, 13, 17, 22, 28, 36, 46, 58, 72, 90};
+    // It closes straight down, so that it draws every pixel the scene leaves (and the frame
+    // needs no clear). Below the horizon the fog's colour holds all the way down: with fog
+    // a cap of its own runs from 1 degree down to the nadir, where without fog the band
+    // down to 10 degrees shows the sky's ground colour taking over from the horizon's. The
+    // index buffer holds the unfogged bottom (nadir to 10 degrees down, then to 1 down), the
+    // dome from 1 degree down to the zenith, then the fogged cap: each way is one draw.
+    const float rings[] = {-90, -10, -1, 0,  1,  2,  3,  4.5f, 6,  8,
+                           10,  13,  17, 22, 28, 36, 46, 58,   72, 90};
     std::vector<float> around;  // azimuths from the sun, 0 to 360
     for (float a = 0; a < 45; a += 3.75f) around.push_back(a);
     for (float a = 45; a < 75; a += 7.5f) around.push_back(a);
@@ -1161,14 +1249,24 @@ void Renderer::buildSkyDome() {
             float el = rings[r] * kDeg2Rad, a = az * kDeg2Rad;
             dirs.push_back({std::cos(el) * std::sin(a), std::sin(el), std::cos(el) * std::cos(a)});
         }
-    for (int r = 0; r + 1 < ringCount; ++r) {
-        if (r == 1) skyFoggedFirst_ = static_cast<int>(idx.size());
+    // A fan from the nadir (ring 0, one point) up to `ring`.
+    auto cap = [&](int ring) {
+        for (int a = 0; a + 1 < columns; ++a) {
+            const uint32_t i = ring * columns + a;
+            idx.insert(idx.end(), {static_cast<uint32_t>(a), i, i + 1});
+        }
+    };
+    cap(1);
+    for (int r = 1; r + 1 < ringCount; ++r) {
+        if (r == 2) skyFoggedFirst_ = static_cast<int>(idx.size());
         for (int a = 0; a + 1 < columns; ++a) {
             uint32_t i0 = r * columns + a, i1 = i0 + 1, i2 = i0 + columns, i3 = i2 + 1;
             idx.insert(idx.end(), {i0, i2, i1, i1, i2, i3});
         }
     }
     skyIndexCount_ = static_cast<GLsizei>(idx.size());
+    cap(2);
+    skyFoggedCount_ = static_cast<int>(idx.size()) - skyFoggedFirst_;
     uploadStaticMesh(dirs, idx, skyVao_, skyVbo_, skyIbo_);
 }
 

@@ -189,6 +189,45 @@ TEST(MeshBuilder, ABoxLeavesOutTheFacesItIsToldTo) {
         }
 }
 
+// A cylinder or cone frustum keeps the ends it is told to, each facing out along the axis,
+// and always its whole side (a trunk without its foot and top is still round).
+TEST(MeshBuilder, ARoundPartLeavesOutTheEndsItIsToldTo) {
+    struct Case {
+        unsigned caps;
+        bool start, end;
+    } cases[] = {
+        {MeshBuilder::kBothCaps, true, true},
+        {MeshBuilder::kStartCap, true, false},
+        {MeshBuilder::kEndCap, false, true},
+        {MeshBuilder::kNoCaps, false, false},
+    };
+    const Vec4 grey = colorFromHex(0x808080);
+    for (const Case& c : cases)
+        for (float endRadius : {0.5f, 0.25f}) {
+            MeshBuilder b;
+            // Along -x under a turn: the start is the end at +x.
+            b.push(rotateEuler({0, 0, 90}));
+            b.frustum({0, 0, 0}, vec3::up, 0.5f, endRadius, 2, 8, grey, grey, c.caps);
+            b.pop();
+            MeshPtr m = b.build("round");
+            EXPECT_EQ(closureOf(*m).normalMismatches, 0) << c.caps;
+            const Vec3 startOut = Vec3(rotateEuler({0, 0, 90}) * Vec4(-vec3::up, 0));
+            int startFacing = 0, endFacing = 0, side = 0;
+            for (size_t i = 0; i + 2 < m->indices.size(); i += 3) {
+                const float along = glm::dot(m->vertices[m->indices[i]].normal, startOut);
+                if (along > 0.999f)
+                    ++startFacing;
+                else if (along < -0.999f)
+                    ++endFacing;
+                else
+                    ++side;
+            }
+            EXPECT_EQ(startFacing, c.start ? 6 : 0) << c.caps << " r " << endRadius;
+            EXPECT_EQ(endFacing, c.end ? 6 : 0) << c.caps << " r " << endRadius;
+            EXPECT_EQ(side, 16) << c.caps << " r " << endRadius;
+        }
+}
+
 TEST(MeshBuilder, ColoursFromHexAreLinear) {
     Vec4 c = colorFromHex(0xFF8000, 0.5f);
     EXPECT_FLOAT_EQ(c.x, 1.0f);
