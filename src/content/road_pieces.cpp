@@ -27,6 +27,8 @@ constexpr float kTriggerDepth = 2;
 constexpr float kPostsDistance = 150;
 // The city's railing posts are half as thick: under half a pixel from here on.
 constexpr float kThinPostsDistance = 80;
+// Lane dashes are left out from here on, where they are under a fifth of a pixel tall.
+constexpr float kDashesDistance = 150;
 // From here on (to a slab's centre) a slab is drawn whole: it starts 50 ahead or further,
 // where its rows are under half a pixel tall.
 constexpr float kFarSlab = 100;
@@ -105,6 +107,10 @@ SceneObject& buildRoadPiece(Engine& e, const RoadStyle& style, int variant, bool
     }
     piece.addMesh("Markings", std::string(style.prefix) + "/markings",
                   [&] { return markingsMesh(style); });
+    piece
+        .addMesh("LaneDashes", std::string(style.prefix) + "/lane-dashes",
+                 [&] { return markingsMesh(style, true); })
+        .detailDistance = kDashesDistance;
 
     const float edge = edgeX(style);
     for (float side : {-1.0f, 1.0f}) {

@@ -214,7 +214,7 @@ MeshPtr asphaltMesh(const RoadStyle& style, bool far) {
     return b.build(std::string(style.prefix) + (far ? " asphalt far" : " asphalt"));
 }
 
-MeshPtr markingsMesh(const RoadStyle& style) {
+MeshPtr markingsMesh(const RoadStyle& style, bool dashes) {
     const Palette& pal = palette(style.landscape);
     const float half = halfCarriageway(style);
     const Vec4 white = hex(pal.line), yellow = hex(pal.centreLine);
@@ -227,17 +227,19 @@ MeshPtr markingsMesh(const RoadStyle& style) {
         b.quad({x0, kLineHeight, z0}, {x1, kLineHeight, z0}, {x1, kLineHeight, z1},
                {x0, kLineHeight, z1}, vec3::up, color);
     };
-    for (float side : {-1.0f, 1.0f})
-        line(side * (half - 0.2f), kPieceLength / 2, 0.22f, kPieceLength, white);
     for (int i = 1; i < style.lanes; ++i) {
         const float x = -half + kLaneWidth * static_cast<float>(i);
         if (i == style.oncomingLanes) {  // the two directions meet: a solid double line
             for (float off : {-0.2f, 0.2f})
-                line(x + off, kPieceLength / 2, 0.15f, kPieceLength, yellow);
+                if (!dashes) line(x + off, kPieceLength / 2, 0.15f, kPieceLength, yellow);
             continue;
         }
-        for (float z = 2; z + 5 <= kPieceLength; z += 15) line(x, z + 2.5f, 0.18f, 5, white);
+        if (dashes)
+            for (float z = 2; z + 5 <= kPieceLength; z += 15) line(x, z + 2.5f, 0.18f, 5, white);
     }
+    if (dashes) return b.build(std::string(style.prefix) + " lane dashes");
+    for (float side : {-1.0f, 1.0f})
+        line(side * (half - 0.2f), kPieceLength / 2, 0.22f, kPieceLength, white);
     if (style.landscape == Landscape::City)  // the works lane: a yellow line inside each edge
         for (float side : {-1.0f, 1.0f})
             line(side * (edgeX(style) - 0.35f), kPieceLength / 2, 0.15f, kPieceLength, yellow);
@@ -821,7 +823,8 @@ void buildScenery(PieceContext& p) {
 void bakeLighting(SceneObject& twin, const RoadStyle& style, int variant) {
     for (MeshRenderer* r : twin.getComponentsInChildren<MeshRenderer>(true)) {
         const std::string& name = r->sceneObject().name();
-        const bool road = name.rfind("Asphalt", 0) == 0 || name == "Markings";
+        const bool road =
+            name.rfind("Asphalt", 0) == 0 || name == "Markings" || name == "LaneDashes";
         switch (style.landscape) {
         case Landscape::Highway:
             // The overpass's shadow on the slab beneath it.

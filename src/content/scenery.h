@@ -42,8 +42,9 @@ MeshPtr groundMesh(const RoadStyle& style, int variant);
 // One 100-unit slab of carriageway and shoulders; `far` for a slab seen from afar, which
 // needs no rows for lamps to light per vertex (far off, a row is under a pixel tall).
 MeshPtr asphaltMesh(const RoadStyle& style, bool far = false);
-// Lane, edge and centre lines for the whole piece.
-MeshPtr markingsMesh(const RoadStyle& style);
+// Edge and centre lines for the whole piece, or with `dashes` the lane lines' dashes alone
+// (drawn near only).
+MeshPtr markingsMesh(const RoadStyle& style, bool dashes = false);
 // One side's barrier (side -1 left, 1 right), 1000 long, built around the edge object (x = 0
 // at its collider's centre line), its road face toward the road: the rails or kerb, or with
 // `posts` the posts along it alone (drawn near only).
