@@ -78,7 +78,7 @@ AnimationClipPtr ridingClip() {
 constexpr uint32_t kTankColors[kBikeCount] = {0x2f6fb5, 0xc8102e, 0x1f8a4c, 0xd9822b,
                                               0x5b2a86, 0x111111, 0xb0b7bf, 0xe0b000};
 
-void addMesh(SceneObject& o, MeshPtr mesh) {
+void addBikeMesh(SceneObject& o, MeshPtr mesh) {
     o.addComponent<MeshRenderer>().mesh = std::move(mesh);
 }
 
@@ -165,7 +165,7 @@ SceneObject& buildBike(Engine& e, int bikeIndex) {
     static MeshPtr tanks[kBikeCount];  // built once per bike, shared by every ride
     MeshPtr& tankShape = tanks[bikeIndex % kBikeCount];
     if (!tankShape) tankShape = tankMesh(bikeIndex);
-    addMesh(tank, tankShape);
+    addBikeMesh(tank, tankShape);
 
     SceneObject& cockpit = child(e, crash, "Cockpit", {0, 0.55f, 0.35f});
     parts.cockpit = &cockpit;
@@ -173,7 +173,7 @@ SceneObject& buildBike(Engine& e, int bikeIndex) {
     dashboard.transform().setLocalEulerAngles({-35, 0, 0});  // tilted up toward the rider
     parts.dashboard = &dashboard;
     static const MeshPtr panel = dashboardMesh();
-    addMesh(dashboard, panel);
+    addBikeMesh(dashboard, panel);
     SceneObject& speed = child(e, dashboard, "SpeedText", {0, 0.02f, 0});
     auto& speedText = speed.addComponent<TextMesh>();
     speedText.text = "0 KM ";
@@ -184,8 +184,8 @@ SceneObject& buildBike(Engine& e, int bikeIndex) {
     SceneObject& leftHand = child(e, hands, "LeftHand", {-0.32f, 0, 0});
     SceneObject& rightHand = child(e, hands, "RightHand", {0.32f, 0, 0});
     static const MeshPtr leftGlove = gloveMesh(false), rightGlove = gloveMesh(true);
-    addMesh(leftHand, leftGlove);
-    addMesh(rightHand, rightGlove);
+    addBikeMesh(leftHand, leftGlove);
+    addBikeMesh(rightHand, rightGlove);
     auto& handAnim = hands.addComponent<Animation>();
     handAnim.addClip(throttleClip());
 

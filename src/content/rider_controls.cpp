@@ -12,7 +12,7 @@ namespace ot::content {
 namespace {
 
 // Layout on the 1280 x 720 canvas, thumbs at the lower corners of a phone held sideways.
-constexpr float kMargin = 36;      // from the screen's edges
+constexpr float kButtonMargin = 36;  // from the screen's edges
 constexpr float kSteerSize = 150;  // steering buttons
 constexpr float kPedalSize = 140;  // throttle and brake
 constexpr float kSmallSize = 112;  // wheelie and horn
@@ -54,10 +54,10 @@ void pedals(SceneObject& group, Vec2 brakeAnchor, Vec2 brakePosition, Key brakeK
         group, "Brake", UiPlace::at(brakeAnchor, brakePosition, {kPedalSize, kPedalSize}),
         Icon::ArrowDown, brakeKey);
     bindHold(brake, &controls, "Brake", &InputSystem::Brake);
-    PointerHandler& throttle =
-        uiHoldButton(group, "Throttle",
-                     UiPlace::at({1, 1}, {-kMargin, -kMargin}, {kPedalSize, kPedalSize * 1.3f}),
-                     Icon::ArrowUp, throttleKey);
+    PointerHandler& throttle = uiHoldButton(
+        group, "Throttle",
+        UiPlace::at({1, 1}, {-kButtonMargin, -kButtonMargin}, {kPedalSize, kPedalSize * 1.3f}),
+        Icon::ArrowUp, throttleKey);
     bindHold(throttle, &controls, "Throttle", &InputSystem::Throttle);
 }
 
@@ -77,17 +77,18 @@ InputSystem& buildRiderControls(Transform& parent) {
 
     // Steering buttons, bottom left; the arrow keys hold them like a finger.
     SceneObject& buttons = uiObject(all, "SteerButtons", UiPlace::fill());
-    steerButton(buttons, "SteerLeft", {0, 1}, {kMargin, -kMargin}, Icon::ArrowLeft, Key::LeftArrow,
-                -1, controls);
-    steerButton(buttons, "SteerRight", {0, 1}, {kMargin + kSteerSize + 28, -kMargin},
+    steerButton(buttons, "SteerLeft", {0, 1}, {kButtonMargin, -kButtonMargin}, Icon::ArrowLeft,
+                Key::LeftArrow, -1, controls);
+    steerButton(buttons, "SteerRight", {0, 1}, {kButtonMargin + kSteerSize + 28, -kButtonMargin},
                 Icon::ArrowRight, Key::RightArrow, 1, controls);
     controls.steerButtons = &buttons;
 
     // The steering wheel, bottom left.
     SceneObject& wheelGroup = uiObject(all, "SteeringWheel", UiPlace::fill());
-    PointerHandler& wheel = uiHoldButton(
-        wheelGroup, "Wheel", UiPlace::at({0, 1}, {kMargin, -kMargin}, {kWheelSize, kWheelSize}),
-        Icon::Wheel);
+    PointerHandler& wheel =
+        uiHoldButton(wheelGroup, "Wheel",
+                     UiPlace::at({0, 1}, {kButtonMargin, -kButtonMargin}, {kWheelSize, kWheelSize}),
+                     Icon::Wheel);
     Image& knob =
         uiImage(wheel.sceneObject(), "Knob",
                 UiPlace::at({0.5f, 0.5f}, {0, 0}, {kKnobSize, kKnobSize}), ui_style::kAccent);
@@ -103,19 +104,19 @@ InputSystem& buildRiderControls(Transform& parent) {
     // Throttle and brake beside each other on the right (button and wheel steering), or one
     // under each thumb (tilt steering).
     SceneObject& right = uiObject(all, "ThrottleRight", UiPlace::fill());
-    pedals(right, {1, 1}, {-kMargin - kPedalSize - 24, -kMargin}, Key::DownArrow, Key::UpArrow,
-           controls);
+    pedals(right, {1, 1}, {-kButtonMargin - kPedalSize - 24, -kButtonMargin}, Key::DownArrow,
+           Key::UpArrow, controls);
     controls.throttleRight = &right;
     SceneObject& side = uiObject(all, "ThrottleSide", UiPlace::fill());
-    pedals(side, {0, 1}, {kMargin, -kMargin}, Key::None, Key::None, controls);
+    pedals(side, {0, 1}, {kButtonMargin, -kButtonMargin}, Key::None, Key::None, controls);
     controls.throttleSide = &side;
 
     // Wheelie above the throttle, horn beside it.
-    PointerHandler& wheelie =
-        uiHoldButton(all, "Wheelie",
-                     UiPlace::at({1, 1}, {-kMargin - 14, -kMargin - kPedalSize * 1.3f - 30},
-                                 {kSmallSize, kSmallSize}),
-                     Icon::Bike);
+    PointerHandler& wheelie = uiHoldButton(
+        all, "Wheelie",
+        UiPlace::at({1, 1}, {-kButtonMargin - 14, -kButtonMargin - kPedalSize * 1.3f - 30},
+                    {kSmallSize, kSmallSize}),
+        Icon::Bike);
     wheelie.onPointerDown.addListener("InputSystem.StartWheelie",
                                       [ref = Ref<InputSystem>(&controls)] {
                                           if (InputSystem* c = ref.get()) c->StartWheelie();
@@ -127,7 +128,8 @@ InputSystem& buildRiderControls(Transform& parent) {
 
     PointerHandler& horn = uiHoldButton(
         all, "Horn",
-        UiPlace::at({1, 1}, {-kMargin - kSmallSize - 44, -kMargin - kPedalSize * 1.3f - 30},
+        UiPlace::at({1, 1},
+                    {-kButtonMargin - kSmallSize - 44, -kButtonMargin - kPedalSize * 1.3f - 30},
                     {kSmallSize * 0.85f, kSmallSize * 0.85f}),
         Icon::Horn);
     bindHold(horn, &controls, "Horn", &InputSystem::Horn);

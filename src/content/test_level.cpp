@@ -23,8 +23,8 @@ namespace ot::content {
 namespace {
 
 constexpr float kRoadStartZ = -100;
-constexpr float kEdgeThickness = 0.5f;
-constexpr float kEdgeHeight = 1.2f;
+constexpr float kTestEdgeThickness = 0.5f;
+constexpr float kTestEdgeHeight = 1.2f;
 constexpr Vec3 kCarSize{2.0f, 1.5f, 4.4f};
 constexpr float kCarMass = 5000;  // heavy enough that a bump does not send a parked car flying
 
@@ -38,7 +38,7 @@ SceneObject& staticBox(Engine& e, const char* name, Transform* parent, Vec3 cent
     return o;
 }
 
-void addMesh(SceneObject& o, MeshPtr mesh) {
+void addTestMesh(SceneObject& o, MeshPtr mesh) {
     o.addComponent<MeshRenderer>().mesh = std::move(mesh);
 }
 
@@ -59,7 +59,7 @@ MeshPtr roadMesh(float length, float halfWidth) {
 
 MeshPtr barrierMesh(float length) {
     MeshBuilder b;
-    b.box({0, 0, 0}, {kEdgeThickness, kEdgeHeight, length},
+    b.box({0, 0, 0}, {kTestEdgeThickness, kTestEdgeHeight, length},
           BoxColors(colorFromHex(0xb8bcc2), colorFromHex(0xd0d4d8), colorFromHex(0x8a9099)));
     return b.build("barrier");
 }
@@ -108,7 +108,7 @@ SceneObject& buildParkedCar(Engine& e, Vec3 position, bool overtakeTrigger) {
     box.center = {0, kCarSize.y / 2, 0};
     car.addComponent<TrafficCar>();
     static const MeshPtr shape = carMesh();
-    addMesh(car, shape);
+    addTestMesh(car, shape);
 
     if (overtakeTrigger) {
         // Beside the car on the side of the road's centre line, so a bike riding down the
@@ -138,17 +138,17 @@ void buildTestLevel(Engine& e) {
               nullptr);
     SceneObject& paving = e.createObject("Paving", &road.transform());
     paving.transform().setLocalPosition({0, 0, kRoadStartZ});
-    addMesh(paving, roadMesh(kTestRoadLength, w));
+    addTestMesh(paving, roadMesh(kTestRoadLength, w));
     SceneObject& left = staticBox(e, "EdgeLeft", &road.transform(),
-                                  {-w - kEdgeThickness / 2, kEdgeHeight / 2, midZ},
-                                  {kEdgeThickness, kEdgeHeight, kTestRoadLength}, "Road");
+                                  {-w - kTestEdgeThickness / 2, kTestEdgeHeight / 2, midZ},
+                                  {kTestEdgeThickness, kTestEdgeHeight, kTestRoadLength}, "Road");
     SceneObject& right = staticBox(e, "EdgeRight", &road.transform(),
-                                   {w + kEdgeThickness / 2, kEdgeHeight / 2, midZ},
-                                   {kEdgeThickness, kEdgeHeight, kTestRoadLength}, "Road");
+                                   {w + kTestEdgeThickness / 2, kTestEdgeHeight / 2, midZ},
+                                   {kTestEdgeThickness, kTestEdgeHeight, kTestRoadLength}, "Road");
 
     const MeshPtr barrier = barrierMesh(kTestRoadLength);
-    addMesh(left, barrier);
-    addMesh(right, barrier);
+    addTestMesh(left, barrier);
+    addTestMesh(right, barrier);
 
     SceneObject& manager = e.createObject("GameManager");
     auto& rules = manager.addComponent<GameManager>();
@@ -171,7 +171,7 @@ void buildTestLevel(Engine& e) {
     checkpoint.addComponent<CheckPoint>();
     SceneObject& arch = e.createObject("Gate", &checkpoint.transform());
     arch.transform().setLocalPosition({0, 1.5f, 0});
-    addMesh(arch, gateMesh(w));
+    addTestMesh(arch, gateMesh(w));
 
     buildParkedCar(e, {2, 0, 150}, true);
     buildParkedCar(e, {-6, 0, 400}, false);

@@ -17,7 +17,8 @@ std::string fixed(float v, int decimals) {
 }
 
 // A caption on the left of a settings row; the control takes the right part.
-Text& rowCaption(SceneObject& panel, const std::string& name, float y, const std::string& text) {
+Text& testRowCaption(SceneObject& panel, const std::string& name, float y,
+                     const std::string& text) {
     Text& t = uiLabel(panel, name, UiPlace::at({0, 0}, {32, y}, {200, 56}), text,
                       ui_style::kBodySize, HAlign::Left);
     t.color = ui_style::kTextDim;
@@ -117,27 +118,27 @@ void buildUiTestScene(Engine& engine) {
     vibrate.onValueChanged.addListener("UiTestScreen.OnVibrate",
                                        [&screen](bool on) { screen.OnVibrate(on); });
 
-    rowCaption(settings, "MusicCaption", 150, "Music");
+    testRowCaption(settings, "MusicCaption", 150, "Music");
     Slider& music = uiSlider(settings, "Music", rowControl(150, 230), 0, 1, 0.7f);
     music.onValueChanged.addListener("UiTestScreen.OnMusic",
                                      [&screen](float v) { screen.OnMusic(v); });
     screen.musicValue = &uiLabel(settings, "MusicValue", UiPlace::at({0, 0}, {476, 150}, {80, 56}),
                                  "0.70", ui_style::kBodySize, HAlign::Right);
 
-    rowCaption(settings, "SteerCaption", 220, "Steer speed");
+    testRowCaption(settings, "SteerCaption", 220, "Steer speed");
     Slider& steer = uiSlider(settings, "SteerSpeed", rowControl(220, 230), 0, 10, 4, true);
     steer.onValueChanged.addListener("UiTestScreen.OnSteerSpeed",
                                      [&screen](float v) { screen.OnSteerSpeed(v); });
     screen.steerValue = &uiLabel(settings, "SteerValue", UiPlace::at({0, 0}, {476, 220}, {80, 56}),
                                  "4", ui_style::kBodySize, HAlign::Right);
 
-    rowCaption(settings, "QualityCaption", 290, "Quality");
+    testRowCaption(settings, "QualityCaption", 290, "Quality");
     Dropdown& quality =
         uiDropdown(settings, "Quality", rowControl(290), {"Low", "Medium", "High"}, 1);
     quality.onValueChanged.addListener("UiTestScreen.OnQuality",
                                        [&screen](int i) { screen.OnQuality(i); });
 
-    rowCaption(settings, "CodeCaption", 360, "Code");
+    testRowCaption(settings, "CodeCaption", 360, "Code");
     InputField& code = uiInputField(settings, "Code", rowControl(360), "Developer code");
     code.onEndEdit.addListener("UiTestScreen.OnCode",
                                [&screen](const std::string& s) { screen.OnCode(s); });
@@ -160,7 +161,7 @@ void buildUiTestScene(Engine& engine) {
     uiLabel(hud, "Distance", UiPlace::at({1, 0}, {-32, 70}, {220, 70}), "1234 M",
             ui_style::kHeadingSize, HAlign::Right);
 
-    Text& fuelCaption = rowCaption(hud, "FuelCaption", 150, "Fuel");
+    Text& fuelCaption = testRowCaption(hud, "FuelCaption", 150, "Fuel");
     (void)fuelCaption;
     uiPanel(hud, "FuelTrack", UiPlace::at({0, 0}, {236, 168}, {310, 20}), ui_style::kTrack, 10);
     Image& fuel =
@@ -168,20 +169,20 @@ void buildUiTestScene(Engine& engine) {
     fuel.fillMethod = FillMethod::Horizontal;
     fuel.fillAmount = 0.65f;
 
-    rowCaption(hud, "WheelieCaption", 210, "Wheelie 2.4S");
+    testRowCaption(hud, "WheelieCaption", 210, "Wheelie 2.4S");
     Scrollbar& band =
         uiScrollbar(hud, "RotationBar", UiPlace::at({0, 0}, {236, 224}, {310, 28}), 0, 0.4f);
     band.interactable = false;
     band.transition = Transition::None;  // a meter, not a disabled control
     band.handleColor = Vec4(0.3f, 0.85f, 0.4f, 1);
 
-    rowCaption(hud, "ScrollCaption", 270, "Scroll");
+    testRowCaption(hud, "ScrollCaption", 270, "Scroll");
     Scrollbar& scroll =
         uiScrollbar(hud, "Scroll", UiPlace::at({0, 0}, {236, 284}, {310, 28}), 0.3f, 0.25f);
     scroll.onValueChanged.addListener("UiTestScreen.OnScroll",
                                       [&screen](float v) { screen.OnScroll(v); });
 
-    rowCaption(hud, "LoadingCaption", 330, "Loading");
+    testRowCaption(hud, "LoadingCaption", 330, "Loading");
     Slider& loading =
         uiSlider(hud, "LoadingBar", UiPlace::at({0, 0}, {236, 344}, {310, 28}), 0, 100, 35);
     loading.interactable = false;

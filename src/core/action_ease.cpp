@@ -2,11 +2,9 @@
 
 #include <cmath>
 
-namespace ot {
+#include "platform/base/math.h"
 
-namespace {
-constexpr float kPi = 3.1415927f;
-}
+namespace ot {
 
 float ActionEase::easeIn(float rate, float dt) {
     return std::pow(dt, rate);

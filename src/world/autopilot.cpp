@@ -39,7 +39,7 @@ constexpr float kSpeedGain = 7;          // sideways speed error to acceleration
 constexpr float kSettle = 3.5f;          // near the place: sideways speed per unit off it, 1/s
 constexpr float kThreat = 3;             // seconds: a car this close in its place makes it brake
 constexpr float kTiltAcceleration = 30;  // sideways acceleration of a full tilt, about
-constexpr float kTiltDeadZone = 0.2f;    // the controls ignore a smaller tilt
+constexpr float kControlsDeadZone = 0.2f;  // the controls ignore a smaller tilt
 constexpr float kSlowest = 46;           // braking stops here: overtakes count from 43
 constexpr int kCountEvery = 25;          // frames between two counts of pieces and cars
 
@@ -418,11 +418,11 @@ void Autopilot::ride() {
     // A tilt inside the dead zone does nothing, so small corrections go out as the odd tilt
     // just past it, as often as makes the same push on average.
     float tilt = steer_;
-    if (std::fabs(steer_) <= kTiltDeadZone) {
+    if (std::fabs(steer_) <= kControlsDeadZone) {
         tiltCarry_ += steer_;
         tilt = 0;
-        if (std::fabs(tiltCarry_) > kTiltDeadZone) {
-            tilt = tiltCarry_ > 0 ? kTiltDeadZone * 1.05f : -kTiltDeadZone * 1.05f;
+        if (std::fabs(tiltCarry_) > kControlsDeadZone) {
+            tilt = tiltCarry_ > 0 ? kControlsDeadZone * 1.05f : -kControlsDeadZone * 1.05f;
             tiltCarry_ -= tilt;
         }
     } else {

@@ -14,11 +14,11 @@ namespace {
 
 // A keyboard ride of the test level: W from the first frame, Left Shift down at `shiftDown`
 // and up at `shiftUp` (0: never), dumps at `dumpFrames`.
-struct Ride {
+struct WheelieRide {
     TempDir dir;
     std::vector<nlohmann::json> dumps;
 
-    Ride(long shiftDown, long shiftUp, const std::vector<long>& dumpFrames) {
+    WheelieRide(long shiftDown, long shiftUp, const std::vector<long>& dumpFrames) {
         const std::string data = dir.path();
         EXPECT_EQ(runGame({"--data-dir", data, "prefs", "set", "UseKeyboard", "int", "1"}).code, 0);
         std::string script = "1 key down W\n" + std::to_string(shiftDown) + " key down LeftShift\n";
@@ -50,7 +50,7 @@ constexpr long kShift = 420;  // 7 s of full throttle: well past the wheelie spe
 
 TEST(HeadlessWheelie, HeldOnItCountsSecondsThenTipsOver) {
     // Dumps: just before the press, in the band twice, and long after the death angle.
-    Ride ride(kShift, 0, {kShift - 1, kShift + 120, kShift + 200, kShift + 420});
+    WheelieRide ride(kShift, 0, {kShift - 1, kShift + 120, kShift + 200, kShift + 420});
     ASSERT_GT(ride.speed(0), 43.0f) << "too slow for a wheelie when Left Shift went down";
     EXPECT_EQ(ride.wheelieSec(0), 0.0f);
     EXPECT_TRUE(ride.live(1));
@@ -65,7 +65,7 @@ TEST(HeadlessWheelie, HeldOnItCountsSecondsThenTipsOver) {
 
 TEST(HeadlessWheelie, LetGoInTimeTheBodyComesBackLevel) {
     // Held 1.5 s (up near 33 degrees), then let go; well after that the ride goes on.
-    Ride ride(kShift, kShift + 90, {kShift - 1, kShift + 89, kShift + 600});
+    WheelieRide ride(kShift, kShift + 90, {kShift - 1, kShift + 89, kShift + 600});
     ASSERT_GT(ride.speed(0), 43.0f);
     EXPECT_GT(ride.tilt(1), 28.0f);
     EXPECT_GT(ride.wheelieSec(1), 0.0f);

@@ -15,7 +15,7 @@
 namespace ot {
 namespace {
 
-AudioClipPtr makeClip(const char* name, float seconds) {
+AudioClipPtr makeMusicClip(const char* name, float seconds) {
     auto clip = std::make_shared<AudioClip>();
     clip->name = name;
     clip->sampleRate = 1000;
@@ -30,7 +30,7 @@ class AudioMgrTest : public ::testing::Test {
 
     AudioSource& sceneSource(const char* name, bool loop = true) {
         auto& s = engine.createObject(name).addComponent<AudioSource>();
-        s.clip = makeClip(name, 60);
+        s.clip = makeMusicClip(name, 60);
         s.loop = loop;
         return s;
     }
@@ -40,7 +40,7 @@ class AudioMgrTest : public ::testing::Test {
 
     Engine engine;
     AudioSystem audio{engine};
-    AudioClipPtr race = makeClip("music_race", 60);
+    AudioClipPtr race = makeMusicClip("music_race", 60);
 };
 
 TEST_F(AudioMgrTest, LivesOnItsOwnObjectThatSurvivesSceneLoads) {

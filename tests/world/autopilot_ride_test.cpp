@@ -17,9 +17,9 @@
 namespace ot::test {
 namespace {
 
-constexpr float kDt = 0.02f;
+constexpr float kRideDt = 0.02f;
 
-struct Ride {
+struct PilotRide {
     nlohmann::json pilot;  // the autopilot's figures
     int pieces = 0;        // road pieces alive at the end
     int cars = 0;          // traffic cars alive at the end
@@ -28,20 +28,20 @@ struct Ride {
 
 // Rides `level` for `seconds` of game time in the endless drive type with the keyboard
 // controls (so the autopilot may brake), and reads the dump at the end.
-Ride ride(int level, float seconds, int seed) {
+PilotRide ride(int level, float seconds, int seed) {
     TempDir dir;
     const std::string data = dir.path();
     EXPECT_EQ(runGame({"--data-dir", data, "prefs", "set", "UseKeyboard", "int", "1"}).code, 0);
     EXPECT_EQ(runGame({"--data-dir", data, "prefs", "set", "SelectedDriveType", "int", "1"}).code,
               0);
     const std::string dump = dir / "end.json";
-    const int frames = static_cast<int>(seconds / kDt + 0.5f);
+    const int frames = static_cast<int>(seconds / kRideDt + 0.5f);
     const GameRun run =
         runGame({"--headless", "--quiet", "--autopilot", "--scene", "Level" + std::to_string(level),
                  "--dt", "0.02", "--frames", std::to_string(frames), "--seed", std::to_string(seed),
                  "--data-dir", data, "--dump", dump});
     EXPECT_EQ(run.code, 0) << run.out;
-    Ride r;
+    PilotRide r;
     const nlohmann::json d = nlohmann::json::parse(readFile(dump), nullptr, false);
     if (d.is_discarded()) return r;
     r.scene = d.value("scene", "");
@@ -56,7 +56,7 @@ Ride ride(int level, float seconds, int seed) {
 }
 
 void checkRide(int level, float seconds) {
-    const Ride r = ride(level, seconds, level);
+    const PilotRide r = ride(level, seconds, level);
     ASSERT_TRUE(r.pilot.is_object()) << "no autopilot in the dump of Level" << level;
     const nlohmann::json& p = r.pilot;
     std::printf("Level%d, %.0f s: %.0f m, %.0f overtakes, %d deaths; road pieces %d (most %d), "

@@ -41,7 +41,7 @@ TEST(TrafficFrame, SteadyRidingThroughTrafficAllocatesNothing) {
     }
     float z = 0;
     auto frame = [&] {
-        z += 60 * kStep;
+        z += 60 * kWorldStep;
         rig.moveBikeTo(z);
         rig.step();
     };

@@ -22,7 +22,7 @@
 
 namespace ot::test {
 
-constexpr float kStep = 0.02f;  // one fixed step per frame
+constexpr float kWorldStep = 0.02f;  // one fixed step per frame
 
 // Keeps the run-wide traffic schedule as it was before the test.
 class ScheduleGuard {
@@ -70,9 +70,9 @@ struct WorldRig {
     ~WorldRig() { resetPrefsInMemory(); }
 
     void step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) engine.step(kStep);
+        for (int i = 0; i < frames; ++i) engine.step(kWorldStep);
     }
-    void stepSeconds(float seconds) { step(static_cast<int>(seconds / kStep + 0.5f)); }
+    void stepSeconds(float seconds) { step(static_cast<int>(seconds / kWorldStep + 0.5f)); }
     void moveBikeTo(float z) {
         Vec3 p = bike->transform().position();
         bike->transform().setPosition({p.x, p.y, z});

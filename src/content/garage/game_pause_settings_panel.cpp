@@ -9,12 +9,13 @@ namespace ot::content {
 
 namespace {
 constexpr float kSteerSpeedMin = 4, kSteerSpeedMax = 30;  // the first run stores 14
-constexpr Vec4 kBackdrop{0.0f, 0.0f, 0.0f, 0.58f};        // as the race's other overlays
+constexpr Vec4 kPauseBackdrop{0.0f, 0.0f, 0.0f, 0.58f};   // as the race's other overlays
 }  // namespace
 
 GamePauseSettings& buildGamePauseSettings(Transform& parent) {
     // The layer dims the ride and keeps presses off the display below.
-    Image& layer = uiPanel(parent.sceneObject(), "PauseSettings", UiPlace::fill(), kBackdrop, 0);
+    Image& layer =
+        uiPanel(parent.sceneObject(), "PauseSettings", UiPlace::fill(), kPauseBackdrop, 0);
     SceneObject& root = layer.sceneObject();
     GamePauseSettings& screen = root.addComponent<GamePauseSettings>();
     SceneObject& p =

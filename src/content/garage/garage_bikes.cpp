@@ -57,7 +57,7 @@ const Look kLooks[kGarageBikeCount] = {
 };
 
 constexpr uint32_t kTyre = 0x1B1B1B;
-constexpr uint32_t kChrome = 0xC9CDD2;
+constexpr uint32_t kShowroomChrome = 0xC9CDD2;
 constexpr uint32_t kSeat = 0x202020;
 constexpr uint32_t kEngine = 0x3B3E44;
 constexpr uint32_t kLamp = 0xFFF3C4;
@@ -67,7 +67,7 @@ void wheel(MeshBuilder& b, float z, float radius, float width, Vec4 rim) {
     const Vec3 c{0, radius, z};
     b.cylinder(c, vec3::right, radius, width, 20, colorFromHex(kTyre), colorFromHex(0x2A2A2A));
     b.cylinder(c, vec3::right, radius * 0.64f, width + 0.012f, 20, rim, rim);
-    b.cylinder(c, vec3::right, radius * 0.18f, width + 0.05f, 10, colorFromHex(kChrome));
+    b.cylinder(c, vec3::right, radius * 0.18f, width + 0.05f, 10, colorFromHex(kShowroomChrome));
 }
 
 MeshPtr buildMesh(int index) {
@@ -75,7 +75,7 @@ MeshPtr buildMesh(int index) {
     const Vec4 paint = colorFromHex(k.paint);
     const Vec4 accent = colorFromHex(k.accent);
     const Vec4 frame = colorFromHex(k.frame);
-    const Vec4 chrome = colorFromHex(kChrome);
+    const Vec4 chrome = colorFromHex(kShowroomChrome);
     MeshBuilder b;
 
     const float front = k.wheelbase * 0.5f, rear = -k.wheelbase * 0.5f;

@@ -11,6 +11,8 @@
 // the canvas "LoadingScreen".
 #pragma once
 
+#include "content/levels.h"
+
 namespace ot {
 class Engine;
 class MainMenu;
@@ -20,7 +22,6 @@ class SceneObject;
 namespace ot::content {
 
 inline constexpr int kGarageStartingScore = 500;
-inline constexpr int kLevelCount = 4;
 inline constexpr int kDriveTypeCount = 4;
 inline constexpr int kLevelPrices[kLevelCount] = {0, 5000, 15000, 30000};
 inline constexpr int kDriveTypePrices[kDriveTypeCount] = {0, 2000, 2000, 4000};

@@ -23,7 +23,7 @@ using namespace synth;
 
 namespace {
 
-constexpr float kRate = static_cast<float>(kMusicSampleRate);
+constexpr float kMusicRate = static_cast<float>(kMusicSampleRate);
 
 enum class Instrument {
     Kick,
@@ -118,18 +118,18 @@ bool isDrum(Instrument i) {
 std::vector<float> renderNote(Instrument instrument, int midi, float held) {
     const float tail = tailOf(instrument);
     const float total = isDrum(instrument) ? tail : held + tail;
-    std::vector<float> out(static_cast<size_t>(total * kRate) + 1, 0.0f);
+    std::vector<float> out(static_cast<size_t>(total * kMusicRate) + 1, 0.0f);
     const float hz = midiToHz(static_cast<float>(midi));
-    const float inc = hz / kRate;
+    const float inc = hz / kMusicRate;
     Rng rng(static_cast<uint64_t>(instrument) * 1000 + static_cast<uint64_t>(midi));
 
     switch (instrument) {
     case Instrument::Kick: {
         float phase = 0.0f, env = 1.0f;
-        const float fall = decayFactor(kRate, 0.16f);
+        const float fall = decayFactor(kMusicRate, 0.16f);
         for (size_t i = 0; i < out.size(); ++i) {
-            const float t = static_cast<float>(i) / kRate;
-            phase += (48.0f + 110.0f * std::exp(-t / 0.03f)) / kRate;
+            const float t = static_cast<float>(i) / kMusicRate;
+            phase += (48.0f + 110.0f * std::exp(-t / 0.03f)) / kMusicRate;
             const float click = 0.3f * rng.bipolar() * std::exp(-t / 0.002f);
             out[i] = std::tanh(1.5f * sine(phase) * env) + click;
             env *= fall;
@@ -138,10 +138,11 @@ std::vector<float> renderNote(Instrument instrument, int midi, float held) {
     }
     case Instrument::Snare:
     case Instrument::Clap: {
-        Biquad hp = Biquad::highpass(kRate, instrument == Instrument::Snare ? 1200.0f : 900.0f);
-        Biquad bp = Biquad::bandpass(kRate, 1500.0f, 1.2f);
+        Biquad hp =
+            Biquad::highpass(kMusicRate, instrument == Instrument::Snare ? 1200.0f : 900.0f);
+        Biquad bp = Biquad::bandpass(kMusicRate, 1500.0f, 1.2f);
         for (size_t i = 0; i < out.size(); ++i) {
-            const float t = static_cast<float>(i) / kRate;
+            const float t = static_cast<float>(i) / kMusicRate;
             const float n = rng.bipolar();
             if (instrument == Instrument::Snare) {
                 out[i] = 0.5f * sine(185.0f * t) * std::exp(-t / 0.05f) +
@@ -158,9 +159,9 @@ std::vector<float> renderNote(Instrument instrument, int midi, float held) {
         break;
     }
     case Instrument::Rim: {
-        Biquad bp = Biquad::bandpass(kRate, 1700.0f, 6.0f);
+        Biquad bp = Biquad::bandpass(kMusicRate, 1700.0f, 6.0f);
         for (size_t i = 0; i < out.size(); ++i) {
-            const float t = static_cast<float>(i) / kRate;
+            const float t = static_cast<float>(i) / kMusicRate;
             out[i] = 1.5f * bp.process(rng.bipolar()) * std::exp(-t / 0.008f) +
                      0.5f * sine(800.0f * t) * std::exp(-t / 0.01f);
         }
@@ -175,9 +176,9 @@ std::vector<float> renderNote(Instrument instrument, int midi, float held) {
                             : instrument == Instrument::HatOpen ? 0.12f
                             : instrument == Instrument::Shaker  ? 0.035f
                                                                 : 0.6f;
-        Biquad hp = Biquad::highpass(kRate, cut);
+        Biquad hp = Biquad::highpass(kMusicRate, cut);
         for (size_t i = 0; i < out.size(); ++i) {
-            const float t = static_cast<float>(i) / kRate;
+            const float t = static_cast<float>(i) / kMusicRate;
             const float attack =
                 instrument == Instrument::Shaker ? std::min(1.0f, t / 0.01f) : 1.0f;
             out[i] = 0.7f * hp.process(rng.bipolar()) * attack * std::exp(-t / decay);
@@ -187,9 +188,9 @@ std::vector<float> renderNote(Instrument instrument, int midi, float held) {
     case Instrument::BassRound: {
         // A warm, rounded bass: sine with a little filtered edge.
         float phase = 0.0f;
-        Biquad lp = Biquad::lowpass(kRate, 420.0f);
+        Biquad lp = Biquad::lowpass(kMusicRate, 420.0f);
         for (size_t i = 0; i < out.size(); ++i) {
-            const float t = static_cast<float>(i) / kRate;
+            const float t = static_cast<float>(i) / kMusicRate;
             phase += inc;
             if (phase >= 1.0f) phase -= 1.0f;
             const float edge = lp.process(saw(phase, inc));
@@ -203,13 +204,13 @@ std::vector<float> renderNote(Instrument instrument, int midi, float held) {
         float phase = 0.0f, sub = 0.0f;
         Svf filter;
         for (size_t i = 0; i < out.size(); ++i) {
-            const float t = static_cast<float>(i) / kRate;
+            const float t = static_cast<float>(i) / kMusicRate;
             phase += inc;
             if (phase >= 1.0f) phase -= 1.0f;
             sub += inc * 0.5f;
             if (sub >= 1.0f) sub -= 1.0f;
-            filter.process(saw(phase, inc), svfG(kRate, 180.0f + 1500.0f * std::exp(-t / 0.09f)),
-                           0.3f);
+            filter.process(saw(phase, inc),
+                           svfG(kMusicRate, 180.0f + 1500.0f * std::exp(-t / 0.09f)), 0.3f);
             out[i] = gate(t, held, 0.003f, 0.03f) * (0.7f * filter.lp + 0.45f * sine(sub));
         }
         break;
@@ -218,7 +219,7 @@ std::vector<float> renderNote(Instrument instrument, int midi, float held) {
         // Two-operator FM electric piano: the bark of the attack mellows as it rings.
         float carrier = 0.0f, modulator = 0.0f, tine = 0.0f;
         for (size_t i = 0; i < out.size(); ++i) {
-            const float t = static_cast<float>(i) / kRate;
+            const float t = static_cast<float>(i) / kMusicRate;
             carrier += inc;
             modulator += inc;
             tine += inc * 7.0f;
@@ -233,9 +234,9 @@ std::vector<float> renderNote(Instrument instrument, int midi, float held) {
         // Three slightly detuned saws, darkened.
         float phases[3] = {rng.uniform(), rng.uniform(), rng.uniform()};
         const float detune[3] = {0.9948f, 1.0f, 1.0046f};
-        Biquad lp = Biquad::lowpass(kRate, 1700.0f, 0.6f);
+        Biquad lp = Biquad::lowpass(kMusicRate, 1700.0f, 0.6f);
         for (size_t i = 0; i < out.size(); ++i) {
-            const float t = static_cast<float>(i) / kRate;
+            const float t = static_cast<float>(i) / kMusicRate;
             float s = 0.0f;
             for (int k = 0; k < 3; ++k) {
                 const float d = inc * detune[k];
@@ -251,11 +252,11 @@ std::vector<float> renderNote(Instrument instrument, int midi, float held) {
         float phase = 0.0f;
         Svf filter;
         for (size_t i = 0; i < out.size(); ++i) {
-            const float t = static_cast<float>(i) / kRate;
+            const float t = static_cast<float>(i) / kMusicRate;
             phase += inc;
             if (phase >= 1.0f) phase -= 1.0f;
             const float wave = 0.6f * saw(phase, inc) + 0.4f * square(phase, inc, 0.3f);
-            filter.process(wave, svfG(kRate, 400.0f + 3500.0f * std::exp(-t / 0.07f)), 0.5f);
+            filter.process(wave, svfG(kMusicRate, 400.0f + 3500.0f * std::exp(-t / 0.07f)), 0.5f);
             out[i] = gate(t, held, 0.002f, 0.1f) * std::exp(-t / 0.25f) * filter.lp;
         }
         break;
@@ -265,9 +266,9 @@ std::vector<float> renderNote(Instrument instrument, int midi, float held) {
         const bool bright = instrument == Instrument::LeadBright;
         float phase = 0.0f;
         Svf filter;
-        const float g = svfG(kRate, 2600.0f);
+        const float g = svfG(kMusicRate, 2600.0f);
         for (size_t i = 0; i < out.size(); ++i) {
-            const float t = static_cast<float>(i) / kRate;
+            const float t = static_cast<float>(i) / kMusicRate;
             // Vibrato creeps in once the note has settled.
             const float onset = bright ? 0.18f : 0.25f;
             const float depth =
@@ -693,7 +694,7 @@ AudioClipPtr render(const char* name, const Style& style, const std::vector<Sect
                     ClipMake make) {
     Composer composer(style);
     const std::vector<Note> notes = composer.compose(sections);
-    const size_t length = static_cast<size_t>(composer.length() * kRate);
+    const size_t length = static_cast<size_t>(composer.length() * kMusicRate);
     if (make == ClipMake::LengthOnly) return lengthOnly(name, kMusicSampleRate, length);
     // Each note's sound (rendered once per instrument, pitch and length), where it starts and
     // how much of it falls inside the piece.
@@ -707,17 +708,18 @@ AudioClipPtr render(const char* name, const Style& style, const std::vector<Sect
     std::vector<Placed> placed;
     placed.reserve(notes.size());
     for (const Note& note : notes) {
-        const size_t held =
-            isDrum(note.instrument) ? 0 : static_cast<size_t>(std::lround(note.length * kRate));
+        const size_t held = isDrum(note.instrument)
+                                ? 0
+                                : static_cast<size_t>(std::lround(note.length * kMusicRate));
         const uint64_t key = (static_cast<uint64_t>(note.instrument) << 56) ^
                              (static_cast<uint64_t>(note.midi & 0xff) << 48) ^ held;
         auto it = cache.find(key);
         if (it == cache.end())
             it = cache
                      .emplace(key, renderNote(note.instrument, note.midi,
-                                              static_cast<float>(held) / kRate))
+                                              static_cast<float>(held) / kMusicRate))
                      .first;
-        const size_t first = static_cast<size_t>(note.start * kRate);
+        const size_t first = static_cast<size_t>(note.start * kMusicRate);
         const size_t count = std::min(it->second.size(), length > first ? length - first : 0);
         placed.push_back({&it->second, first, count, note.velocity, busOf(note.instrument)});
     }
@@ -736,15 +738,15 @@ AudioClipPtr render(const char* name, const Style& style, const std::vector<Sect
     for (auto& b : bus) b.resize(kBlock);
     std::vector<size_t> sounding;  // notes in this block, in the piece's order
     size_t nextNote = 0;
-    const size_t echo = static_cast<size_t>(composer.beat() * 0.75 * kRate);
+    const size_t echo = static_cast<size_t>(composer.beat() * 0.75 * kMusicRate);
     std::vector<float> echoLine(echo, 0.0f);
     size_t echoAt = 0;
-    const double samplesPerBeat = composer.beat() * kRate;
+    const double samplesPerBeat = composer.beat() * kMusicRate;
     double nextBeat = 0.0;
     float duck = 0.0f;
-    const float duckFall = decayFactor(kRate, 0.09f);
+    const float duckFall = decayFactor(kMusicRate, 0.09f);
     Room room;
-    OnePole echoTone = OnePole::lowpass(kRate, 2500.0f);
+    OnePole echoTone = OnePole::lowpass(kMusicRate, 2500.0f);
     double energy = 0;
     for (size_t b0 = 0; b0 < length; b0 += kBlock) {
         const size_t b1 = std::min(length, b0 + kBlock);
@@ -792,7 +794,7 @@ AudioClipPtr render(const char* name, const Style& style, const std::vector<Sect
     // Gentle limiting so a few loud hits do not set the level of the whole piece, and a
     // fade over the last two seconds.
     const float level = static_cast<float>(0.25 / std::sqrt(energy / std::max<size_t>(length, 1)));
-    const size_t fade = static_cast<size_t>(2.0f * kRate);
+    const size_t fade = static_cast<size_t>(2.0f * kMusicRate);
     for (size_t i = 0; i < length; ++i) {
         float x = softClip(level * mix[i]);
         if (i + fade > length) x *= static_cast<float>(length - i) / static_cast<float>(fade);

@@ -61,7 +61,7 @@ out vec4 fragColor;
 void main() { fragColor = vColor; }
 )";
 
-const char* kTextFragment = R"(
+const char* kLabelFragment = R"(
 in vec2 vPos;
 flat in vec4 vColor;
 in vec4 vA;  // atlas position
@@ -150,7 +150,7 @@ Vec4 accentOf(Vec4 c) {
     return {rgb, c.w};
 }
 
-Rect intersect(const Rect& a, const Rect& b) {
+Rect clipIntersect(const Rect& a, const Rect& b) {
     float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
     float x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
     return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
@@ -159,7 +159,7 @@ Rect intersect(const Rect& a, const Rect& b) {
 }  // namespace
 
 CanvasRenderer::CanvasRenderer(bool gles) {
-    const char* fragments[kPrograms] = {kBoxFragment, kTextFragment, kPolygonFragment,
+    const char* fragments[kPrograms] = {kBoxFragment, kLabelFragment, kPolygonFragment,
                                         kFlatFragment, kShadowedTextFragment};
     const char* names[kPrograms] = {"canvas box", "canvas text", "canvas polygon", "canvas flat",
                                     "canvas shadowed text"};
@@ -519,7 +519,7 @@ void CanvasRenderer::draw(const Canvas2D& canvas, PixelRect viewport, uint32_t a
             break;
         case Canvas2D::Command::ClipPush:
             clipStack_.push_back(clip_);
-            clip_ = intersect(clip_, c.rect);
+            clip_ = clipIntersect(clip_, c.rect);
             break;
         case Canvas2D::Command::ClipPop:
             if (!clipStack_.empty()) {

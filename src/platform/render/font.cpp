@@ -73,8 +73,10 @@ Font::Font(bool bold) {
             capHeight_ = y1 * face->unitsToEm;
         loaded_ = true;
     } else {
-        logError("font: cannot read " + std::string(kSystemDir) + name + " or " + path +
-                 " (install fonts-dejavu-core); text will not be drawn");
+        std::string message = "font: cannot read ";
+        message += kSystemDir;
+        message += name + " or " + path + " (install fonts-dejavu-core); text will not be drawn";
+        logError(message);
     }
 
     // Glyph metrics and atlas quads (the atlas fills in the texture coordinates).

@@ -1,6 +1,5 @@
 #include "platform/render/renderer.h"
 
-#include <SDL.h>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -238,7 +237,6 @@ void main() {
     vec3 v = cross(c, u);
     vec2 q = aRing.xy * r;
     gl_Position = (uViewProj * vec4(c + (u * q.x + v * q.y) * uRadius, 0.0)).xyww;
-    gl_Position.z *= 0.99999;  // just in front of the dome, whose depth it is tested against
 }
 )";
 
@@ -457,10 +455,6 @@ Renderer::Renderer(Engine& engine, Window& window) : engine_(engine), window_(wi
     blended_.reserve(64);
     pointLights_.reserve(64);
     textVertices_.reserve(6 * 256);
-    depthLess_ = GL_LESS;
-    depthLessEqual_ = GL_LEQUAL;
-    // In GL 4.1 and GLES 3.0, and in every Mesa driver; without it the buffers are cleared.
-    depthRangef_ = reinterpret_cast<PFNGLDEPTHRANGEFPROC>(SDL_GL_GetProcAddress("glDepthRangef"));
     engine_.addSystem(this);
     window_.setFramesPaced(true);
 }
@@ -685,38 +679,23 @@ void Renderer::render() {
     ++renderCount_;
     if (frame_++ % kReleaseInterval == 0) releaseUnusedMeshes();
     const int fog = fogModeIndex(renderSettings().fogMode);
-    const bool warmed = ok_ && fog != warmedFogMode_;
-    if (warmed) warmUp(fog);
+    if (ok_ && fog != warmedFogMode_) warmUp(fog);
 
     glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, window_.drawableWidth(), window_.drawableHeight());
+    // With a camera the clear is the sky's colour straight down (the fog, or the sky's
+    // ground colour without fog), which the dome does not reach.
     Camera* camera = Camera::main();
     const bool drawsScene = ok_ && camera && &camera->engine() == &engine_;
-    const PixelRect vp = window_.canvasViewport();
-    // With a scene the sky's dome, closed round the camera, draws every pixel the scene
-    // leaves and writes its depth. On the software rasteriser, where a clear is a pass over
-    // memory, neither buffer is cleared then: depth takes turns between the halves of its
-    // range, near to far over [0, 0.49] tested less on one frame and over [1, 0.51] tested
-    // greater on the next, so all of the last frame's depths lie behind this one's. A frame
-    // after one that drew otherwise (no scene, another size, the warm-up's triangle)
-    // clears.
-    const bool fills = drawsScene && depthRangef_ && window_.softwareRasterizer() && vp.x == 0 &&
-                       vp.y == 0 && vp.w == window_.drawableWidth() &&
-                       vp.h == window_.drawableHeight();
-    const bool kept = fills && !warmed && keptFrame_ != 0 && keptFrame_ + 1 == renderCount_ &&
-                      keptWidth_ == vp.w && keptHeight_ == vp.h;
-    depthSplit_ = fills;
-    farHalf_ = kept && !farHalf_;
-    if (fills) {
-        keptFrame_ = renderCount_;
-        keptWidth_ = vp.w;
-        keptHeight_ = vp.h;
-    }
-    if (!kept) {
-        glViewport(0, 0, window_.drawableWidth(), window_.drawableHeight());
-        glClearColor(0, 0, 0, 1);
-        glDepthMask(GL_TRUE);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
+    const RenderSettings& rs = renderSettings();
+    const Vec3 bottom =
+        drawsScene ? encodeForScreen((rs.fogMode != FogMode::Off ? rs.fogColor : rs.skyGround) *
+                                     rs.exposure)
+                   : Vec3(0);
+    glClearColor(bottom.x, bottom.y, bottom.z, 1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    PixelRect vp = window_.canvasViewport();
     glViewport(vp.x, vp.y, vp.w, vp.h);
 
     if (drawsScene) drawScene(*camera);
@@ -746,11 +725,10 @@ void Renderer::render() {
 
 namespace {
 
-// Depth-tested (nearer passes: GL_LESS, or GL_GREATER with the depth range turned round),
-// back faces culled (counter-clockwise is the front), no blending.
-void setOpaqueDrawState(GLenum depthLess) {
+// Depth-tested, back faces culled (counter-clockwise is the front), no blending.
+void setOpaqueDrawState() {
     glEnable(GL_DEPTH_TEST);
-    glDepthFunc(depthLess);
+    glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
@@ -779,7 +757,7 @@ void Renderer::warmUp(int fogMode) {
     GpuMesh* g = gpuMeshFor(warmMesh_);
     if (!g) return;
     glViewport(0, 0, 1, 1);
-    setOpaqueDrawState(GL_LESS);
+    setOpaqueDrawState();
     glBindVertexArray(g->vao);
     const Mat4 identity(1.0f);
     // This fog law, and none for what lies before the fog (see addDrawItem).
@@ -917,10 +895,7 @@ void Renderer::drawScene(Camera& camera) {
               [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
     stats_.drawn = static_cast<int>(opaque_.size() + blended_.size());
 
-    if (depthSplit_) depthRangef_(farHalf_ ? 1.0f : 0.0f, farHalf_ ? 0.51f : 0.49f);
-    depthLess_ = farHalf_ ? GL_GREATER : GL_LESS;
-    depthLessEqual_ = farHalf_ ? GL_GEQUAL : GL_LEQUAL;
-    setOpaqueDrawState(depthLess_);
+    setOpaqueDrawState();
     drawItems(opaque_);
 
     drawSky(viewProj, sunDir, hasSun, pixelsPerUnit);
@@ -928,7 +903,7 @@ void Renderer::drawScene(Camera& camera) {
     if (!blended_.empty()) {
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthFunc(depthLess_);
+        glDepthFunc(GL_LESS);
         glDepthMask(GL_FALSE);
         glEnable(GL_CULL_FACE);
         drawItems(blended_);
@@ -938,8 +913,6 @@ void Renderer::drawScene(Camera& camera) {
 
     drawWorldText(viewProj, eye, forward);
     glBindVertexArray(0);
-    if (depthSplit_) depthRangef_(0.0f, 1.0f);
-    glDepthFunc(GL_LESS);
 }
 
 // The fog law as the shaders take it: linear as scale and offset of the depth, the
@@ -1123,9 +1096,8 @@ void Renderer::drawSky(const Mat4& viewProj, Vec3 sunDir, bool hasSun, float pix
     glUniform3fv(su_.fogColor, 1, glm::value_ptr(rs.fogColor));
     glUniform2f(su_.skyFog, invFogHeight, rs.fogSunScatter);
     glUniform1f(su_.exposure, rs.exposure);
-    // The dome writes its depth (the far plane's) so that every pixel holds this frame's.
-    glDepthFunc(depthLessEqual_);
-    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     // The dome's azimuth 0 to the sun's.
     const Vec2 toSun = Vec2(-sunDir.x, -sunDir.z);
@@ -1134,10 +1106,8 @@ void Renderer::drawSky(const Mat4& viewProj, Vec3 sunDir, bool hasSun, float pix
     glUniform2f(su_.turn, turn.x, turn.y);
     glBindVertexArray(skyVao_);
     const int first = fogOn ? skyFoggedFirst_ : 0;
-    const int count = fogOn ? skyFoggedCount_ : skyIndexCount_;
-    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
+    glDrawElements(GL_TRIANGLES, skyIndexCount_ - first, GL_UNSIGNED_INT,
                    reinterpret_cast<const void*>(static_cast<uintptr_t>(first) * 4));
-    glDepthMask(GL_FALSE);
 
     // The sun's disc, behind everything the scene drew, fading into the horizon's fog.
     float elevation = -sunDir.y;
@@ -1162,7 +1132,7 @@ void Renderer::drawSky(const Mat4& viewProj, Vec3 sunDir, bool hasSun, float pix
         }
     }
     glDepthMask(GL_TRUE);
-    glDepthFunc(depthLess_);
+    glDepthFunc(GL_LESS);
 }
 
 namespace {
@@ -1226,14 +1196,12 @@ void Renderer::buildSkyDome() {
     // Rings by elevation (degrees), close together near the horizon. The dome is turned so
     // that azimuth 0 faces the sun: steps of 3.75 degrees where its glow and the fog's glow
     // change around it, wider further off, where the colour hardly changes along a ring.
-    // It closes straight down, so that it draws every pixel the scene leaves (and the frame
-    // needs no clear). Below the horizon the fog's colour holds all the way down: with fog
-    // a cap of its own runs from 1 degree down to the nadir, where without fog the band
-    // down to 10 degrees shows the sky's ground colour taking over from the horizon's. The
-    // index buffer holds the unfogged bottom (nadir to 10 degrees down, then to 1 down), the
-    // dome from 1 degree down to the zenith, then the fogged cap: each way is one draw.
-    const float rings[] = {-90, -10, -1, 0,  1,  2,  3,  4.5f, 6,  8,
-                           10,  13,  17, 22, 28, 36, 46, 58,   72, 90};
+    // Below the horizon the fog's colour holds all the way down, and the road and ground
+    // cover the view a little further down (they are no more than a few metres away there):
+    // with fog the dome stops 1 degree down and the frame's clear colour, the fog's, stands
+    // in below. The band down to 10 degrees, first in the index buffer, is drawn without fog
+    // alone, where the sky's ground colour takes over from the horizon's.
+    const float rings[] = {-10, -1, 0, 1, 2, 3, 4.5f, 6, 8, 10, 13, 17, 22, 28, 36, 46, 58, 72, 90};
     std::vector<float> around;  // azimuths from the sun, 0 to 360
     for (float a = 0; a < 45; a += 3.75f) around.push_back(a);
     for (float a = 45; a < 75; a += 7.5f) around.push_back(a);
@@ -1249,24 +1217,14 @@ void Renderer::buildSkyDome() {
             float el = rings[r] * kDeg2Rad, a = az * kDeg2Rad;
             dirs.push_back({std::cos(el) * std::sin(a), std::sin(el), std::cos(el) * std::cos(a)});
         }
-    // A fan from the nadir (ring 0, one point) up to `ring`.
-    auto cap = [&](int ring) {
-        for (int a = 0; a + 1 < columns; ++a) {
-            const uint32_t i = ring * columns + a;
-            idx.insert(idx.end(), {static_cast<uint32_t>(a), i, i + 1});
-        }
-    };
-    cap(1);
-    for (int r = 1; r + 1 < ringCount; ++r) {
-        if (r == 2) skyFoggedFirst_ = static_cast<int>(idx.size());
+    for (int r = 0; r + 1 < ringCount; ++r) {
+        if (r == 1) skyFoggedFirst_ = static_cast<int>(idx.size());
         for (int a = 0; a + 1 < columns; ++a) {
             uint32_t i0 = r * columns + a, i1 = i0 + 1, i2 = i0 + columns, i3 = i2 + 1;
             idx.insert(idx.end(), {i0, i2, i1, i1, i2, i3});
         }
     }
     skyIndexCount_ = static_cast<GLsizei>(idx.size());
-    cap(2);
-    skyFoggedCount_ = static_cast<int>(idx.size()) - skyFoggedFirst_;
     uploadStaticMesh(dirs, idx, skyVao_, skyVbo_, skyIbo_);
 }
 

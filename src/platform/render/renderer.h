@@ -8,9 +8,7 @@
 //   renderer.screenshot("shot.png");     // after a step, before the swap
 //
 // What a frame draws, in order:
-//   1. the window cleared black (the bars around the 1280 x 720 canvas area); on the
-//      software rasteriser not while a scene fills the window (its sky draws every pixel,
-//      and depth takes turns between two halves of its range)
+//   1. the window cleared black (the bars around the 1280 x 720 canvas area)
 //   2. every enabled MeshRenderer on an active object of this engine whose bounds meet the
 //      camera's view (not smaller than a pixel, not wholly lost in fog), its lodMesh from
 //      lodDistance on; opaque ones by coarse distance, near first, and by mesh: vertex
@@ -18,8 +16,7 @@
 //      along its object's forward), the hemisphere ambient and up to 16 point lights
 //      nearest the camera (each object takes the 4 nearest that reach it), x lightingScale,
 //      + emissive, then fog by view depth
-//   3. the sky gradient with the sun's glow and disc, only where nothing was drawn (the dome
-//      closes round the camera: with a scene every pixel is drawn)
+//   3. the sky gradient with the sun's glow and disc, only where nothing was drawn
 //   4. see-through meshes (tint alpha < 1), back to front
 //   5. TextMesh text (unlit, fogged)
 //   6. Canvas2D::current() over everything, scaled to the canvas area; then the canvas is
@@ -130,13 +127,6 @@ class Renderer : public EngineSystem {
     Stats stats_;
     uint64_t frame_ = 0;        // frames since the last sweep of unused meshes was due
     uint64_t renderCount_ = 0;  // frames drawn
-    // Depth kept from frame to frame instead of cleared (see render()).
-    void (*depthRangef_)(float, float) = nullptr;  // null where the driver lacks it
-    bool depthSplit_ = false;  // this frame's depth lies in one half of the range
-    bool farHalf_ = false;     // that half is [1, 0.51] (tested greater), not [0, 0.49]
-    uint64_t keptFrame_ = 0;   // the last frame that drew every pixel with split depth
-    int keptWidth_ = 0, keptHeight_ = 0;
-    uint32_t depthLess_ = 0, depthLessEqual_ = 0;  // this frame's depth tests
 
     // GL objects (ids)
     // Mesh programs by point-light count (0 to 4), whether those are lit per vertex or per
@@ -154,7 +144,6 @@ class Renderer : public EngineSystem {
     uint32_t skyVao_ = 0, skyVbo_ = 0, skyIbo_ = 0;
     int skyIndexCount_ = 0;
     int skyFoggedFirst_ = 0;  // the dome's first index drawn with fog (see buildSkyDome)
-    int skyFoggedCount_ = 0;
     uint32_t sunVao_ = 0, sunVbo_ = 0, sunIbo_ = 0;
     int sunIndexCount_ = 0;
     uint32_t textVao_ = 0, textVbo_ = 0;  // 3D text, rebuilt each frame

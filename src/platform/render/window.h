@@ -86,11 +86,6 @@ class Window {
 
     // True when the context is GLES (shaders get the ES header).
     bool isGLES() const { return gles_; }
-    // True when the driver draws in system memory with the CPU (Mesa's llvmpipe or
-    // softpipe): its depth buffer keeps its contents from frame to frame, and a clear costs
-    // a pass over memory, where a GPU's is nearly free and its buffers may be dropped after
-    // a swap.
-    bool softwareRasterizer() const { return software_; }
     // "renderer | version" of the GL driver, for the log.
     const std::string& glDescription() const { return glDescription_; }
     SDL_Window* sdlWindow() const { return window_; }
@@ -106,7 +101,6 @@ class Window {
     bool focused_ = true;
     bool gles_ = false;
     bool offscreen_ = false;  // SDL's offscreen driver: nothing is presented
-    bool software_ = false;
     bool framesPaced_ = false;
     int windowW_ = 0, windowH_ = 0;
     int drawableW_ = 0, drawableH_ = 0;

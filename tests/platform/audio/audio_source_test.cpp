@@ -16,7 +16,7 @@ namespace ot {
 namespace {
 
 // A silent clip of `seconds` (1000 samples a second keeps lengths exact).
-AudioClipPtr makeClip(const char* name, float seconds) {
+AudioClipPtr makeSharedClip(const char* name, float seconds) {
     auto clip = std::make_shared<AudioClip>();
     clip->name = name;
     clip->sampleRate = 1000;
@@ -39,11 +39,11 @@ class AudioSourceTest : public ::testing::Test {
 
     Engine engine;
     AudioSystem audio{engine};
-    AudioClipPtr second = makeClip("second", 1.0f);
+    AudioClipPtr second = makeSharedClip("second", 1.0f);
 };
 
 TEST_F(AudioSourceTest, PlayPauseResumeAndStopMoveThePositionAsExpected) {
-    AudioSource& s = addSource(makeClip("long", 4.0f));
+    AudioSource& s = addSource(makeSharedClip("long", 4.0f));
     s.play();
     frames(2);
     EXPECT_TRUE(s.isPlaying());
@@ -114,7 +114,7 @@ TEST_F(AudioSourceTest, SoundsKeepGoingAtTimeScaleZero) {
 }
 
 TEST_F(AudioSourceTest, DisablingOrDeactivatingStopsAndPlayOnAwakeComesBackOnEnable) {
-    AudioSource& s = addSource(makeClip("long", 4.0f));
+    AudioSource& s = addSource(makeSharedClip("long", 4.0f));
     s.play();
     frames(1);
     s.setEnabled(false);
@@ -150,8 +150,8 @@ TEST_F(AudioSourceTest, PlayOnAwakeSetByATemplatePlaysAtCreation) {
 }
 
 TEST_F(AudioSourceTest, OneShotsEndOnTheirOwnAndFollowTheSource) {
-    AudioSource& s = addSource(makeClip("long", 4.0f));
-    AudioClipPtr click = makeClip("click", 0.5f);
+    AudioSource& s = addSource(makeSharedClip("long", 4.0f));
+    AudioClipPtr click = makeSharedClip("click", 0.5f);
     s.volume = 0.8f;
     s.playOneShot(click, 0.5f);
     s.playOneShot(second);
@@ -227,7 +227,7 @@ TEST_F(AudioSourceTest, TheDeviceFollowsTheSources) {
     audio.attachDevice(&device);
     engine.createObject("ear").addComponent<AudioListener>();
 
-    AudioSource& s = addSource(makeClip("long", 4.0f), true);
+    AudioSource& s = addSource(makeSharedClip("long", 4.0f), true);
     s.pitch = 1.25f;
     s.play();
     engine.step(0.1f);
@@ -247,7 +247,7 @@ TEST_F(AudioSourceTest, TheDeviceFollowsTheSources) {
     // Steady play allocates nothing per frame, device included.
     s.setEnabled(true);
     s.play();
-    s.playOneShot(makeClip("tick", 60.0f));
+    s.playOneShot(makeSharedClip("tick", 60.0f));
     addSource(second, true, "second").play();
     frames(3, 1.0f / 60);
     test::AllocationCounter counter;

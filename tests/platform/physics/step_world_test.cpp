@@ -12,7 +12,7 @@
 namespace ot {
 namespace {
 
-constexpr btScalar kStep = 0.02f;
+constexpr btScalar kBulletStep = 0.02f;
 
 struct BodySpec {
     btVector3 position;
@@ -107,8 +107,8 @@ TEST_P(StepWorldMatchesBullet, PosesAndVelocitiesStepForStep) {
     Rig<btDiscreteDynamicsWorld> theirs(GetParam());
     Rig<StepWorld> ours(GetParam());
     for (int step = 1; step <= 150; ++step) {
-        theirs.world.stepSimulation(kStep, 0, kStep);
-        ours.world.stepSimulation(kStep, 0, kStep);
+        theirs.world.stepSimulation(kBulletStep, 0, kBulletStep);
+        ours.world.stepSimulation(kBulletStep, 0, kBulletStep);
         ASSERT_EQ(theirs.dispatcher.getNumManifolds(), ours.dispatcher.getNumManifolds())
             << "step " << step;
         for (int i = 0; i < theirs.world.getNumCollisionObjects(); ++i) {

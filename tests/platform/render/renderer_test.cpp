@@ -370,64 +370,6 @@ TEST_F(RendererTest, PointLightPoolLooksTheSameOnSmallAndLargeTriangles) {
     }
 }
 
-// Frames follow each other without clearing where the sky covers the screen: what the last
-// frame drew must not show through, nor its depths hide what is drawn now. A box comes near,
-// goes far (where the last frame's near depth would hide it), goes away and comes back, with
-// the camera level and looking straight down (the sky's dome must close below), with and
-// without fog.
-TEST_F(RendererTest, EachFrameShowsNothingOfTheLastOne) {
-    struct Case {
-        const char* name;
-        float pitch;
-        bool fog;
-    } cases[] = {
-        {"level", 0, false}, {"level, fog", 0, true}, {"down", 90, false}, {"down, fog", 90, true}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        plainSky({0.2f, 0.4f, 0.8f});
-        RenderSettings& rs = renderSettings();
-        if (c.fog) {
-            rs.fogMode = FogMode::Linear;
-            rs.fogStart = 200;
-            rs.fogEnd = 400;
-        }
-        Camera& camera = addCamera({0, 50, 0}, {c.pitch, 0, 0});
-        const Vec3 eye = camera.transform().position(), ahead = camera.transform().forward();
-        MeshRenderer& box = addBox(eye + ahead * 4.0f, {2, 2, 2}, {1, 1, 1, 1});
-        box.lightingScale = 0;
-        box.setEnabled(false);
-        frame();
-        const std::vector<uint8_t> empty = pixels;
-        // (distance, colour; 0 without the box)
-        const std::pair<float, Vec4> steps[] = {
-            {4, {1, 0, 0, 1}}, {30, {0, 1, 0, 1}}, {0, {}}, {4, {0, 0, 1, 1}}, {30, {1, 0, 1, 1}}};
-        for (const auto& [distance, colour] : steps) {
-            box.setEnabled(distance > 0);
-            box.transform().setPosition(eye + ahead * distance);
-            box.emissive = colour;
-            frame();
-            const Rgb centre = at(640, 360);
-            if (distance > 0) {
-                EXPECT_TRUE(near(centre, encoded(Vec3(colour)), 2))
-                    << distance << ": " << centre.r << " " << centre.g << " " << centre.b;
-            }
-            // Away from the box every pixel is the empty frame's.
-            const int reach = distance == 4 ? 260 : distance > 0 ? 40 : 0;
-            int stale = 0;
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x) {
-                    if (std::abs(x - 640) < reach && std::abs(y - 360) < reach) continue;
-                    const size_t i = (static_cast<size_t>(y) * width + x) * 4;
-                    for (int k = 0; k < 3; ++k)
-                        if (std::abs(pixels[i + k] - empty[i + k]) > 2) ++stale;
-                }
-            EXPECT_EQ(stale, 0) << "at distance " << distance;
-        }
-        engine.destroyImmediate(&box.sceneObject());
-        engine.destroyImmediate(&camera.sceneObject());
-    }
-}
-
 // Mesh colours reach the screen as they are, dark ones included (the GPU holds them in
 // bytes): lit by a white ambient alone, a face shows its own colour.
 TEST_F(RendererTest, MeshColoursKeepTheirValueDarkOnesToo) {

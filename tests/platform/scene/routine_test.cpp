@@ -8,15 +8,15 @@
 namespace ot {
 namespace {
 
-struct Host : Component {
-    OT_COMPONENT(Host)
+struct RoutineHost : Component {
+    OT_COMPONENT(RoutineHost)
 };
 
 class Routines : public ::testing::Test {
 protected:
     Engine engine;
     SceneObject& obj = engine.createObject("host");
-    Host& host = obj.addComponent<Host>();
+    RoutineHost& host = obj.addComponent<RoutineHost>();
     std::vector<std::string> log;
 };
 
