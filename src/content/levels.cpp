@@ -4,6 +4,7 @@
 
 #include "bike/input_system.h"
 #include "content/bike_template.h"
+#include "content/scenery.h"
 #include "content/sounds/sound_bank.h"
 #include "content/traffic_cars.h"
 #include "platform/render/light.h"
@@ -113,6 +114,7 @@ Sky skyOf(Landscape landscape) {
             s.sunIntensity = 0.55f;
             break;
     }
+    r.pointLights = sceneryHasLamps(landscape);
     return s;
 }
 

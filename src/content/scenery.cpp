@@ -818,6 +818,10 @@ void buildScenery(PieceContext& p) {
     }
 }
 
+bool sceneryHasLamps(Landscape landscape) {
+    return landscape == Landscape::City;  // street lamps and the road works' flashers
+}
+
 // --- baked lighting ------------------------------------------------------------------------------
 
 void bakeLighting(SceneObject& twin, const RoadStyle& style, int variant) {

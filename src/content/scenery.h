@@ -54,6 +54,8 @@ MeshPtr gantryMesh(const RoadStyle& style);
 
 // Everything beside the road.
 void buildScenery(PieceContext& piece);
+// Whether a landscape's scenery carries lamps (point lights): only the night city's does.
+bool sceneryHasLamps(Landscape landscape);
 
 // The level's baked lighting, written onto a twin's renderers.
 void bakeLighting(SceneObject& twin, const RoadStyle& style, int variant);

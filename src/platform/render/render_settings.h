@@ -47,6 +47,13 @@ struct RenderSettings {
 
     // Multiplies the whole lit colour (a cheap exposure control), usually 1.
     float exposure = 1.0f;
+
+    // Whether lamps (point lights) may light this scene's world. The renderer readies their
+    // shader programs when the scene first shows, so the first lamp to come into view does
+    // not stall a frame; a scene that never has lamps says false and is spared those
+    // programs (megabytes of the driver's compiled code). A lamp still lights there: its
+    // programs are then built when first needed.
+    bool pointLights = true;
 };
 
 // The settings of the running scene.

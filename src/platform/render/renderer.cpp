@@ -679,7 +679,8 @@ void Renderer::render() {
     ++renderCount_;
     if (frame_++ % kReleaseInterval == 0) releaseUnusedMeshes();
     const int fog = fogModeIndex(renderSettings().fogMode);
-    if (ok_ && fog != warmedFogMode_) warmUp(fog);
+    const bool lamps = renderSettings().pointLights;
+    if (ok_ && (fog != warmedFogMode_ || (lamps && !warmedPointLights_))) warmUp(fog, lamps);
 
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, window_.drawableWidth(), window_.drawableHeight());
@@ -738,12 +739,14 @@ void setOpaqueDrawState() {
 
 }  // namespace
 
-void Renderer::warmUp(int fogMode) {
+void Renderer::warmUp(int fogMode, bool pointLights) {
     // The driver compiles a shader for the pipeline state of its first draw, which can take
     // a large part of a second on the software rasteriser: draw one tiny triangle with every
     // mesh program this fog law can use now (the frame's clear wipes it), rather than stall
-    // in mid-ride when the first point lights come into view.
+    // in mid-ride when the first point lights come into view. Without lamps in the scene
+    // only the unlit programs: each program's compiled code stays in memory.
     warmedFogMode_ = fogMode;
+    warmedPointLights_ = pointLights;
     if (!warmMesh_) {
         auto m = std::make_shared<Mesh>();
         m->name = "warm-up";
@@ -763,7 +766,7 @@ void Renderer::warmUp(int fogMode) {
     // This fog law, and none for what lies before the fog (see addDrawItem).
     const int fogs[] = {fogMode, 0};
     for (int f = 0; f < (fogMode ? 2 : 1); ++f)
-        for (int i = 0; i < 2 * kMaxLightsPerObject + 1; ++i) {
+        for (int i = 0; i < (pointLights ? 2 * kMaxLightsPerObject + 1 : 1); ++i) {
             const bool perPixel = i > kMaxLightsPerObject;
             int index = programIndex(perPixel ? i - kMaxLightsPerObject : i, fogs[f], perPixel);
             if (!meshProgram(index)) continue;

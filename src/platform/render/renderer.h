@@ -108,7 +108,7 @@ class Renderer : public EngineSystem {
     bool buildShaders();
     GpuMesh* gpuMeshFor(const MeshPtr& mesh);
     void releaseUnusedMeshes();
-    void warmUp(int fogMode);
+    void warmUp(int fogMode, bool pointLights);
     void drawScene(Camera& camera);
     static int programIndex(int lightCount, int fogMode, bool perPixel);
     uint32_t meshProgram(int index);  // built on first use; 0 if it does not build
@@ -171,8 +171,9 @@ class Renderer : public EngineSystem {
     std::vector<uint8_t> pixels_;
     std::unique_ptr<CanvasRenderer> canvas_;
     std::string pendingShot_;
-    void* previousFrame_ = nullptr;  // fence at the end of the previous frame (GLsync)
-    int warmedFogMode_ = -1;         // fog law whose mesh programs have been warmed up
+    void* previousFrame_ = nullptr;   // fence at the end of the previous frame (GLsync)
+    int warmedFogMode_ = -1;          // fog law whose mesh programs have been warmed up
+    bool warmedPointLights_ = false;  // and whether its point-lit ones were
     MeshPtr warmMesh_;
 };
 

@@ -286,10 +286,15 @@ TEST_F(RendererTest, CullsWhatTheCameraCannotSee) {
     EXPECT_EQ(renderer->stats().culled, 3);
 }
 
-TEST_F(RendererTest, PointLightBrightensWhatItReaches) {
+// Whether or not the scene said it has lamps (and so had their programs readied), a lamp
+// that comes later lights what it reaches.
+class RendererLampTest : public RendererTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(RendererLampTest, PointLightBrightensWhatItReaches) {
     plainSky({0.02f, 0.02f, 0.05f});
     RenderSettings& s = renderSettings();
     s.ambientSky = s.ambientGround = Vec3(0.05f);
+    s.pointLights = GetParam();
     addCamera({0, 3, -6}, {30, 0, 0});
     addBox({0, -0.5f, 0}, {20, 1, 20}, colorFromHex(0xC0C0C0), "floor");
     frame();
@@ -305,6 +310,10 @@ TEST_F(RendererTest, PointLightBrightensWhatItReaches) {
     frame();
     EXPECT_TRUE(near(at(640, 400), dark, 2));
 }
+INSTANTIATE_TEST_SUITE_P(ReadiedOrNot, RendererLampTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& p) {
+                             return p.param ? "LampsReadied" : "NoLampsExpected";
+                         });
 
 // Small triangles take their point lights per vertex and large ones per pixel: the pool of
 // light looks the same either way, and a mesh made of both kinds draws and lights both.
