@@ -24,7 +24,7 @@ struct BodySpec {
     bool swept = false;  // asks Bullet to sweep its motion
 };
 
-struct Scene {
+struct BulletScene {
     std::string name;
     std::vector<BodySpec> bodies;
 };
@@ -39,7 +39,7 @@ template <class World> struct Rig {
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
     std::vector<std::unique_ptr<btCollisionObject>> objects;
 
-    explicit Rig(const Scene& scene) {
+    explicit Rig(const BulletScene& scene) {
         world.setGravity(btVector3(0, -9.81f, 0));
         addStatic(btVector3(20, 0.5f, 60), btVector3(0, -0.5f, 0));
         addStatic(btVector3(20, 3, 0.05f), btVector3(0, 3, 30));
@@ -101,7 +101,7 @@ void expectSame(const btVector3& a, const btVector3& b, const std::string& what)
     for (int i = 0; i < 3; ++i) EXPECT_EQ(a[i], b[i]) << what << " [" << i << "]";
 }
 
-class StepWorldMatchesBullet : public testing::TestWithParam<Scene> {};
+class StepWorldMatchesBullet : public testing::TestWithParam<BulletScene> {};
 
 TEST_P(StepWorldMatchesBullet, PosesAndVelocitiesStepForStep) {
     Rig<btDiscreteDynamicsWorld> theirs(GetParam());
@@ -131,18 +131,18 @@ TEST_P(StepWorldMatchesBullet, PosesAndVelocitiesStepForStep) {
 // Cars at road speed run into each other and into the wall; the others take Bullet's path.
 INSTANTIATE_TEST_SUITE_P(
     Scenes, StepWorldMatchesBullet,
-    testing::Values(Scene{"UnturnedCarsCollide",
+    testing::Values(BulletScene{"UnturnedCarsCollide",
                           {{{0, 0.05f, 0}, {0, 0, 40}},
                            {{0.6f, 0.05f, 8}, {0, 0, 12}},
                            {{-3, 1.5f, 5}, {0.5f, 0, 25}}}},
-                    Scene{"TurningAndDampedBodies",
+                    BulletScene{"TurningAndDampedBodies",
                           {{{0, 0.05f, 0}, {0, 0, 30}, {0, 2, 0.5f}, false},
                            {{3, 0.05f, 0}, {0, 0, 30}, {0, 0, 0}, true, true, 0.3f},
                            {{0.2f, 0.05f, 10}, {0, 0, 5}}}},
-                    Scene{"SweptConvexBox",
+                    BulletScene{"SweptConvexBox",
                           {{{0, 2, 0}, {0, 0, 90}, {0, 0, 0}, true, false, 0, true},
                            {{2, 0.05f, 0}, {0, 0, 60}, {0, 0, 0}, true, true, 0, true}}}),
-    [](const testing::TestParamInfo<Scene>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<BulletScene>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace ot
