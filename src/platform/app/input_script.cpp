@@ -125,8 +125,12 @@ ScriptParse parseInputScript(const std::string& text, const std::string& source)
                 else return fail("toggle takes on or off, not \"" + e.text + "\"");
             } else if (verb == "dropdown") {
                 e.verb = ScriptVerb::Dropdown;
+                // The event holds the index as a float, exact up to 2^24: no list is that long,
+                // and a larger number would not come back as the same index (or fit an int).
+                constexpr long kLargestIndex = 1L << 24;
                 long idx;
-                if (!toLong(e.text, idx) || idx < 0) return fail("dropdown takes an option index, not \"" + e.text + "\"");
+                if (!toLong(e.text, idx) || idx < 0 || idx > kLargestIndex)
+                    return fail("dropdown takes an option index, not \"" + e.text + "\"");
                 e.value.x = static_cast<float>(idx);
             } else {
                 e.verb = ScriptVerb::Text;

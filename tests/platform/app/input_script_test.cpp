@@ -54,6 +54,9 @@ TEST(InputScript, BadLinesNameFileAndLine) {
         {"5 accel 1 2", "s.txt:1: usage: FRAME accel X Y Z"},
         {"5 toggle A maybe", "s.txt:1: toggle takes on or off, not \"maybe\""},
         {"5 dropdown A -1", "s.txt:1: dropdown takes an option index, not \"-1\""},
+        // Past what the event holds exactly (a fuzzer's find: past an int, too).
+        {"5 dropdown A 999999999999", "s.txt:1: dropdown takes an option index, not \"999999999999\""},
+        {"5 dropdown A 16777217", "s.txt:1: dropdown takes an option index, not \"16777217\""},
         {"5 dump", "s.txt:1: usage: FRAME dump FILE"},
     };
     for (const Case& c : cases) {
