@@ -33,6 +33,18 @@ struct Span {
 
 class RendererTest : public RenderFixture {
   protected:
+    // Linear fog of that colour from `start` to `end`, with no glow toward the sun, under a
+    // plain blue sky.
+    static void linearFog(float start, float end, Vec3 colour) {
+        plainSky({0.2f, 0.4f, 0.8f});
+        RenderSettings& s = renderSettings();
+        s.fogMode = FogMode::Linear;
+        s.fogStart = start;
+        s.fogEnd = end;
+        s.fogColor = colour;
+        s.fogSunScatter = 0;
+    }
+
     // An orange point light 1.5 units over the origin, reaching 6.
     Light& addWarmLamp() {
         SceneObject& lamp = engine.createObject("lamp");
@@ -218,13 +230,7 @@ TEST_F(RendererTest, TheSunsDiscAndHaloLieWhereTheSunIs) {
 
 TEST_F(RendererTest, FogTurnsFarObjectsTowardTheFogColour) {
     const Vec3 fog(0.7f, 0.7f, 0.75f);
-    plainSky({0.2f, 0.4f, 0.8f});
-    RenderSettings& s = renderSettings();
-    s.fogMode = FogMode::Linear;
-    s.fogStart = 10;
-    s.fogEnd = 100;
-    s.fogColor = fog;
-    s.fogSunScatter = 0;
+    linearFog(10, 100, fog);
     addCamera();
     addSun();
     MeshRenderer& box = addBox({0, 0, 6}, {2, 2, 2}, colorFromHex(0xE02020));
@@ -252,13 +258,7 @@ TEST_F(RendererTest, FogTurnsFarObjectsTowardTheFogColour) {
 // end the fog's, though the floor's nearest point lies before the fog begins.
 TEST_F(RendererTest, FogCoversTheFarEndOfWhatBeginsBeforeIt) {
     const Vec3 fog(0.7f, 0.7f, 0.75f), red(0.8f, 0.05f, 0.05f);
-    plainSky({0.2f, 0.4f, 0.8f});
-    RenderSettings& s = renderSettings();
-    s.fogMode = FogMode::Linear;
-    s.fogStart = 20;
-    s.fogEnd = 60;
-    s.fogColor = fog;
-    s.fogSunScatter = 0;
+    linearFog(20, 60, fog);
     addCamera({0, 1, 0});
     MeshRenderer& floor = addBox({0, -0.5f, 40}, {40, 1, 80}, Vec4(red, 1));
     floor.lightingScale = 0;
