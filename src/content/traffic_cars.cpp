@@ -21,17 +21,13 @@ namespace {
 
 constexpr float kGroundGap = 0.1f;  // the collider's bottom above the road
 
-Vec4 carColor(uint32_t rgb) {
-    return colorFromHex(rgb);
-}
-
-const Vec4 kCarGlass = carColor(0x1b2a3a);
-const Vec4 kTrim = carColor(0x24272c);
-const Vec4 kCarTyre = carColor(0x161719);
-const Vec4 kHub = carColor(0xa3a9b0);
-const Vec4 kHeadLamp = carColor(0xfff6dc);
-const Vec4 kTailLamp = carColor(0xd0101c);
-const Vec4 kIndicator = carColor(0xffa51f);
+const Vec4 kCarGlass = colorFromHex(0x1b2a3a);
+const Vec4 kTrim = colorFromHex(0x24272c);
+const Vec4 kCarTyre = colorFromHex(0x161719);
+const Vec4 kHub = colorFromHex(0xa3a9b0);
+const Vec4 kHeadLamp = colorFromHex(0xfff6dc);
+const Vec4 kTailLamp = colorFromHex(0xd0101c);
+const Vec4 kIndicator = colorFromHex(0xffa51f);
 
 // Cars further than this are drawn with rounder-looking wheels of fewer facets (the
 // outline then a pixel or less off).
@@ -83,7 +79,7 @@ void indicators(CarMeshes& m, float x, float y, float front, float back) {
 }
 
 void hatchback(CarMeshes& m, const CarKind& k) {
-    const Vec4 paint = carColor(0xe63946);
+    const Vec4 paint = colorFromHex(0xe63946);
     const float half = k.size.z / 2;
     m.body.box({0, 0.62f, 0}, {1.8f, 0.66f, k.size.z}, BoxColors(paint));
     m.body.taperedBox({0, 1.22f, -0.35f}, {1.7f, 2.4f}, {1.42f, 1.55f}, 0.55f, -0.18f,
@@ -96,8 +92,8 @@ void hatchback(CarMeshes& m, const CarKind& k) {
 }
 
 void saloon(CarMeshes& m, const CarKind& k) {
-    const Vec4 paint = carColor(0x1f6fd6);
-    const Vec4 stripe = carColor(0xdfe6ee);
+    const Vec4 paint = colorFromHex(0x1f6fd6);
+    const Vec4 stripe = colorFromHex(0xdfe6ee);
     const float half = k.size.z / 2;
     m.body.box({0, 0.6f, 0}, {1.85f, 0.62f, k.size.z}, BoxColors(paint));
     m.body.box({0, 0.78f, 0}, {1.87f, 0.06f, k.size.z - 0.4f}, BoxColors(stripe));
@@ -111,8 +107,8 @@ void saloon(CarMeshes& m, const CarKind& k) {
 }
 
 void pickup(CarMeshes& m, const CarKind& k) {
-    const Vec4 paint = carColor(0xf77f00);
-    const Vec4 bed = carColor(0x3a3d42);
+    const Vec4 paint = colorFromHex(0xf77f00);
+    const Vec4 bed = colorFromHex(0x3a3d42);
     const float half = k.size.z / 2;
     m.body.box({0, 0.78f, 0}, {2.0f, 0.76f, k.size.z}, BoxColors(paint));
     m.body.taperedBox({0, 1.5f, 0.75f}, {1.9f, 1.9f}, {1.7f, 1.35f}, 0.7f, -0.15f,
@@ -130,8 +126,8 @@ void pickup(CarMeshes& m, const CarKind& k) {
 }
 
 void van(CarMeshes& m, const CarKind& k) {
-    const Vec4 paint = carColor(0xf2f2ee);
-    const Vec4 stripe = carColor(0x1aa39a);
+    const Vec4 paint = colorFromHex(0xf2f2ee);
+    const Vec4 stripe = colorFromHex(0x1aa39a);
     const float half = k.size.z / 2;
     const float w = 2.05f;
     // Side profile (z, y): tall box with a short bonnet and a raked windscreen.
@@ -158,9 +154,9 @@ void van(CarMeshes& m, const CarKind& k) {
 }
 
 void lorry(CarMeshes& m, const CarKind& k) {
-    const Vec4 cab = carColor(0x2bb24c);
-    const Vec4 box = carColor(0xe3e6e8);
-    const Vec4 band = carColor(0xd62828);
+    const Vec4 cab = colorFromHex(0x2bb24c);
+    const Vec4 box = colorFromHex(0xe3e6e8);
+    const Vec4 band = colorFromHex(0xd62828);
     const float half = k.size.z / 2;
     m.body.box({0, 0.62f, 0}, {2.2f, 0.4f, k.size.z - 0.2f}, BoxColors(kTrim));  // chassis
     m.body.box({0, 1.6f, half - 1.1f}, {2.4f, 2.5f, 2.2f}, BoxColors(cab));
@@ -168,7 +164,7 @@ void lorry(CarMeshes& m, const CarKind& k) {
     for (float x : {-1.21f, 1.21f})
         m.body.box({x, 2.3f, half - 0.6f}, {0.02f, 0.7f, 0.8f}, BoxColors(kCarGlass));
     m.body.box({0, 2.95f, half - 1.3f}, {2.2f, 0.2f, 1.6f}, BoxColors(cab));  // roof spoiler
-    m.body.box({0, 2.15f, -1.2f}, {2.5f, 3.0f, 7.0f}, BoxColors(box, box, carColor(0x9aa0a6)));
+    m.body.box({0, 2.15f, -1.2f}, {2.5f, 3.0f, 7.0f}, BoxColors(box, box, colorFromHex(0x9aa0a6)));
     for (float x : {-1.26f, 1.26f})
         m.body.box({x, 1.2f, -1.2f}, {0.02f, 0.35f, 7.0f}, BoxColors(band));
     m.body.box({0, 0.5f, half}, {2.44f, 0.3f, 0.16f}, BoxColors(kTrim));
@@ -179,8 +175,8 @@ void lorry(CarMeshes& m, const CarKind& k) {
 }
 
 void bus(CarMeshes& m, const CarKind& k) {
-    const Vec4 paint = carColor(0xffc300);
-    const Vec4 roof = carColor(0xf4f4f0);
+    const Vec4 paint = colorFromHex(0xffc300);
+    const Vec4 roof = colorFromHex(0xf4f4f0);
     const float half = k.size.z / 2;
     const float w = 2.55f;
     m.body.box({0, 1.8f, 0}, {w, 2.9f, k.size.z}, BoxColors(paint, roof, kTrim));
@@ -189,9 +185,9 @@ void bus(CarMeshes& m, const CarKind& k) {
     m.body.box({0, 2.2f, half + 0.01f}, {2.3f, 1.3f, 0.02f}, BoxColors(kCarGlass));
     m.body.box({0, 2.6f, -half - 0.01f}, {2.0f, 0.7f, 0.02f}, BoxColors(kCarGlass));
     m.body.box({0, 3.0f, half + 0.02f}, {1.6f, 0.3f, 0.02f},
-               BoxColors(carColor(0x111317)));  // route sign
+               BoxColors(colorFromHex(0x111317)));  // route sign
     for (float x : {-w / 2 - 0.01f, w / 2 + 0.01f})
-        m.body.box({x, 1.2f, 0}, {0.02f, 0.2f, k.size.z - 0.4f}, BoxColors(carColor(0xc1121f)));
+        m.body.box({x, 1.2f, 0}, {0.02f, 0.2f, k.size.z - 0.4f}, BoxColors(colorFromHex(0xc1121f)));
     for (float z : {half, -half})
         m.body.box({0, 0.55f, z}, {w + 0.04f, 0.3f, 0.16f}, BoxColors(kTrim));
     wheels(m, 1.1f, {half - 2.2f, -half + 2.6f}, 0.52f, 0.4f);
