@@ -14,9 +14,12 @@ namespace ot::content {
 namespace {
 
 // A worker's synthesis buffers (tens of megabytes of float samples) are freed into its own
-// allocator arena, which keeps them: hand them back once the worker is done.
+// allocator arena, which keeps them: hand them back once the worker is done. Not under the
+// address checker: its own allocator holds the memory, so the C library's has never been set
+// up, and a trim from both workers at once would set it up twice, leaving a count that
+// aborts the process when the second worker exits.
 void releaseFreedMemory() {
-#if defined(__GLIBC__)
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
     malloc_trim(0);
 #endif
 }
