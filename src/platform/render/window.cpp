@@ -7,6 +7,7 @@
 
 #include "platform/base/log.h"
 #include "platform/render/gl.h"
+#include "platform/render/raster_threads.h"
 
 namespace ot {
 
@@ -83,6 +84,10 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options) {
         logError(std::string("window: the GL driver lacks ") + missing);
         return nullptr;
     }
+    // The software rasteriser's threads, each on a core of its own (see raster_threads.h).
+    if (int placed = spreadRasterThreads(); placed > 0)
+        logInfo("window: the software rasteriser's " + std::to_string(placed) +
+                " threads keep to a core each");
     if (SDL_GL_SetSwapInterval(options.vsync ? 1 : 0) != 0 && options.vsync)
         logInfo(std::string("window: no vsync: ") + SDL_GetError());
     w->fullscreen_ = options.fullscreen;

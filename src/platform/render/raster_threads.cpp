@@ -1,0 +1,77 @@
+#include "platform/render/raster_threads.h"
+
+#include <dirent.h>
+#include <sched.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/base/log.h"
+
+namespace ot {
+
+int rasterThreadIndex(std::string_view threadName) {
+    constexpr std::string_view kPrefix = "llvmpipe-";
+    if (threadName.substr(0, kPrefix.size()) != kPrefix) return -1;
+    std::string_view digits = threadName.substr(kPrefix.size());
+    int index = -1;
+    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
+    if (error != std::errc() || end != digits.data() + digits.size() || digits.empty() || index < 0)
+        return -1;
+    return index;
+}
+
+int rasterThreadCore(int index, const std::vector<int>& allowedCores) {
+    return allowedCores[static_cast<size_t>(index) % allowedCores.size()];
+}
+
+namespace {
+
+std::string threadName(const std::string& taskDir) {
+    std::string name;
+    if (FILE* f = std::fopen((taskDir + "/comm").c_str(), "r")) {
+        char buf[64];
+        if (std::fgets(buf, sizeof buf, f)) name = buf;
+        std::fclose(f);
+    }
+    while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
+    return name;
+}
+
+}  // namespace
+
+int spreadRasterThreads() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return 0;
+    std::vector<int> cores;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &allowed)) cores.push_back(c);
+    if (cores.size() < 2) return 0;  // one core: nowhere else to go
+
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks) return 0;
+    int placed = 0;
+    while (dirent* e = readdir(tasks)) {
+        if (e->d_name[0] == '.') continue;
+        const int index =
+            rasterThreadIndex(threadName(std::string("/proc/self/task/") + e->d_name));
+        if (index < 0) continue;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(rasterThreadCore(index, cores), &one);
+        const pid_t tid = static_cast<pid_t>(std::strtol(e->d_name, nullptr, 10));
+        if (sched_setaffinity(tid, sizeof one, &one) == 0) {
+            ++placed;
+        } else {
+            logInfo("window: cannot give raster thread " + std::to_string(index) +
+                    " a core of its own");
+        }
+    }
+    closedir(tasks);
+    return placed;
+}
+
+}  // namespace ot
