@@ -78,6 +78,7 @@ namespace ot::gl {
     X(PFNGLDRAWELEMENTSPROC, glDrawElements)                                                       \
     X(PFNGLDRAWARRAYSPROC, glDrawArrays)                                                           \
     X(PFNGLFINISHPROC, glFinish)                                                                   \
+    X(PFNGLFLUSHPROC, glFlush)                                                                     \
     X(PFNGLFENCESYNCPROC, glFenceSync)                                                             \
     X(PFNGLCLIENTWAITSYNCPROC, glClientWaitSync)                                                   \
     X(PFNGLDELETESYNCPROC, glDeleteSync)

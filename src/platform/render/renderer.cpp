@@ -713,15 +713,17 @@ void Renderer::render() {
         pendingShot_.clear();
     }
 
-    // At most one frame in flight: wait for the previous frame to be finished, so the
-    // game never runs frames ahead of the picture and a frame's time is its real cost. The
-    // previous frame was drawn while this one was prepared, so little time is lost here.
+    // At most one frame in flight, so the game never runs frames ahead of the picture and a
+    // frame's time is its real cost. This frame's fence goes in and the frame is handed over
+    // first, then the wait for the previous one: the rasteriser goes on to this frame as
+    // soon as it is done with the last, without waiting for this thread to ask for it.
+    void* thisFrame = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glFlush();
     if (previousFrame_) {
-        glClientWaitSync(static_cast<GLsync>(previousFrame_), GL_SYNC_FLUSH_COMMANDS_BIT,
-                         1000000000ull);
+        glClientWaitSync(static_cast<GLsync>(previousFrame_), 0, 1000000000ull);
         glDeleteSync(static_cast<GLsync>(previousFrame_));
     }
-    previousFrame_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    previousFrame_ = thisFrame;
 }
 
 namespace {
