@@ -101,6 +101,23 @@ void main() {
 }
 )";
 
+// Text rasterised at the screen's size (each of the quad's pixels on one texel): red the
+// glyph's coverage, green its shadow's, vKind the shadow's opacity. Written premultiplied
+// (its draws blend so), the glyph over its shadow.
+const char* kBakedTextFragment = R"(
+flat in vec4 vColor;
+in vec4 vA;  // texel position in the glyph cache
+flat in float vKind;
+uniform sampler2D uGlyphs;
+out vec4 fragColor;
+void main() {
+    vec2 c = texelFetch(uGlyphs, ivec2(vA.xy), 0).rg;
+    float ink = vColor.a * c.r;
+    float a = ink + vKind * c.g * (1.0 - ink);
+    fragColor = vec4(vColor.rgb * ink, a);
+}
+)";
+
 const char* kPolygonFragment = R"(
 in vec2 vPos;
 flat in vec4 vColor;
@@ -159,18 +176,29 @@ Rect clipIntersect(const Rect& a, const Rect& b) {
 }  // namespace
 
 CanvasRenderer::CanvasRenderer(bool gles) {
-    const char* fragments[kPrograms] = {kBoxFragment, kLabelFragment, kPolygonFragment,
-                                        kFlatFragment, kShadowedTextFragment};
-    const char* names[kPrograms] = {"canvas box", "canvas text", "canvas polygon", "canvas flat",
-                                    "canvas shadowed text"};
+    const char* fragments[kPrograms] = {kBoxFragment,  kLabelFragment,        kPolygonFragment,
+                                        kFlatFragment, kShadowedTextFragment, kBakedTextFragment};
+    const char* names[kPrograms] = {"canvas box",  "canvas text",          "canvas polygon",
+                                    "canvas flat", "canvas shadowed text", "canvas baked text"};
     for (int i = 0; i < kPrograms; ++i) {
         programs_[i] = buildProgram(names[i], kVertex, fragments[i], gles,
                                     {"aPos", "aColor", "aA", "aB", "aKind"});
         if (!programs_[i]) return;
         uCanvas_[i] = glGetUniformLocation(programs_[i], "uCanvas");
         uPixel_[i] = glGetUniformLocation(programs_[i], "uPixel");
-        uAtlas_[i] = glGetUniformLocation(programs_[i], "uAtlas");
+        uAtlas_[i] =
+            glGetUniformLocation(programs_[i], i == BakedTextProgram ? "uGlyphs" : "uAtlas");
     }
+    glGenTextures(1, &glyphTexture_);
+    glBindTexture(GL_TEXTURE_2D, glyphTexture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, kCacheSize, kCacheSize, 0, GL_RG, GL_UNSIGNED_BYTE,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    baked_.reserve(1024);
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
     glBindVertexArray(vao_);
@@ -197,6 +225,7 @@ CanvasRenderer::~CanvasRenderer() {
     if (!gl::loaded()) return;
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
+    if (glyphTexture_) glDeleteTextures(1, &glyphTexture_);
     for (GLuint p : programs_)
         if (p) glDeleteProgram(p);
 }
@@ -294,6 +323,9 @@ void CanvasRenderer::text(const Canvas2D::Command& c, std::string_view s) {
     // the outline; the atlas box is already rounded out to whole atlas pixels).
     const float inset =
         std::max(0.0f, FontAtlas::kPadding / FontAtlas::kPixelsPerEm - pixel_ / size);  // ems
+    // Up to a size the glyphs are rasterised at the screen's size, larger ones drawn from
+    // the distance atlas.
+    const bool baked = glyphTexture_ && size / pixel_ <= kMaxBakedEm;
     size_t start = 0;
     for (int line = 0; line < lines; ++line) {
         size_t end = s.find('\n', start);
@@ -306,6 +338,7 @@ void CanvasRenderer::text(const Canvas2D::Command& c, std::string_view s) {
         float baseline = top + (line * font.lineSpacing() + font.ascent()) * size;
         font.forEachGlyph(text, [&](const Glyph& g, float pen) {
             if (!g.visible) return;
+            if (baked && bakedGlyph(c, font, g, left + pen * size, baseline)) return;
             const float du = (g.u1 - g.u0) * inset / (g.x1 - g.x0);
             const float dv = (g.v1 - g.v0) * inset / (g.y1 - g.y0);
             const float u0 = g.u0 + du, u1 = g.u1 - du, v0 = g.v0 + dv, v1 = g.v1 - dv;
@@ -336,6 +369,77 @@ void CanvasRenderer::text(const Canvas2D::Command& c, std::string_view s) {
             place(ShadowedTextProgram, X0, Y0, X1, Y1, {v00, v10, v11, v00, v11, v01}, true);
         });
     }
+}
+
+const CanvasRenderer::BakedSlot* CanvasRenderer::bakedSlot(const Font& font, const Glyph& g,
+                                                           bool bold, int em8, int phase4,
+                                                           int shadow4) {
+    const uint64_t key = (uint64_t(bold) << 63) | (uint64_t(g.index & 0xFFFFF) << 40) |
+                         (uint64_t(em8 & 0xFFFF) << 24) | (uint64_t(phase4 & 3) << 16) |
+                         uint64_t(shadow4 & 0xFFFF);
+    auto it = baked_.find(key);
+    if (it != baked_.end()) return &it->second;
+    if (cacheFull_) return nullptr;  // no more this frame
+    BakedSlot slot;
+    if (!font.bake(g, em8 / 8.0f, phase4 / 4.0f, shadow4 / 4.0f, scratch_)) {
+        slot.w = 0;  // nothing to draw: remembered, so it is not tried again
+        return &baked_.emplace(key, slot).first->second;
+    }
+    const int w = scratch_.width, h = scratch_.height;
+    if (shelfX_ + w + 1 > kCacheSize) {
+        shelfX_ = 0;
+        shelfY_ += shelfH_ + 1;
+        shelfH_ = 0;
+    }
+    if (w + 1 > kCacheSize || shelfY_ + h + 1 > kCacheSize) {
+        cacheFull_ = true;
+        return nullptr;
+    }
+    slot = {static_cast<int16_t>(shelfX_),
+            static_cast<int16_t>(shelfY_),
+            static_cast<int16_t>(w),
+            static_cast<int16_t>(h),
+            static_cast<int16_t>(scratch_.left),
+            static_cast<int16_t>(scratch_.top)};
+    shelfX_ += w + 1;
+    shelfH_ = std::max(shelfH_, h);
+    GLint alignment = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, glyphTexture_);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, slot.x, slot.y, w, h, GL_RG, GL_UNSIGNED_BYTE,
+                    scratch_.pixels.data());
+    glActiveTexture(GL_TEXTURE0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    return &baked_.emplace(key, slot).first->second;
+}
+
+bool CanvasRenderer::bakedGlyph(const Canvas2D::Command& c, const Font& font, const Glyph& g,
+                                float penX, float baseline) {
+    // The pen to a quarter of a screen pixel across, the baseline to a whole one: each
+    // quad pixel then lands on one texel of its glyph's rasterised image.
+    const float quarters = std::floor(penX / pixel_ * 4 + 0.5f);
+    const int whole = static_cast<int>(std::floor(quarters / 4));
+    const int phase = static_cast<int>(quarters) - whole * 4;
+    const int row = static_cast<int>(std::floor(baseline / pixel_ + 0.5f));
+    const int em8 = static_cast<int>(c.fontSize / pixel_ * 8 + 0.5f);
+    const int shadow4 =
+        c.shadowAlpha > 0 ? std::max(0, static_cast<int>(c.shadowOffset / pixel_ * 4 + 0.5f)) : 0;
+    const BakedSlot* slot = bakedSlot(font, g, c.bold, em8, phase, shadow4);
+    if (!slot) return false;
+    if (slot->w == 0) return true;
+    const float x0 = (whole + slot->left) * pixel_, y0 = (row + slot->top) * pixel_;
+    const float x1 = x0 + slot->w * pixel_, y1 = y0 + slot->h * pixel_;
+    const float u0 = slot->x, v0 = slot->y, u1 = u0 + slot->w, v1 = v0 + slot->h;
+    const float shade = shadow4 > 0 ? c.shadowAlpha : 0;
+    const Vec4 b(0);
+    Vertex v00{{x0, y0}, c.color, {u0, v0, 0, 0}, b, shade};
+    Vertex v10{{x1, y0}, c.color, {u1, v0, 0, 0}, b, shade};
+    Vertex v11{{x1, y1}, c.color, {u1, v1, 0, 0}, b, shade};
+    Vertex v01{{x0, y1}, c.color, {u0, v1, 0, 0}, b, shade};
+    place(BakedTextProgram, x0, y0, x1, y1, {v00, v10, v11, v00, v11, v01}, true);
+    return true;
 }
 
 void CanvasRenderer::icon(Rect r, Icon icon, Vec4 color) {
@@ -505,6 +609,16 @@ void CanvasRenderer::draw(const Canvas2D& canvas, PixelRect viewport, uint32_t a
     const Rect full{0, 0, Canvas2D::kWidth, Canvas2D::kHeight};
     clip_ = full;
     pixel_ = viewport.w > 0 ? Canvas2D::kWidth / static_cast<float>(viewport.w) : 1.0f;
+    // The glyph cache starts over for a new screen size, or (not too often) once it ran out
+    // of room and some text had to fall back on the atlas.
+    ++frame_;
+    if (pixel_ != bakedPixel_ || (cacheFull_ && frame_ - lastReset_ > 120)) {
+        baked_.clear();
+        shelfX_ = shelfY_ = shelfH_ = 0;
+        cacheFull_ = false;
+        bakedPixel_ = pixel_;
+        lastReset_ = frame_;
+    }
     for (const Canvas2D::Command& c : canvas.commands()) {
         ++command_;
         switch (c.kind) {
@@ -548,8 +662,10 @@ void CanvasRenderer::draw(const Canvas2D& canvas, PixelRect viewport, uint32_t a
         glUseProgram(programs_[i]);
         glUniform2f(uCanvas_[i], Canvas2D::kWidth, Canvas2D::kHeight);
         if (uPixel_[i] >= 0) glUniform1f(uPixel_[i], pixel_);
-        if (uAtlas_[i] >= 0) glUniform1i(uAtlas_[i], 0);
+        if (uAtlas_[i] >= 0) glUniform1i(uAtlas_[i], i == BakedTextProgram ? 1 : 0);
     }
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, glyphTexture_);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, atlasTexture);
     glBindVertexArray(vao_);
@@ -565,6 +681,10 @@ void CanvasRenderer::draw(const Canvas2D& canvas, PixelRect viewport, uint32_t a
         const Batch& b = batches_[i];
         if (b.clip.w <= 0 || b.clip.h <= 0) continue;
         if (b.program != current) {
+            // Baked text comes out premultiplied.
+            if ((b.program == BakedTextProgram) != (current == BakedTextProgram))
+                glBlendFuncSeparate(b.program == BakedTextProgram ? GL_ONE : GL_SRC_ALPHA,
+                                    GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             current = b.program;
             glUseProgram(programs_[current]);
         }
@@ -577,6 +697,7 @@ void CanvasRenderer::draw(const Canvas2D& canvas, PixelRect viewport, uint32_t a
                      static_cast<GLsizei>(b.vertices.size()));
     }
     glBindVertexArray(0);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_BLEND);
 }
 

@@ -1,6 +1,6 @@
-// Draws a Canvas2D's commands with GL: rounded rectangles, the vector icons and text, all as
-// quads whose pixels evaluate a signed distance (a shape's edge, or a glyph's from the font
-// atlas), so every edge is smooth at any window size without multisampling.
+// Draws a Canvas2D's commands with GL: rounded rectangles, the vector icons and text, as
+// quads whose pixels evaluate a signed distance (a shape's edge, or a large glyph's from the
+// font atlas), so every edge is smooth at any window size without multisampling.
 //
 // Design decisions:
 // - One vertex buffer per frame and one draw per batch (a program and a clip region); what
@@ -9,13 +9,20 @@
 // - Icons are composed of a few primitives (discs, rings, strokes, triangles, quads, a
 //   star) in a unit square fitted into the command's rectangle; details take a darker (on
 //   light colours) or lighter (on dark ones) shade of the icon's colour.
+// - Text up to kMaxBakedEm screen pixels an em is drawn from glyphs rasterised at the
+//   screen's size on first use (with their drop shadow beside the ink in the same texel),
+//   its pen on a quarter of a screen pixel and its baseline on a whole one: a pixel costs
+//   one texel and no edge. The cache starts over with the screen's size; once full in a
+//   frame the rest of the text takes the atlas.
 // - Colours are screen colours with straight alpha.
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/render/canvas2d.h"
+#include "platform/render/font.h"
 #include "platform/render/window.h"
 
 namespace ot {
@@ -50,6 +57,7 @@ class CanvasRenderer {
         PolygonProgram,
         FlatProgram,
         ShadowedTextProgram,
+        BakedTextProgram,
         kPrograms
     };
     // Boxes at least this large (canvas pixels) draw their middle flat.
@@ -76,15 +84,27 @@ class CanvasRenderer {
     void roundRect(Rect r, Vec4 color, float radius, float outline = 0);
     void text(const Canvas2D::Command& c, std::string_view s);
     void icon(Rect r, Icon icon, Vec4 color);
+
+    // Where a glyph at an em size (eighths of a screen pixel), pen phase (quarters) and
+    // shadow offset (quarters, 0 none) lies in the glyph cache, rasterised on first use;
+    // null when the cache has no room left. A slot of no width has nothing to draw.
+    struct BakedSlot {
+        int16_t x = 0, y = 0, w = 0, h = 0, left = 0, top = 0;
+    };
+    const BakedSlot* bakedSlot(const Font& font, const Glyph& g, bool bold, int em8, int phase4,
+                               int shadow4);
+    // Places a glyph of a text command from the cache; false when it must take the atlas.
+    bool bakedGlyph(const Canvas2D::Command& c, const Font& font, const Glyph& g, float penX,
+                    float baseline);
     // Adds one quad (six vertices) to the batch it belongs in.
     void place(Program program, float x0, float y0, float x1, float y1, const Vertex (&v)[6],
                bool joinCover = false);
 
     bool ok_ = false;
     uint32_t programs_[kPrograms] = {};
-    int uCanvas_[kPrograms] = {-1, -1, -1, -1, -1};
-    int uPixel_[kPrograms] = {-1, -1, -1, -1, -1};
-    int uAtlas_[kPrograms] = {-1, -1, -1, -1, -1};
+    int uCanvas_[kPrograms] = {};
+    int uPixel_[kPrograms] = {};
+    int uAtlas_[kPrograms] = {};
     uint32_t vao_ = 0, vbo_ = 0;
     std::vector<Vertex> vertices_;
     std::vector<Batch> batches_;  // kept across frames for their storage
@@ -92,6 +112,17 @@ class CanvasRenderer {
     std::vector<Rect> clipStack_;
     Rect clip_;
     int command_ = 0;  // the command being drawn
+    // Glyphs rasterised at the screen's size for text up to kMaxBakedEm screen pixels an
+    // em: one texel a pixel, the shadow in the same texel, no edge to work out.
+    static constexpr int kCacheSize = 1024;
+    static constexpr float kMaxBakedEm = 100;
+    uint32_t glyphTexture_ = 0;
+    std::unordered_map<uint64_t, BakedSlot> baked_;
+    BakedGlyph scratch_;
+    int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;  // packing the cache in shelves
+    bool cacheFull_ = false;
+    float bakedPixel_ = 0;  // the pixel size the cache holds
+    int64_t frame_ = 0, lastReset_ = 0;
     float pixel_ = 1;  // canvas pixels per drawable pixel
 };
 

@@ -4,6 +4,7 @@
 #include <stb_truetype.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -125,6 +126,44 @@ const Glyph& Font::glyph(uint32_t codepoint) const {
 float Font::kerning(const Glyph& left, const Glyph& right) const {
     if (!loaded_) return 0;
     return stbtt_GetGlyphKernAdvance(&face_->info, left.index, right.index) * face_->unitsToEm;
+}
+
+bool Font::bake(const Glyph& g, float pixelsPerEm, float shiftX, float shadowOffset,
+                BakedGlyph& out) const {
+    if (!loaded_ || !g.visible || pixelsPerEm <= 0) return false;
+    const stbtt_fontinfo& info = face_->info;
+    const float scale = face_->unitsToEm * pixelsPerEm;
+    // The ink's box, then the shadow's: its whole pixels of offset move the box, the rest is
+    // rasterised in as a shift of the outline.
+    int gx0, gy0, gx1, gy1;
+    stbtt_GetGlyphBitmapBoxSubpixel(&info, g.index, scale, scale, shiftX, 0, &gx0, &gy0, &gx1,
+                                    &gy1);
+    if (gx1 <= gx0 || gy1 <= gy0) return false;
+    const bool shadow = shadowOffset > 0;
+    const float sx = shiftX + shadowOffset, sy = shadowOffset;
+    const int ox = static_cast<int>(std::floor(sx)), oy = static_cast<int>(std::floor(sy));
+    int hx0 = gx0, hy0 = gy0, hx1 = gx1, hy1 = gy1;
+    if (shadow) {
+        stbtt_GetGlyphBitmapBoxSubpixel(&info, g.index, scale, scale, sx - ox, sy - oy, &hx0, &hy0,
+                                        &hx1, &hy1);
+        hx0 += ox, hx1 += ox, hy0 += oy, hy1 += oy;
+    }
+    out.left = std::min(gx0, hx0);
+    out.top = std::min(gy0, hy0);
+    out.width = std::max(gx1, hx1) - out.left;
+    out.height = std::max(gy1, hy1) - out.top;
+    out.pixels.assign(static_cast<size_t>(out.width) * out.height * 2, 0);
+    std::vector<uint8_t> plane(static_cast<size_t>(out.width) * out.height);
+    auto draw = [&](int x0, int y0, int x1, int y1, float shx, float shy, int channel) {
+        std::fill(plane.begin(), plane.end(), uint8_t(0));
+        uint8_t* at = plane.data() + (y0 - out.top) * out.width + (x0 - out.left);
+        stbtt_MakeGlyphBitmapSubpixel(&info, at, x1 - x0, y1 - y0, out.width, scale, scale, shx,
+                                      shy, g.index);
+        for (size_t i = 0; i < plane.size(); ++i) out.pixels[i * 2 + channel] = plane[i];
+    };
+    draw(gx0, gy0, gx1, gy1, shiftX, 0, 0);
+    if (shadow) draw(hx0, hy0, hx1, hy1, sx - ox, sy - oy, 1);
+    return true;
 }
 
 float Font::lineWidth(std::string_view line) const {

@@ -30,6 +30,15 @@ struct Glyph {
     bool visible = false;  // has an image in the atlas (false for spaces)
 };
 
+// A glyph's coverage rasterised for the screen: red its ink, green its drop shadow's (the
+// same ink moved right and down), one byte each, rows top down. (left, top) is where the
+// top-left pixel lies from the pen's whole pixel on the baseline, y down.
+struct BakedGlyph {
+    int width = 0, height = 0;
+    int left = 0, top = 0;
+    std::vector<uint8_t> pixels;  // width x height pairs
+};
+
 class Font {
   public:
     // The regular or bold face (loaded on first use). Never null: without the file it
@@ -51,6 +60,12 @@ class Font {
     float kerning(const Glyph& left, const Glyph& right) const;
     // Width of one line (no newlines) in ems.
     float lineWidth(std::string_view line) const;
+
+    // Rasterises a glyph at `pixelsPerEm`, its pen `shiftX` (0..1) pixels right of a whole
+    // pixel, with its shadow `shadowOffset` pixels right and down (0: no shadow channel
+    // ink). False for an invisible glyph or without the font.
+    bool bake(const Glyph& g, float pixelsPerEm, float shiftX, float shadowOffset,
+              BakedGlyph& out) const;
 
     // Calls fn(glyph, penX) for each glyph of one line, penX in ems from the line start.
     template <class Fn> void forEachGlyph(std::string_view line, Fn&& fn) const;

@@ -70,6 +70,7 @@ namespace ot::gl {
     X(PFNGLBINDTEXTUREPROC, glBindTexture)                                                         \
     X(PFNGLACTIVETEXTUREPROC, glActiveTexture)                                                     \
     X(PFNGLTEXIMAGE2DPROC, glTexImage2D)                                                           \
+    X(PFNGLTEXSUBIMAGE2DPROC, glTexSubImage2D)                                                     \
     X(PFNGLTEXPARAMETERIPROC, glTexParameteri)                                                     \
     X(PFNGLPIXELSTOREIPROC, glPixelStorei)                                                         \
     X(PFNGLREADPIXELSPROC, glReadPixels)                                                           \

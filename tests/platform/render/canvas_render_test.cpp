@@ -144,6 +144,27 @@ TEST_F(CanvasDrawTest, ShadowedTextMatchesItsShadowDrawnFirst) {
     EXPECT_GT(inked, 3000);
 }
 
+// Text up to a size is drawn from glyphs rasterised at the screen's size, kept in a cache of
+// limited room: text asked for once it is full still draws (from the distance atlas), and
+// what is drawn after the text blends as before it.
+TEST_F(CanvasDrawTest, TextStillDrawsOnceTheGlyphCacheIsFull) {
+    const char* line = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    Canvas2D& c = Canvas2D::current();
+    c.rect({0, 0, 1280, 720}, {0, 0, 0, 1});
+    // Sizes half a pixel apart are each rasterised anew: many times the cache's room.
+    for (int i = 0; i < 80; ++i)
+        c.shadowedText({0, (i % 8) * 50.0f, 1280, 100}, line, 60 + i * 0.5f, {1, 1, 1, 1}, 0.5f, 2,
+                       HAlign::Left, VAlign::Top, true);
+    c.text({20, 600, 1240, 60}, line, 41, {1, 0, 0, 1}, HAlign::Left, VAlign::Middle, true);
+    c.rect({1200, 680, 60, 30}, {1, 1, 1, 0.5f});
+    frame();
+    int red = 0;
+    for (int y = 590; y < 670; ++y)
+        for (int x = 0; x < 1200; ++x) red += near(at(x, y), {255, 0, 0}, 40) ? 1 : 0;
+    EXPECT_GT(red, 3000);
+    EXPECT_TRUE(near(at(1230, 695), {128, 128, 128}, 3));  // straight alpha after the text
+}
+
 TEST_F(CanvasDrawTest, TextAndEveryIconPutInkInTheirBoxes) {
     const Rgb bg{20, 30, 50};
     Canvas2D& c = Canvas2D::current();

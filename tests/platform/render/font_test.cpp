@@ -1,5 +1,8 @@
-// Text metrics without a GL context (what the UI lays out with) and the UTF-8 reader.
+// Text metrics without a GL context (what the UI lays out with), glyphs rasterised for the
+// screen, and the UTF-8 reader.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "platform/render/canvas2d.h"
 #include "platform/render/font.h"
@@ -27,6 +30,61 @@ TEST(MeasureText, GrowsWithTextAndSize) {
     EXPECT_LT(measureText("AV", 40).x, measureText("A", 40).x + measureText("V", 40).x);
     // A character outside the font set measures as '?'.
     EXPECT_NEAR(measureText("\xE4\xB8\xAD", 20).x, measureText("?", 20).x, 1e-4);
+}
+
+// A glyph rasterised for the screen: its ink stands on the baseline at its pixel size, the
+// pen's fraction of a pixel moves it right, and the shadow channel holds the same ink
+// moved right and down by the offset (nothing there without a shadow).
+TEST(BakedGlyph, InkSitsOnTheBaselineAndTheShadowIsItMovedRightAndDown) {
+    const Font& font = Font::get(true);
+    ASSERT_TRUE(font.loaded()) << "fonts-dejavu-core is not installed";
+    const Glyph& h = font.glyph('H');
+    // Where the ink is, in pixels from the pen on the baseline (y down), with its weight.
+    struct Ink {
+        double x = 0, y = 0, total = 0;
+        int top = 1 << 20, bottom = -(1 << 20);
+    };
+    auto inkOf = [](const BakedGlyph& b, int channel) {
+        Ink ink;
+        for (int y = 0; y < b.height; ++y)
+            for (int x = 0; x < b.width; ++x) {
+                const int v = b.pixels[(static_cast<size_t>(y) * b.width + x) * 2 + channel];
+                if (v == 0) continue;
+                ink.x += (b.left + x + 0.5) * v;
+                ink.y += (b.top + y + 0.5) * v;
+                ink.total += v;
+                if (v > 128) ink.top = std::min(ink.top, b.top + y);
+                if (v > 128) ink.bottom = std::max(ink.bottom, b.top + y);
+            }
+        if (ink.total > 0) ink.x /= ink.total, ink.y /= ink.total;
+        return ink;
+    };
+    struct Case {
+        float em, shift, shadow;
+    };
+    const Case cases[] = {{22, 0, 2}, {34, 0.5f, 2}, {64, 0.25f, 3}, {16, 0.75f, 0}};
+    BakedGlyph plain, b;
+    ASSERT_TRUE(font.bake(h, 34, 0, 0, plain));
+    for (const Case& k : cases) {
+        ASSERT_TRUE(font.bake(h, k.em, k.shift, k.shadow, b)) << k.em;
+        ASSERT_EQ(b.pixels.size(), static_cast<size_t>(b.width) * b.height * 2);
+        const Ink ink = inkOf(b, 0), shade = inkOf(b, 1);
+        // A capital stands from the baseline up to its cap height.
+        EXPECT_NEAR(ink.bottom, -1, 1) << k.em;
+        EXPECT_NEAR(ink.top, -font.capHeight() * k.em, 1.5) << k.em;
+        if (k.shadow == 0) {
+            EXPECT_EQ(shade.total, 0) << k.em;
+            continue;
+        }
+        EXPECT_NEAR(shade.total, ink.total, ink.total * 0.01) << k.em;
+        EXPECT_NEAR(shade.x - ink.x, k.shadow, 0.05) << k.em;
+        EXPECT_NEAR(shade.y - ink.y, k.shadow, 0.05) << k.em;
+    }
+    // Half a pixel of pen moves the ink half a pixel right.
+    BakedGlyph shifted;
+    ASSERT_TRUE(font.bake(h, 34, 0.5f, 0, shifted));
+    EXPECT_NEAR(inkOf(shifted, 0).x - inkOf(plain, 0).x, 0.5, 0.05);
+    EXPECT_FALSE(font.bake(font.glyph(' '), 34, 0, 2, b));  // a space has nothing to draw
 }
 
 TEST(Utf8, DecodesAndReplacesBadBytes) {
