@@ -34,23 +34,41 @@ void main() {
 }
 )";
 
-// Three programs, since llvmpipe pays for both sides of a branch on every pixel: boxes (every
-// rectangle, disc, ring and stroke is a rounded box, turned for strokes), text, and polygons.
-// d is the signed distance in canvas pixels, negative inside.
-const char* kBoxFragment = R"(
-in vec2 vPos;
-flat in vec4 vColor;
-in vec4 vA;        // centre, half size
-flat in vec4 vB;   // corner radius, outline width (0 = filled), axis
+// Boxes: every rectangle, disc, ring and stroke is a rounded box, turned for strokes. Its
+// vertices put each point in the box's own frame (along and across its axis, from its
+// centre, in screen pixels) so a pixel only folds that into a corner and measures: d is the
+// signed distance in screen pixels, negative inside. llvmpipe pays for both sides of a
+// branch on every pixel, hence the kinds of drawing in programs of their own and the
+// outline as a max.
+const char* kBoxVertex = R"(
+in vec2 aPos;
+in vec4 aColor;
+in vec4 aA;  // centre, half size (canvas pixels)
+in vec4 aB;  // corner radius, outline width (0 = filled), axis
+uniform vec2 uCanvas;
 uniform float uPixel;  // canvas pixels per screen pixel
+out vec2 vP;
+flat out vec4 vColor;
+flat out vec4 vShape;  // half size less the radius, radius, outline width (a filled box: vast)
+void main() {
+    vec2 rel = (aPos - aA.xy) / uPixel;
+    vP = vec2(dot(rel, aB.zw), dot(rel, vec2(-aB.w, aB.z)));
+    vShape = vec4(aA.zw - aB.x, aB.x, aB.y > 0.0 ? aB.y : 1e6) / uPixel;
+    vColor = aColor;
+    gl_Position = vec4(aPos.x / uCanvas.x * 2.0 - 1.0, 1.0 - aPos.y / uCanvas.y * 2.0, 0.0, 1.0);
+}
+)";
+
+const char* kBoxFragment = R"(
+in vec2 vP;
+flat in vec4 vColor;
+flat in vec4 vShape;
 out vec4 fragColor;
 void main() {
-    vec2 rel = vPos - vA.xy;
-    vec2 p = vec2(dot(rel, vB.zw), dot(rel, vec2(-vB.w, vB.z)));
-    vec2 q = abs(p) - vA.zw + vB.x;
-    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vB.x;
-    if (vB.y > 0.0) d = abs(d + vB.y * 0.5) - vB.y * 0.5;
-    fragColor = vec4(vColor.rgb, vColor.a * clamp(0.5 - d / uPixel, 0.0, 1.0));
+    vec2 q = abs(vP) - vShape.xy;
+    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.z;
+    d = max(d, -d - vShape.w);  // an outline keeps the band inside the edge
+    fragColor = vec4(vColor.rgb, vColor.a * clamp(0.5 - d, 0.0, 1.0));
 }
 )";
 
@@ -118,20 +136,50 @@ void main() {
 }
 )";
 
-const char* kPolygonFragment = R"(
-in vec2 vPos;
-flat in vec4 vColor;
-in vec4 vA;
-flat in vec4 vB;
-flat in float vKind;  // 2 convex quad (a triangle repeats its last corner), 3 star
+// Convex quads (a triangle repeats its last corner): the distance to each side's line is
+// the same straight function of position all over the quad, so the vertices work out all
+// four and a pixel takes the largest (screen pixels, negative inside).
+const char* kPolygonVertex = R"(
+in vec2 aPos;
+in vec4 aColor;
+in vec4 aA;  // corners a, b
+in vec4 aB;  // corners c, d
+uniform vec2 uCanvas;
 uniform float uPixel;
-out vec4 fragColor;
-
+out vec4 vEdges;
+flat out vec4 vColor;
 float edgeDistance(vec2 p, vec2 q0, vec2 q1, float s) {
     vec2 e = q1 - q0;
     float len2 = dot(e, e);
-    return len2 < 1e-8 ? -1e9 : dot(p - q0, vec2(e.y, -e.x)) * inversesqrt(len2) * s;
+    return len2 < 1e-8 ? -1e9 : dot(p - q0, vec2(e.y, -e.x)) * inversesqrt(len2) * s / uPixel;
 }
+void main() {
+    vec2 a = aA.xy, b = aA.zw, c = aB.xy, e = aB.zw;
+    float s = sign((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x));
+    vEdges = vec4(edgeDistance(aPos, a, b, s), edgeDistance(aPos, b, c, s),
+                  edgeDistance(aPos, c, e, s), edgeDistance(aPos, e, a, s));
+    vColor = aColor;
+    gl_Position = vec4(aPos.x / uCanvas.x * 2.0 - 1.0, 1.0 - aPos.y / uCanvas.y * 2.0, 0.0, 1.0);
+}
+)";
+
+const char* kPolygonFragment = R"(
+in vec4 vEdges;
+flat in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    float d = max(max(vEdges.x, vEdges.y), max(vEdges.z, vEdges.w));
+    fragColor = vec4(vColor.rgb, vColor.a * clamp(0.5 - d, 0.0, 1.0));
+}
+)";
+
+// The five-pointed star: vA its centre, outer radius and how far in its inner corners lie.
+const char* kStarFragment = R"(
+in vec2 vPos;
+flat in vec4 vColor;
+in vec4 vA;
+uniform float uPixel;
+out vec4 fragColor;
 float sdStar5(vec2 p, float r, float rf) {
     const vec2 k1 = vec2(0.809016994375, -0.587785252292);
     const vec2 k2 = vec2(-0.809016994375, -0.587785252292);
@@ -145,17 +193,8 @@ float sdStar5(vec2 p, float r, float rf) {
     return length(p - ba * h) * sign(p.y * ba.x - p.x * ba.y);
 }
 void main() {
-    vec2 p = vPos;
-    float d;
-    if (vKind == 3.0) {
-        vec2 q = p - vA.xy;
-        d = sdStar5(vec2(q.x, -q.y), vA.z, vA.w);
-    } else {
-        vec2 a = vA.xy, b = vA.zw, c = vB.xy, e = vB.zw;
-        float s = sign((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x));
-        d = max(max(edgeDistance(p, a, b, s), edgeDistance(p, b, c, s)),
-                max(edgeDistance(p, c, e, s), edgeDistance(p, e, a, s)));
-    }
+    vec2 q = vPos - vA.xy;
+    float d = sdStar5(vec2(q.x, -q.y), vA.z, vA.w);
     fragColor = vec4(vColor.rgb, vColor.a * clamp(0.5 - d / uPixel, 0.0, 1.0));
 }
 )";
@@ -177,11 +216,15 @@ Rect clipIntersect(const Rect& a, const Rect& b) {
 
 CanvasRenderer::CanvasRenderer(bool gles) {
     const char* fragments[kPrograms] = {kBoxFragment,  kLabelFragment,        kPolygonFragment,
-                                        kFlatFragment, kShadowedTextFragment, kBakedTextFragment};
+                                        kFlatFragment, kShadowedTextFragment, kBakedTextFragment,
+                                        kStarFragment};
+    const char* vertices[kPrograms] = {kBoxVertex, kVertex, kPolygonVertex, kVertex,
+                                       kVertex,    kVertex, kVertex};
     const char* names[kPrograms] = {"canvas box",  "canvas text",          "canvas polygon",
-                                    "canvas flat", "canvas shadowed text", "canvas baked text"};
+                                    "canvas flat", "canvas shadowed text", "canvas baked text",
+                                    "canvas star"};
     for (int i = 0; i < kPrograms; ++i) {
-        programs_[i] = buildProgram(names[i], kVertex, fragments[i], gles,
+        programs_[i] = buildProgram(names[i], vertices[i], fragments[i], gles,
                                     {"aPos", "aColor", "aA", "aB", "aKind"});
         if (!programs_[i]) return;
         uCanvas_[i] = glGetUniformLocation(programs_[i], "uCanvas");
@@ -474,7 +517,7 @@ void CanvasRenderer::icon(Rect r, Icon icon, Vec4 color) {
         Vec2 lo = glm::min(glm::min(a, b), glm::min(c, d));
         Vec2 hi = glm::max(glm::max(a, b), glm::max(c, d));
         shape(lo.x, lo.y, hi.x, hi.y, col, {a.x, a.y, b.x, b.y}, {c.x, c.y, d.x, d.y},
-              PolygonProgram, 2);
+              PolygonProgram);
     };
     auto tri = [&](Vec2 a, Vec2 b, Vec2 c, Vec4 col) { quad(a, b, c, c, col); };
     auto box = [&](float x, float y, float w, float h, float radius, Vec4 col, float line = 0) {
@@ -572,7 +615,7 @@ void CanvasRenderer::icon(Rect r, Icon icon, Vec4 color) {
         Vec2 c = P(0.5f, 0.53f);
         float rr = 0.48f * s;
         shape(c.x - rr, c.y - rr, c.x + rr, c.y + rr, color, {c.x, c.y, rr, 0.42f}, Vec4(0),
-              PolygonProgram, 3);
+              StarProgram);
         break;
     }
     case Icon::Road:

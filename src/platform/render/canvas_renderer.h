@@ -48,9 +48,10 @@ class CanvasRenderer {
         Vec4 b;
         float kind;
     };
-    // Boxes (rectangles, discs, rings, strokes), text, polygons (triangles, quads, the star),
-    // the flat middles of large boxes, and text over its own drop shadow (one quad a glyph
-    // for both: the shadow costs no extra triangles and each pixel is blended once).
+    // Boxes (rectangles, discs, rings, strokes), text, polygons (triangles, quads), the flat
+    // middles of large boxes, text over its own drop shadow (one quad a glyph for both: the
+    // shadow costs no extra triangles and each pixel is blended once), text from the glyph
+    // cache, and the star.
     enum Program {
         BoxProgram,
         TextProgram,
@@ -58,6 +59,7 @@ class CanvasRenderer {
         FlatProgram,
         ShadowedTextProgram,
         BakedTextProgram,
+        StarProgram,
         kPrograms
     };
     // Boxes at least this large (canvas pixels) draw their middle flat.
