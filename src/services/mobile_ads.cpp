@@ -1,6 +1,6 @@
 #include "services/mobile_ads.h"
 
-#include <charconv>
+#include "platform/base/std_compat.h"
 
 #include "platform/base/log.h"
 

@@ -9,6 +9,7 @@
 #include "core/pref_keys.h"
 #include "platform/app/screen.h"
 #include "platform/audio/audio_source.h"
+#include "platform/base/platform_caps.h"
 #include "platform/scene/engine.h"
 #include "ui/garage/bike_select.h"
 #include "ui/garage/garage_settings.h"
@@ -108,6 +109,7 @@ SceneObject& buildMainPanel(SceneObject& root, MainMenu& menu) {
     }
     Button& quit = *p.transform().find("Quit")->sceneObject().getComponent<Button>();
     quit.onClick.addListener("MainMenu.Exit", [&menu] { menu.Exit(); });
+    quit.sceneObject().setActive(kCanQuit);
     // The free coins icon in gold, as everywhere coins are concerned.
     p.transform().find("FreeCoins/Icon")->sceneObject().getComponent<Image>()->color = kGold;
     return p;

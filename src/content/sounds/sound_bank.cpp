@@ -8,6 +8,7 @@
 
 #include "content/sounds/effects.h"
 #include "content/sounds/music.h"
+#include "platform/base/platform_caps.h"
 
 namespace ot::content {
 
@@ -94,7 +95,8 @@ void SoundBank::makeLengthOnly() {
 }
 
 void SoundBank::prepareInBackground() {
-    if (workerStarted_) return;
+    // Without threads each clip is made when it is first asked for.
+    if (workerStarted_ || !kHasWorkerThreads) return;
     workerStarted_ = true;
     // Music first: it is what a frame would otherwise wait for. The two pieces are made one
     // after the other, as each needs tens of megabytes while it is made: side by side they

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/app/app.h"
+#include "platform/app/web_page.h"
 #include "platform/base/log.h"
 
 extern char** environ;
@@ -36,6 +37,12 @@ bool spawnXdgOpen(const std::string& uri) {
         logInfo("page not opened in a headless run: " + uri);
         return true;
     }
+#ifdef __EMSCRIPTEN__
+    // In a page, the nearest thing is a new tab.
+    if (web::openInNewTab(uri.c_str())) return true;
+    logWarning("the browser blocked a new tab for " + uri);
+    return false;
+#endif
     std::string program = "xdg-open";
     std::string arg = uri;
     char* argv[] = {program.data(), arg.data(), nullptr};

@@ -2,7 +2,9 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#ifndef __EMSCRIPTEN__  // the browser's OpenAL has no effects
 #include <AL/efx.h>
+#endif
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -75,7 +77,11 @@ bool AudioDevice::open() {
     if (!device) return false;
     // The game sends nothing to effect slots; without the default two sends per voice the
     // mixer's voices take most of a megabyte less.
+#ifdef __EMSCRIPTEN__
+    const ALCint* attributes = nullptr;  // the browser's OpenAL refuses what it does not know
+#else
     const ALCint attributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+#endif
     ALCcontext* context = alcCreateContext(device, attributes);
     if (!context || !alcMakeContextCurrent(context)) {
         if (context) alcDestroyContext(context);

@@ -42,6 +42,15 @@ constexpr const char* kFileName = "prefs.sqlite";
 constexpr int kTypeInt = 0;
 constexpr int kTypeFloat = 1;
 
+#ifdef __EMSCRIPTEN__
+// In a page the file is in memory until the page writes it back, a whole file at a time,
+// after the frame: the journal needs no file of its own, and a log would be written out
+// whole after every frame.
+constexpr const char* kJournalMode = "memory";
+#else
+constexpr const char* kJournalMode = "wal";
+#endif
+
 bool sameBits(float a, float b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
@@ -449,6 +458,11 @@ class Log {
     // when another process holds it.
     Opened open(const std::string& path) {
         path_ = path;
+#ifdef __EMSCRIPTEN__
+        // A page's files live in its memory and reach the browser's storage as whole files
+        // after the frame: a mapping would gain nothing, and each frame commits to SQLite.
+        return Opened::Failed;
+#endif
         fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         if (fd_ < 0) return Opened::Failed;
         if (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
@@ -709,8 +723,10 @@ OpenResult openFile(const std::string& path, bool readOnly, std::unique_ptr<Pref
         // A new store gets small pages: it holds a few dozen keys, and each frame's commit
         // writes a page of the log (512 bytes instead of 4 KB: a third of the commit's cost).
         if (empty && (rc = db->exec("PRAGMA page_size=512")) != SQLITE_OK) return result(rc);
-        if ((rc = db->queryText("PRAGMA journal_mode=WAL", mode)) != SQLITE_OK) return result(rc);
-        if (mode != "wal") {
+        if ((rc = db->queryText((std::string("PRAGMA journal_mode=") + kJournalMode).c_str(), mode)) !=
+            SQLITE_OK)
+            return result(rc);
+        if (mode != kJournalMode) {
             // Without a write-ahead log (a file system with no shared memory) the rollback
             // journal keeps the file consistent; FULL makes each commit durable at once.
             logWarning("preference store: " + inQuotes(path) +

@@ -1,6 +1,6 @@
 #include "platform/prefs/prefs_command.h"
 
-#include <charconv>
+#include "platform/base/std_compat.h"
 #include <cmath>
 #include <iostream>
 #include <optional>

@@ -8,7 +8,13 @@
 //   `using namespace ot::gl;` and read like plain GL. Only src/platform/render includes this.
 #pragma once
 
+#ifdef __EMSCRIPTEN__
+// WebGL2 is GLES 3.0; its header declares no functions of its own here, only the types.
+#define GL_GLES_PROTOTYPES 0
+#include <GLES3/gl3.h>
+#else
 #include <GL/glcorearb.h>
+#endif
 
 #include <initializer_list>
 

@@ -27,6 +27,11 @@ int rasterThreadCore(int index, const std::vector<int>& allowedCores) {
     return allowedCores[static_cast<size_t>(index) % allowedCores.size()];
 }
 
+#ifdef __EMSCRIPTEN__
+int spreadRasterThreads() {
+    return 0;  // a page has no threads of its own to place
+}
+#else
 namespace {
 
 std::string threadName(const std::string& taskDir) {
@@ -73,5 +78,6 @@ int spreadRasterThreads() {
     closedir(tasks);
     return placed;
 }
+#endif
 
 }  // namespace ot

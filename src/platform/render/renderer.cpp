@@ -717,6 +717,7 @@ void Renderer::render() {
     // frame's time is its real cost. This frame's fence goes in and the frame is handed over
     // first, then the wait for the previous one: the rasteriser goes on to this frame as
     // soon as it is done with the last, without waiting for this thread to ask for it.
+#ifndef __EMSCRIPTEN__  // a page's frames are paced by the browser, which allows no waiting
     void* thisFrame = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     glFlush();
     if (previousFrame_) {
@@ -724,6 +725,7 @@ void Renderer::render() {
         glDeleteSync(static_cast<GLsync>(previousFrame_));
     }
     previousFrame_ = thisFrame;
+#endif
 }
 
 namespace {

@@ -18,7 +18,9 @@ struct ContextKind {
     const char* name;
 };
 constexpr ContextKind kContextKinds[] = {
+#ifndef __EMSCRIPTEN__  // a browser gives WebGL2, which is GLES 3.0
     {SDL_GL_CONTEXT_PROFILE_CORE, 3, 3, "OpenGL 3.3 core"},
+#endif
     {SDL_GL_CONTEXT_PROFILE_ES, 3, 0, "OpenGL ES 3.0"},
 };
 
@@ -51,7 +53,10 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options) {
     }();
     (void)kKeptLoaded;
     std::unique_ptr<Window> w(new Window());
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    Uint32 flags = SDL_WINDOW_OPENGL;
+#ifndef __EMSCRIPTEN__  // in a page the app sizes the canvas in pixels itself
+    flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     std::string failures;

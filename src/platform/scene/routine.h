@@ -10,7 +10,7 @@
 // Routines belong to a component and stop when its object is deactivated or destroyed.
 #pragma once
 
-#include <coroutine>
+#include "platform/base/std_compat.h"
 #include <cstdint>
 #include <exception>
 #include <functional>

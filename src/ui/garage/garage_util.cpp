@@ -1,7 +1,7 @@
 #include "ui/garage/garage_util.h"
 
 #include <algorithm>
-#include <charconv>
+#include "platform/base/std_compat.h"
 #include <limits>
 
 #include <nlohmann/json.hpp>

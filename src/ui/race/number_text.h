@@ -7,7 +7,7 @@
 #pragma once
 
 #include <algorithm>
-#include <charconv>
+#include "platform/base/std_compat.h"
 #include <cmath>
 #include <cstdio>
 #include <cstring>
