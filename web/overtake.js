@@ -97,6 +97,12 @@ mergeInto(LibraryManager.library, {
     console.log('first ' + what + ' frame at ' + performance.now().toFixed(0) + ' ms');
   },
 
+  ot_js_sound_running__deps: ['$AL'],
+  ot_js_sound_running: function () {
+    var ctx = AL.currentCtx && AL.currentCtx.audioCtx;
+    return ctx && ctx.state === 'running' ? 1 : 0;
+  },
+
   ot_js_open_in_new_tab: function (uriPtr) {
     var tab = window.open(UTF8ToString(uriPtr), '_blank');
     if (!tab) return 0;

@@ -23,8 +23,10 @@
 #include <emscripten/html5.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,7 @@
 #include "platform/render/renderer.h"
 #include "platform/render/window.h"
 #include "platform/scene/engine.h"
+#include "platform/ui/ui_rect.h"
 #include "platform/ui/ui_system.h"
 
 namespace ot {
@@ -81,6 +84,9 @@ struct WebRun {
     CanvasMapper toCanvas;
     double lastFrame = 0;
     int canvasW = 0, canvasH = 0;  // the drawable size last given to the window
+    double cssW = 1, cssH = 1;     // the canvas's size on the page
+    bool focused = true;
+    bool soundAllowed = false;  // the page's audio context runs (after the first tap)
     bool markedGarage = false, markedRide = false;
 };
 WebRun* g_run = nullptr;
@@ -105,6 +111,8 @@ void fitCanvas(WebRun& run) {
     double cssW = 0, cssH = 0;
     emscripten_get_element_css_size("#canvas", &cssW, &cssH);
     const CanvasPixels px = canvasPixels(cssW, cssH, emscripten_get_device_pixel_ratio());
+    run.cssW = cssW > 0 ? cssW : 1;
+    run.cssH = cssH > 0 ? cssH : 1;
     if (px.width == run.canvasW && px.height == run.canvasH) return;
     run.canvasW = px.width;
     run.canvasH = px.height;
@@ -143,8 +151,12 @@ bool start() {
     run->engine.addSystem(&run->commit);
     Window* window = run->window.get();
     run->toCanvas = [window](Vec2 p) { return window->toCanvas(p.x, p.y); };
+    // Until the first tap the browser keeps the sound stopped, and every sound started
+    // meanwhile only earns a console warning: the device stays paused until then.
+    run->device.setPaused(true);
     window->onFocusChanged = [r = run.get()](bool focused) {
-        r->device.setPaused(!focused);
+        r->focused = focused;
+        r->device.setPaused(!focused || !r->soundAllowed);
         if (!focused) r->input.releaseAll();
     };
     emscripten_set_devicemotion_callback(nullptr, EM_FALSE, onMotion);
@@ -178,6 +190,10 @@ void frame() {
         applySdlEvent(run.input, ev, run.toCanvas);
         if (ev.type == SDL_TEXTINPUT) run.ui.textInput(ev.text.text);
     });
+    if (!run.soundAllowed && web::soundRunning()) {
+        run.soundAllowed = true;
+        run.device.setPaused(!run.focused);
+    }
     if (g_motion.seen)
         run.input.feedAcceleration(
             tiltFromDeviceMotion(g_motion.accelerationIncludingGravity, web::screenAngle()));
@@ -204,6 +220,61 @@ void frame() {
 
 extern "C" EMSCRIPTEN_KEEPALIVE void ot_web_store_loaded() {
     g_storeLoaded = true;
+}
+
+// The page's automation: where a control is on the page, and the game's state, so a test in
+// the browser taps what a player would tap and checks what was saved.
+
+// JSON {"x","y","w","h"} in page pixels from the canvas's top-left corner, of the active
+// object at `path`, or of row N of the open drop-down list for "#list/N"; "null" otherwise.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* ot_web_locate(const char* path) {
+    static std::string out;
+    out = "null";
+    if (!g_run || !path) return out.c_str();
+    Rect r;
+    const std::string_view p(path);
+    if (p.starts_with("#list/")) {
+        if (!g_run->ui.openDropdown()) return out.c_str();
+        r = g_run->ui.listRowRect(std::atoi(path + 6));
+    } else {
+        SceneObject* o = g_run->engine.findByPath(p);
+        if (!o || !o->activeInHierarchy()) return out.c_str();
+        r = uiRectOf(*o);
+    }
+    // Canvas units to drawable pixels (the canvas is fitted inside, origin bottom-left), then
+    // to page pixels.
+    const Window& w = *g_run->window;
+    const PixelRect v = w.canvasViewport();
+    const double sx = v.w / double(Canvas2D::kWidth), sy = v.h / double(Canvas2D::kHeight);
+    const double top = w.drawableHeight() - v.y - v.h;
+    const double toCssX = g_run->cssW / w.drawableWidth(), toCssY = g_run->cssH / w.drawableHeight();
+    out = nlohmann::json{{"x", (v.x + r.x * sx) * toCssX},
+                         {"y", (top + r.y * sy) * toCssY},
+                         {"w", r.w * sx * toCssX},
+                         {"h", r.h * sy * toCssY}}
+              .dump();
+    return out.c_str();
+}
+
+// The running game as JSON: the scene, the frame, every saved key and every object with
+// its fields (as the desktop's --dump).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* ot_web_dump() {
+    static std::string out;
+    if (!g_run) return "null";
+    nlohmann::json j;
+    j["frame"] = g_run->engine.time().frameCount;
+    j["scene"] = g_run->engine.activeSceneName();
+    nlohmann::json p = nlohmann::json::object();
+    for (const PrefEntry& e : prefs().entries()) {
+        if (e.type == PrefType::Int)
+            p[e.key] = e.intValue;
+        else
+            p[e.key] = e.floatValue;
+    }
+    j["prefs"] = std::move(p);
+    j["objects"] = g_run->engine.dumpObjects();
+    out = j.dump();
+    return out.c_str();
 }
 
 const Options& appOptions() {

@@ -31,6 +31,7 @@ void ot_js_console_line(int level, const char* text);
 int ot_js_screen_angle();
 void ot_js_mark_frame(const char* what);
 int ot_js_open_in_new_tab(const char* uri);
+int ot_js_sound_running();
 }
 
 namespace ot::web {
@@ -49,6 +50,9 @@ int screenAngle() {
 }
 void markFrame(const char* what) {
     ot_js_mark_frame(what);
+}
+bool soundRunning() {
+    return ot_js_sound_running() != 0;
 }
 bool openInNewTab(const char* uri) {
     return ot_js_open_in_new_tab(uri) != 0;

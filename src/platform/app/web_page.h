@@ -42,6 +42,8 @@ void consoleLine(int level, const char* text);
 int screenAngle();
 // Records that the first frame of `what` ("garage", "ride") was drawn, for the page's tests.
 void markFrame(const char* what);
+// Whether the page's sound runs (browsers start it only from a tap or a key).
+bool soundRunning();
 // Opens `uri` (already checked) in a new tab; false when the browser blocked it.
 bool openInNewTab(const char* uri);
 

@@ -31,6 +31,9 @@ ALCcontext* asContext(void* p) {
 void silentAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
 void silenceAlsa() {
+#ifdef __EMSCRIPTEN__
+    return;  // a page's sound is the browser's: no ALSA to silence
+#endif
     static const bool done = [] {
         void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
         if (!alsa) return false;
