@@ -120,8 +120,8 @@ class Game {
 
 const textOf = (state, objectPath) => {
   const o = state.objects.find((x) => x.path === objectPath);
-  const label = o && o.components.find((c) => c.text !== undefined);
-  return label ? label.text : undefined;
+  const label = o && o.components.find((c) => c.type === 'Text');
+  return label ? label.fields.text : undefined;
 };
 
 function check(condition, message) {
@@ -131,6 +131,7 @@ function check(condition, message) {
 
 const REVIVE = 'RaceInterface/Overlays/Revive/Card/WatchAd';
 const RESULT_EXIT = 'RaceInterface/Overlays/Result/Card/Exit';
+const AD_CLOSE = '_Ads/Interstitial/Close';
 
 async function crash(game) {
   // Full speed first (the automatic throttle), then lean right until the road's edge.
@@ -188,9 +189,15 @@ async function main() {
     const coins = result.prefs.Coins, best = result.prefs.MaxDistance;
     check(best > 0, `the ride set a best distance (${best})`);
     check(coins >= revived.prefs.Coins, `the ride's coins are saved (${coins})`);
-    await game.tap(RESULT_EXIT);
-    await game.waitFor('back in the garage', async () => (await game.state()).scene === 'Garage', 15000)
-      .catch(async (e) => { await game.page.screenshot({ path: '/tmp/exit-fail.png' }); throw e; });
+    // The result asks for an interstitial advert, shown over it: the player closes it and
+    // goes back to the garage.
+    await game.waitFor('back in the garage', async () => {
+      const s = await game.state();
+      if (s.scene === 'Garage') return true;
+      if (await game.visible(AD_CLOSE)) await game.tap(AD_CLOSE);
+      else if (await game.visible(RESULT_EXIT)) await game.tap(RESULT_EXIT);
+      return false;
+    }, 30000);
     await sleep(1500);  // the page writes its saved data after the frame; let it land
 
     // A reload (a closed and reopened tab) brings the same progress back.
@@ -204,6 +211,7 @@ async function main() {
     check(back.prefs.MaxDistance === best, `the best distance came back (${back.prefs.MaxDistance})`);
     check(back.prefs.SteerMode === 0, 'the tilt steering came back');
     check(textOf(back, 'GarageMenu/TopBar/Coins/Amount') === String(coins), 'the garage shows the saved coins');
+    check(textOf(back, 'GarageMenu/TopBar/Best/Distance') === `${best}M`, 'the garage shows the best distance');
     check(game.errors.length === 0, 'no console errors');
     console.log(`web figures: first garage frame ${garageAt.toFixed(0)} ms, first ride frame ` +
       `${rideAt.toFixed(0)} ms (after taps), riding ${fps.toFixed(1)} fps`);
