@@ -1,8 +1,7 @@
 #include "services/mobile_ads.h"
 
-#include "platform/base/std_compat.h"
-
 #include "platform/base/log.h"
+#include "platform/base/std_compat.h"  // <charconv>
 
 namespace ot {
 namespace {
@@ -17,10 +16,8 @@ std::string decimal(double value) {
 }  // namespace
 
 MobileAds::MobileAds(ads::AdsSdk& sdk, AdUnits units)
-    : RewardedAdUnitId(std::move(units.rewarded)),
-      BannerAdUnitId(std::move(units.banner)),
-      InterstitialAdUnitId(std::move(units.interstitial)),
-      sdk(sdk) {
+    : RewardedAdUnitId(std::move(units.rewarded)), BannerAdUnitId(std::move(units.banner)),
+      InterstitialAdUnitId(std::move(units.interstitial)), sdk(sdk) {
     sdk.initialize([] {});
     preLoadInterstitialAd();
     preLoadRewardedAd();

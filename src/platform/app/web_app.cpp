@@ -247,7 +247,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* ot_web_locate(const char* path) {
     const PixelRect v = w.canvasViewport();
     const double sx = v.w / double(Canvas2D::kWidth), sy = v.h / double(Canvas2D::kHeight);
     const double top = w.drawableHeight() - v.y - v.h;
-    const double toCssX = g_run->cssW / w.drawableWidth(), toCssY = g_run->cssH / w.drawableHeight();
+    const double toCssX = g_run->cssW / w.drawableWidth(),
+                 toCssY = g_run->cssH / w.drawableHeight();
     out = nlohmann::json{{"x", (v.x + r.x * sx) * toCssX},
                          {"y", (top + r.y * sy) * toCssY},
                          {"w", r.w * sx * toCssX},

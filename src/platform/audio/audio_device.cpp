@@ -78,8 +78,8 @@ bool AudioDevice::open() {
     // OpenAL Soft's null backend (chosen with ALSOFT_DRIVERS=null) names its device so.
     if (!device) device = alcOpenDevice("No Output");
     if (!device) return false;
-    // The game sends nothing to effect slots; without the default two sends per voice the
-    // mixer's voices take most of a megabyte less.
+        // The game sends nothing to effect slots; without the default two sends per voice the
+        // mixer's voices take most of a megabyte less.
 #ifdef __EMSCRIPTEN__
     const ALCint* attributes = nullptr;  // the browser's OpenAL refuses what it does not know
 #else

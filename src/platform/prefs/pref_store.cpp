@@ -550,7 +550,9 @@ class Log {
     }
 
     // True when something was written since the last restart.
-    bool written() const { return written_; }
+    bool written() const {
+        return written_;
+    }
 
     // Removes the file, then lets it go.
     void remove() {
@@ -723,8 +725,8 @@ OpenResult openFile(const std::string& path, bool readOnly, std::unique_ptr<Pref
         // A new store gets small pages: it holds a few dozen keys, and each frame's commit
         // writes a page of the log (512 bytes instead of 4 KB: a third of the commit's cost).
         if (empty && (rc = db->exec("PRAGMA page_size=512")) != SQLITE_OK) return result(rc);
-        if ((rc = db->queryText((std::string("PRAGMA journal_mode=") + kJournalMode).c_str(), mode)) !=
-            SQLITE_OK)
+        if ((rc = db->queryText((std::string("PRAGMA journal_mode=") + kJournalMode).c_str(),
+                                mode)) != SQLITE_OK)
             return result(rc);
         if (mode != kJournalMode) {
             // Without a write-ahead log (a file system with no shared memory) the rollback

@@ -1,11 +1,11 @@
 #include "platform/prefs/prefs_command.h"
 
-#include "platform/base/std_compat.h"
 #include <cmath>
 #include <iostream>
 #include <optional>
 #include <string_view>
 
+#include "platform/base/std_compat.h"  // <charconv>
 #include "platform/prefs/pref_store.h"
 
 namespace ot {

@@ -10,10 +10,11 @@
 // Routines belong to a component and stop when its object is deactivated or destroyed.
 #pragma once
 
-#include "platform/base/std_compat.h"
 #include <cstdint>
 #include <exception>
 #include <functional>
+
+#include "platform/base/std_compat.h"  // <coroutine>
 
 namespace ot {
 

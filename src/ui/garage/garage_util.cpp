@@ -1,12 +1,12 @@
 #include "ui/garage/garage_util.h"
 
 #include <algorithm>
-#include "platform/base/std_compat.h"
 #include <limits>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/base/log.h"
+#include "platform/base/std_compat.h"  // <charconv>
 #include "platform/scene/component.h"
 #include "platform/scene/engine.h"
 

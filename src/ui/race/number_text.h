@@ -7,12 +7,13 @@
 #pragma once
 
 #include <algorithm>
-#include "platform/base/std_compat.h"
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
+
+#include "platform/base/std_compat.h"  // <charconv>
 
 namespace ot::race_text {
 
