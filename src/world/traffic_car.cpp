@@ -4,6 +4,7 @@
 
 #include "bike/bike_controller.h"
 #include "platform/base/random.h"
+#include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/scene/engine.h"
@@ -87,12 +88,18 @@ Routine TrafficCar::RayCast() {
         if (Rigidbody* body = car.get())
             body->drag = lerp(body->drag, targetDrag, Time::deltaTime() * 10);
 
+        // The side rays look for cars beside this one: the road's edge, which the outermost
+        // lane's centre lies within their reach of, never stops a change.
         const Vec3 back = origin - Vec3{0, 0, kSideRayBack};
-        if (Physics::raycast(back, t.right(), raycastLRLength, nullptr, &sceneObject()))
-            moveRight = false;
-        if (Physics::raycast(back, -t.right(), raycastLRLength, nullptr, &sceneObject()))
-            moveLeft = false;
+        if (sideBlocked(back, t.right())) moveRight = false;
+        if (sideBlocked(back, -t.right())) moveLeft = false;
     }
+}
+
+bool TrafficCar::sideBlocked(Vec3 origin, Vec3 direction) const {
+    RaycastHit hit;
+    if (!Physics::raycast(origin, direction, raycastLRLength, &hit, &sceneObject())) return false;
+    return !(hit.collider && hit.collider->sceneObject().compareTag(kRoadTag));
 }
 
 Routine TrafficCar::AI_State() {

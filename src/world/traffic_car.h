@@ -13,9 +13,13 @@
 // - The sideways slide follows the car's own right and left, as its side zones and side rays
 //   do: for a car facing down the road (+z) that is +x and -x; a car of the oncoming lanes
 //   (turned round) slides the other way, so it never swerves toward a side it did not check.
-// - Rays never hit the car's own colliders.
+// - Rays never hit the car's own colliders. The side rays look for cars: the road's edge is
+//   within their reach of the outermost lane's centre, and the side zones watch it already.
 #pragma once
 
+#include <string_view>
+
+#include "platform/base/math.h"
 #include "platform/scene/component.h"
 
 namespace ot {
@@ -49,6 +53,7 @@ class TrafficCar final : public Component {
     static constexpr float kSideRayBack = 5;      // side rays start this far back (world z)
     static constexpr float kClearDrag = 1;        // drag the body eases to while the way is clear
     static constexpr float kBlockedDrag = 3;      // and while the look-ahead ray is blocked
+    static constexpr std::string_view kRoadTag = "Road";  // the road's edge colliders
 
     // The spawner marks lane-changers right after creating the car.
     bool IsChangeLaneCar() const { return isChangeLaneCar_; }
@@ -65,6 +70,8 @@ class TrafficCar final : public Component {
     Routine AI_State();
     void showSteeringObj(SceneObject* obj);
     float sideSign() const;  // +1 when the car's right is world +x, -1 when turned round
+    // Whether a side ray from `origin` finds something in the way (the road's edge is not).
+    bool sideBlocked(Vec3 origin, Vec3 direction) const;
 
     Ref<Rigidbody> car;                // the car's rigid body
     float sideMovingRandomize = 0.2f;  // seconds after start of the lane-change decision

@@ -72,8 +72,7 @@ int draw(const TrafficCar& car) {
 
 // Runs `test` on a rig whose lane-changer drew 0 (it changes lanes) at its decision; rigs whose
 // car drew 1 are checked to stay in their lane on the way.
-template <class Build, class Test>
-void withDecidingCar(Build build, Test test) {
+template <class Build, class Test> void withDecidingCar(Build build, Test test) {
     for (uint64_t seed = 1; seed < 64; ++seed) {
         WorldRig rig;
         TrafficCar& car = build(rig);
@@ -130,6 +129,22 @@ TEST(TrafficCar, LaneChangeToTheRightEndsOneLaneOver) {
                         rig.stepSeconds(2);
                         EXPECT_NEAR(carX(car), 15, 0.2f) << "never a second change";
                     });
+}
+
+// Into the outermost lane: the road's edge 4.25 beyond its centre is within the side ray's
+// reach before the car gets there, but only cars stop a change.
+TEST(TrafficCar, LaneChangeIntoTheOuterLaneReachesItsCentre) {
+    withDecidingCar(
+        [](WorldRig& rig) -> TrafficCar& {
+            rig.wall("EdgeRight", {19.5f, 0.6f, 0}, {0.5f, 1.2f, 400}, "Road");
+            return buildCar(rig);
+        },
+        [](WorldRig& rig, TrafficCar& car) {
+            ASSERT_TRUE(car.moveRight);
+            rig.stepSeconds(3);
+            EXPECT_NEAR(carX(car), 15, 0.2f);
+            EXPECT_GE(carX(car), 15);
+        });
 }
 
 TEST(TrafficCar, LaneChangeGoesLeftWhenTheRightLaneIsTaken) {
