@@ -56,7 +56,6 @@ void TrafficCar::update() {
             transform().setPosition(p);
         } else {
             moveRight = false;
-            hideSteeringObj(steeringObjR.get());
         }
     } else if (moveLeft) {
         if (moved > -sideMoveAmount) {
@@ -65,13 +64,18 @@ void TrafficCar::update() {
             hideSteeringObj(steeringObjR.get());
         } else {
             moveLeft = false;
-            hideSteeringObj(steeringObjL.get());
-            hideSteeringObj(steeringObjR.get());
         }
-    } else {
+    } else if (passedByRider()) {
+        // The signal goes on until the rider is by: a change over before the rider came
+        // near is still told, and the rider is the one it is for.
         hideSteeringObj(steeringObjL.get());
         hideSteeringObj(steeringObjR.get());
     }
+}
+
+bool TrafficCar::passedByRider() const {
+    const BikeController* bike = controller.get();
+    return !bike || transform().position().z < bike->transform().position().z;
 }
 
 Routine TrafficCar::RayCast() {

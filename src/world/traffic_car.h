@@ -3,7 +3,9 @@
 // look-ahead ray finds something, and, if the spawner made it a lane-changer, decides once,
 // shortly after it starts, to change one lane: right when its right side zone is free, else
 // left. The indicator on that side shows for a moment before the car slides sideways; a side
-// ray that finds something beside the car stops the change where the car is.
+// ray that finds something beside the car stops the change where the car is. The indicator
+// blinks on until the rider has passed the car, so a rider coming up from far behind still
+// reads it.
 //
 // The game manager freezes and releases the car through `isActive`; a collision with the bike
 // switches the whole component off (its two routines go on: they only touch the speed factor,
@@ -70,6 +72,8 @@ class TrafficCar final : public Component {
     Routine AI_State();
     void showSteeringObj(SceneObject* obj);
     float sideSign() const;  // +1 when the car's right is world +x, -1 when turned round
+    // Whether the rider's bike is ahead of the car (or there is none).
+    bool passedByRider() const;
     // Whether a side ray from `origin` finds something in the way (the road's edge is not).
     bool sideBlocked(Vec3 origin, Vec3 direction) const;
 

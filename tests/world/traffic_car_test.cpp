@@ -90,6 +90,21 @@ template <class Build, class Test> void withDecidingCar(Build build, Test test) 
     FAIL() << "no seed gave a lane change";
 }
 
+// A car that signalled goes on signalling on that side, whatever came of its change, until
+// the rider has passed it; then both lamps go out.
+void expectSignalsUntilPassed(WorldRig& rig, TrafficCar& car, SceneObject& lamp) {
+    SceneObject& other = &lamp == car.steeringObjR.get() ? *car.steeringObjL : *car.steeringObjR;
+    const float z = car.transform().position().z;
+    rig.moveBikeTo(z - 1);
+    rig.step(30);
+    EXPECT_TRUE(lamp.activeSelf()) << "the rider is still behind the car";
+    EXPECT_FALSE(other.activeSelf());
+    rig.moveBikeTo(car.transform().position().z + 1);
+    rig.step();
+    EXPECT_FALSE(lamp.activeSelf()) << "passed";
+    EXPECT_FALSE(other.activeSelf());
+}
+
 TEST(TrafficCar, NeverFasterThanTheBike) {
     struct Case {
         float yaw, carSpeed, bikeSpeed, expected;
@@ -125,9 +140,9 @@ TEST(TrafficCar, LaneChangeToTheRightEndsOneLaneOver) {
                         EXPECT_NEAR(carX(car), 15, 0.2f);
                         EXPECT_GE(carX(car), 15);
                         EXPECT_FALSE(car.moveRight);
-                        EXPECT_FALSE(car.steeringObjR->activeSelf());
                         rig.stepSeconds(2);
                         EXPECT_NEAR(carX(car), 15, 0.2f) << "never a second change";
+                        expectSignalsUntilPassed(rig, car, *car.steeringObjR);
                     });
 }
 
@@ -162,7 +177,7 @@ TEST(TrafficCar, LaneChangeGoesLeftWhenTheRightLaneIsTaken) {
             rig.stepSeconds(2.5f);
             EXPECT_NEAR(carX(car), -5, 0.2f);
             EXPECT_FALSE(car.moveLeft);
-            EXPECT_FALSE(car.steeringObjL->activeSelf());
+            expectSignalsUntilPassed(rig, car, *car.steeringObjL);
         });
 }
 
@@ -216,7 +231,7 @@ TEST(TrafficCar, SideRayHitStopsTheChangeBetweenLanes) {
                         EXPECT_FLOAT_EQ(carX(car), stopped);
                         EXPECT_GT(stopped, 5);
                         EXPECT_LT(stopped, 14);
-                        EXPECT_FALSE(car.steeringObjR->activeSelf());
+                        expectSignalsUntilPassed(rig, car, *car.steeringObjR);
                     });
 }
 
