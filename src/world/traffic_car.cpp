@@ -66,8 +66,8 @@ void TrafficCar::update() {
             moveLeft = false;
         }
     } else if (passedByRider()) {
-        // The signal goes on until the rider is by: a change over before the rider came
-        // near is still told, and the rider is the one it is for.
+        // The signal goes on until the rider is by, so a change made far ahead still shows
+        // when the rider comes up to the car.
         hideSteeringObj(steeringObjL.get());
         hideSteeringObj(steeringObjR.get());
     }

@@ -35,8 +35,7 @@ void TrafficCar_Wheel::dumpFields(nlohmann::json& f) const {
     f["COM"] = com ? nlohmann::json(engine().pathOf(*com)) : nlohmann::json(nullptr);
     f["wheel_Colliders"] = wheel_Colliders.size();
     const Rigidbody* body = car.get();
-    f["car"] =
-        body ? nlohmann::json(engine().pathOf(body->sceneObject())) : nlohmann::json(nullptr);
+    f["car"] = body ? nlohmann::json(engine().pathOf(body->sceneObject())) : nlohmann::json(nullptr);
 }
 
 }  // namespace ot

@@ -8,18 +8,18 @@ namespace ot {
 
 void Rigidbody::addForce(Vec3 force, ForceMode mode) {
     switch (mode) {
-    case ForceMode::Force:
-        accumulatedForce += force;
-        break;
-    case ForceMode::Acceleration:
-        accumulatedForce += force * mass;
-        break;
-    case ForceMode::Impulse:
-        velocity_ += force / std::max(mass, 1e-6f);
-        break;
-    case ForceMode::VelocityChange:
-        velocity_ += force;
-        break;
+        case ForceMode::Force:
+            accumulatedForce += force;
+            break;
+        case ForceMode::Acceleration:
+            accumulatedForce += force * mass;
+            break;
+        case ForceMode::Impulse:
+            velocity_ += force / std::max(mass, 1e-6f);
+            break;
+        case ForceMode::VelocityChange:
+            velocity_ += force;
+            break;
     }
 }
 
@@ -29,19 +29,19 @@ void Rigidbody::addRelativeForce(Vec3 localForce, ForceMode mode) {
 
 void Rigidbody::addTorque(Vec3 torque, ForceMode mode) {
     switch (mode) {
-    case ForceMode::Force:
-        accumulatedTorque += torque;
-        break;
-    case ForceMode::Acceleration:
-        accumulatedAngularAcceleration += torque;
-        break;
-    // The inertia lives in the physics world, so an angular impulse waits for the step.
-    case ForceMode::Impulse:
-        pendingAngularImpulse += torque;
-        break;
-    case ForceMode::VelocityChange:
-        angularVelocity_ += torque;
-        break;
+        case ForceMode::Force:
+            accumulatedTorque += torque;
+            break;
+        case ForceMode::Acceleration:
+            accumulatedAngularAcceleration += torque;
+            break;
+        // The inertia lives in the physics world, so an angular impulse waits for the step.
+        case ForceMode::Impulse:
+            pendingAngularImpulse += torque;
+            break;
+        case ForceMode::VelocityChange:
+            angularVelocity_ += torque;
+            break;
     }
 }
 
