@@ -79,6 +79,7 @@ struct Ride {
         bike->useGravity = false;
         bike->drag = 1;
         bike->constraints = FreezeRotation;
+        bike->continuousCollision = true;  // swept, as the game's bike is
         bikeObject.setActive(true);
         reset();
     }

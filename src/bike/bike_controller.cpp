@@ -258,6 +258,9 @@ void BikeController::OnReivie() {
     // Back to the middle of the road; height, place along the road and speed are kept.
     const Vec3 p = transform().position();
     transform().setPosition({0, p.y, p.z});
+    // The slide since the crash and this move back are not ridden: the distance goes on from
+    // here.
+    lastPosition = transform().position();
     if (carBody) carBody->transform().setRotation(identityQuat());
     if (rigid) {
         rigid->setAngularVelocity(vec3::zero);

@@ -142,6 +142,9 @@ SceneObject& buildBike(Engine& e, int bikeIndex) {
     // The controller holds the height and the rotation itself: no gravity, no tumbling.
     body.useGravity = false;
     body.constraints = FreezeRotation;
+    // Steered hard, the bike crosses more than its own width in a step: swept, so the road's
+    // edge holds it at any speed.
+    body.continuousCollision = true;
 
     // One box around bike and rider; its bottom sits 0.08 above the road.
     auto& box = root.addComponent<BoxCollider>();

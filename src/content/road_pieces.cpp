@@ -33,11 +33,19 @@ constexpr float kDashesDistance = 150;
 // where its rows are under half a pixel tall.
 constexpr float kFarSlab = 100;
 
+// The checkpoint seconds keep a timed ride finite. At full throttle even the fastest bike (top
+// speed 210) needs 4.8 s a piece, so a checkpoint gives back less than a piece takes and the
+// clock runs down on every bike, the slowest the soonest (9.5 s a piece at 105): on a free road
+// a ride lasts 35 to 50 s, 3 to 9 km. Overtakes (0.25 s each) give back more where more cars
+// are passed: in the thickest traffic about 8 a piece on the four-lane roads and 7 on the
+// desert road, where oncoming lanes take two of the five, but 11 or 12 on the forest's three
+// lanes, whose checkpoints give half as much; even then the fastest bike at its top speed loses
+// most of a second a piece.
 const RoadStyle kStyles[] = {
-    {Landscape::Highway, "Highway", 4, 0, 2.0f, 10, 10},
-    {Landscape::Desert, "Desert", 5, 2, 1.5f, 10, 20},
-    {Landscape::City, "City", 4, 0, 2.5f, 10, 30},
-    {Landscape::Forest, "Forest", 3, 0, 1.5f, 10, 40},
+    {Landscape::Highway, "Highway", 4, 0, 2.0f, 2, 10},
+    {Landscape::Desert, "Desert", 5, 2, 1.5f, 2, 20},
+    {Landscape::City, "City", 4, 0, 2.5f, 2, 30},
+    {Landscape::Forest, "Forest", 3, 0, 1.5f, 1, 40},
 };
 
 }  // namespace

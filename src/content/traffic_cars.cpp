@@ -27,16 +27,22 @@ const Vec4 kCarTyre = colorFromHex(0x161719);
 const Vec4 kHub = colorFromHex(0xa3a9b0);
 const Vec4 kHeadLamp = colorFromHex(0xfff6dc);
 const Vec4 kTailLamp = colorFromHex(0xd0101c);
-const Vec4 kIndicator = colorFromHex(0xffa51f);
+// Dark, so a lit lens is the glow's amber in sunlight as at night.
+const Vec4 kIndicatorLens = colorFromHex(0x8a5412);
+// An indicator lens at a corner of the car, wrapping round it so it is seen from behind, from
+// ahead and from the side; shown only while it blinks (IndicatorBlink grows it from afar).
+constexpr Vec3 kLensSize{0.3f, 0.26f, 0.3f};
 
 // Cars further than this are drawn with rounder-looking wheels of fewer facets (the
 // outline then a pixel or less off).
 constexpr float kFarCar = 35;
 
 // The meshes of one car: the body and the lamp groups that glow on their own; `far` for the
-// body's stand-in seen from afar.
+// body's stand-in seen from afar. The indicator lenses are placed, not built: where their
+// centres go on the car's right side (the left mirrors them).
 struct CarMeshes {
-    MeshBuilder body, head, tail, right, left;
+    MeshBuilder body, head, tail;
+    std::vector<Vec3> lenses;
     bool far = false;
 };
 
@@ -69,13 +75,10 @@ void lampPair(MeshBuilder& b, float x, float y, float z, Vec3 size, Vec4 color) 
     for (float side : {-1.0f, 1.0f}) b.box({side * x, y, z}, size, BoxColors(color), faces);
 }
 
-// The indicator lamps at both corners of one side.
+// The indicator lenses at the front and back corners of the right side, at `x` across and `y`
+// up, their centres at `front` and `back` along the car (each a little proud of the body).
 void indicators(CarMeshes& m, float x, float y, float front, float back) {
-    const Vec3 size{0.14f, 0.12f, 0.1f};
-    for (float z : {front, back}) {
-        m.right.box({x, y, z}, size, BoxColors(kIndicator));
-        m.left.box({-x, y, z}, size, BoxColors(kIndicator));
-    }
+    for (float z : {front, back}) m.lenses.push_back({x, y, z});
 }
 
 void hatchback(CarMeshes& m, const CarKind& k) {
@@ -88,7 +91,7 @@ void hatchback(CarMeshes& m, const CarKind& k) {
     wheels(m, 0.8f, {1.25f, -1.25f}, 0.33f);
     lampPair(m.head, 0.6f, 0.8f, half + 0.01f, {0.38f, 0.15f, 0.04f}, kHeadLamp);
     lampPair(m.tail, 0.66f, 0.84f, -half - 0.01f, {0.3f, 0.2f, 0.04f}, kTailLamp);
-    indicators(m, 0.84f, 0.74f, half - 0.05f, -half + 0.05f);
+    indicators(m, 0.8f, 0.74f, half - 0.12f, -half + 0.12f);
 }
 
 void saloon(CarMeshes& m, const CarKind& k) {
@@ -103,7 +106,7 @@ void saloon(CarMeshes& m, const CarKind& k) {
     wheels(m, 0.83f, {1.5f, -1.45f}, 0.33f);
     lampPair(m.head, 0.62f, 0.76f, half + 0.01f, {0.42f, 0.14f, 0.04f}, kHeadLamp);
     lampPair(m.tail, 0.64f, 0.8f, -half - 0.01f, {0.42f, 0.16f, 0.04f}, kTailLamp);
-    indicators(m, 0.86f, 0.7f, half - 0.05f, -half + 0.05f);
+    indicators(m, 0.83f, 0.7f, half - 0.12f, -half + 0.12f);
 }
 
 void pickup(CarMeshes& m, const CarKind& k) {
@@ -122,7 +125,7 @@ void pickup(CarMeshes& m, const CarKind& k) {
     wheels(m, 0.88f, {1.75f, -1.7f}, 0.43f, 0.34f);
     lampPair(m.head, 0.66f, 0.98f, half + 0.01f, {0.4f, 0.2f, 0.04f}, kHeadLamp);
     lampPair(m.tail, 0.86f, 1.0f, -half - 0.01f, {0.2f, 0.34f, 0.04f}, kTailLamp);
-    indicators(m, 0.94f, 0.9f, half - 0.05f, -half + 0.05f);
+    indicators(m, 0.9f, 0.9f, half - 0.12f, -half + 0.12f);
 }
 
 void van(CarMeshes& m, const CarKind& k) {
@@ -150,7 +153,7 @@ void van(CarMeshes& m, const CarKind& k) {
     wheels(m, 0.9f, {1.75f, -1.65f}, 0.38f, 0.3f);
     lampPair(m.head, 0.7f, 1.0f, half + 0.01f, {0.36f, 0.2f, 0.04f}, kHeadLamp);
     lampPair(m.tail, 0.9f, 0.95f, -half - 0.01f, {0.16f, 0.5f, 0.04f}, kTailLamp);
-    indicators(m, 0.96f, 0.8f, half - 0.05f, -half + 0.05f);
+    indicators(m, 0.93f, 0.8f, half - 0.12f, -half + 0.12f);
 }
 
 void lorry(CarMeshes& m, const CarKind& k) {
@@ -171,7 +174,7 @@ void lorry(CarMeshes& m, const CarKind& k) {
     wheels(m, 1.05f, {half - 1.3f, -2.9f, -4.0f}, 0.52f, 0.4f);
     lampPair(m.head, 0.85f, 0.85f, half + 0.01f, {0.4f, 0.22f, 0.04f}, kHeadLamp);
     lampPair(m.tail, 1.05f, 0.8f, -half - 0.01f, {0.26f, 0.22f, 0.04f}, kTailLamp);
-    indicators(m, 1.2f, 1.0f, half - 0.05f, -half + 0.05f);
+    indicators(m, 1.15f, 1.0f, half - 0.12f, -half + 0.12f);
 }
 
 void bus(CarMeshes& m, const CarKind& k) {
@@ -193,7 +196,7 @@ void bus(CarMeshes& m, const CarKind& k) {
     wheels(m, 1.1f, {half - 2.2f, -half + 2.6f}, 0.52f, 0.4f);
     lampPair(m.head, 0.9f, 0.85f, half + 0.02f, {0.36f, 0.2f, 0.04f}, kHeadLamp);
     lampPair(m.tail, 1.05f, 0.95f, -half - 0.02f, {0.22f, 0.36f, 0.04f}, kTailLamp);
-    indicators(m, 1.24f, 1.1f, half - 0.05f, -half + 0.05f);
+    indicators(m, 1.18f, 1.1f, half - 0.12f, -half + 0.12f);
 }
 
 const std::vector<CarKind>& kinds() {
@@ -210,8 +213,18 @@ const std::vector<CarKind>& kinds() {
 
 // Every car of a kind shares its meshes.
 struct BuiltMeshes {
-    MeshPtr body, head, tail, right, left, farBody;
+    MeshPtr body, head, tail, farBody;
+    std::vector<Vec3> lenses;  // right side
 };
+
+MeshPtr lensMesh() {
+    static MeshPtr mesh = [] {
+        MeshBuilder b;
+        b.box({0, 0, 0}, {1, 1, 1}, BoxColors(kIndicatorLens));
+        return b.build("indicator lens");
+    }();
+    return mesh;
+}
 
 const BuiltMeshes& meshesOf(const CarKind& kind) {
     static std::vector<BuiltMeshes> built(kinds().size());
@@ -224,12 +237,8 @@ const BuiltMeshes& meshesOf(const CarKind& kind) {
         CarMeshes f;
         f.far = true;
         kind.shape(f, kind);
-        b = {m.body.build(n),
-             m.head.build(n + " head lamps"),
-             m.tail.build(n + " tail lamps"),
-             m.right.build(n + " right indicator"),
-             m.left.build(n + " left indicator"),
-             f.body.build(n + " far")};
+        b = {m.body.build(n), m.head.build(n + " head lamps"), m.tail.build(n + " tail lamps"),
+             f.body.build(n + " far"), m.lenses};
     }
     return b;
 }
@@ -267,7 +276,12 @@ SceneObject& buildCar(Engine& e, const CarKind& k) {
     auto& traffic = car.addComponent<TrafficCar>();
     for (bool right : {true, false}) {
         SceneObject& lamp = e.createObject(right ? "IndicatorR" : "IndicatorL", &car.transform());
-        addRenderer(lamp, right ? meshes.right : meshes.left);
+        for (Vec3 at : meshes.lenses) {
+            SceneObject& lens = e.createObject(at.z > 0 ? "Front" : "Back", &lamp.transform());
+            lens.transform().setLocalPosition({right ? at.x : -at.x, at.y, at.z});
+            lens.transform().setLocalScale(kLensSize);
+            addRenderer(lens, lensMesh());
+        }
         lamp.addComponent<IndicatorBlink>();
         lamp.setActive(false);
         (right ? traffic.steeringObjR : traffic.steeringObjL) = &lamp;

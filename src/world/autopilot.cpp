@@ -113,6 +113,13 @@ void Autopilot::findPlaces(Engine& e) {
         places_.insert(places_.begin() + static_cast<long>(i),
                        {(a.x + b.x) / 2, a.oncoming || b.oncoming, true});
     }
+    // Half a lane out beside each outer lane: the way past a car that stops across two lanes
+    // beside a slower one ahead, still clear of the road's edge. Costed as a line.
+    if (places_.size() + 2 <= kMaxPlaces) {
+        const Place left = places_.front(), right = places_.back();
+        places_.insert(places_.begin(), {left.x - kLaneWidth / 2, left.oncoming, true});
+        places_.push_back({right.x + kLaneWidth / 2, right.oncoming, true});
+    }
 }
 
 void Autopilot::look(const SceneObject& bike, float speed) {

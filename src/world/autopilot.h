@@ -15,7 +15,9 @@
 //   to when the bike's tail clears its nose, at the speed they close. A car showing an indicator
 //   covers the lane it is about to move into as well.
 // - Places: every lane's centre and every line between two lanes, for when the cars of two
-//   neighbouring lanes leave no lane free: a bike fits between them.
+//   neighbouring lanes leave no lane free: a bike fits between them; and half a lane out beside
+//   each outer lane, for when a slow car ahead and one stopped across two lanes beside it box
+//   the bike in along the edge.
 // - Planning: over the next few seconds in small steps, for every place, the best of staying or
 //   moving to the next place over (a move blocks both places while it lasts), worked back from
 //   the end: first survive longest, then fewest moves, least time on lane lines and in oncoming

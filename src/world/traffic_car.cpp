@@ -4,6 +4,7 @@
 
 #include "bike/bike_controller.h"
 #include "platform/base/random.h"
+#include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/scene/engine.h"
@@ -55,7 +56,6 @@ void TrafficCar::update() {
             transform().setPosition(p);
         } else {
             moveRight = false;
-            hideSteeringObj(steeringObjR.get());
         }
     } else if (moveLeft) {
         if (moved > -sideMoveAmount) {
@@ -64,13 +64,18 @@ void TrafficCar::update() {
             hideSteeringObj(steeringObjR.get());
         } else {
             moveLeft = false;
-            hideSteeringObj(steeringObjL.get());
-            hideSteeringObj(steeringObjR.get());
         }
-    } else {
+    } else if (passedByRider()) {
+        // The signal goes on until the rider is by, so a change made far ahead still shows
+        // when the rider comes up to the car.
         hideSteeringObj(steeringObjL.get());
         hideSteeringObj(steeringObjR.get());
     }
+}
+
+bool TrafficCar::passedByRider() const {
+    const BikeController* bike = controller.get();
+    return !bike || transform().position().z < bike->transform().position().z;
 }
 
 Routine TrafficCar::RayCast() {
@@ -87,12 +92,18 @@ Routine TrafficCar::RayCast() {
         if (Rigidbody* body = car.get())
             body->drag = lerp(body->drag, targetDrag, Time::deltaTime() * 10);
 
+        // The side rays look for cars beside this one: the road's edge, which the outermost
+        // lane's centre lies within their reach of, never stops a change.
         const Vec3 back = origin - Vec3{0, 0, kSideRayBack};
-        if (Physics::raycast(back, t.right(), raycastLRLength, nullptr, &sceneObject()))
-            moveRight = false;
-        if (Physics::raycast(back, -t.right(), raycastLRLength, nullptr, &sceneObject()))
-            moveLeft = false;
+        if (sideBlocked(back, t.right())) moveRight = false;
+        if (sideBlocked(back, -t.right())) moveLeft = false;
     }
+}
+
+bool TrafficCar::sideBlocked(Vec3 origin, Vec3 direction) const {
+    RaycastHit hit;
+    if (!Physics::raycast(origin, direction, raycastLRLength, &hit, &sceneObject())) return false;
+    return !(hit.collider && hit.collider->sceneObject().compareTag(kRoadTag));
 }
 
 Routine TrafficCar::AI_State() {

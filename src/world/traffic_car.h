@@ -3,7 +3,9 @@
 // look-ahead ray finds something, and, if the spawner made it a lane-changer, decides once,
 // shortly after it starts, to change one lane: right when its right side zone is free, else
 // left. The indicator on that side shows for a moment before the car slides sideways; a side
-// ray that finds something beside the car stops the change where the car is.
+// ray that finds something beside the car stops the change where the car is. The indicator
+// blinks on until the rider has passed the car, so a rider coming up from far behind still
+// reads it.
 //
 // The game manager freezes and releases the car through `isActive`; a collision with the bike
 // switches the whole component off (its two routines go on: they only touch the speed factor,
@@ -13,9 +15,13 @@
 // - The sideways slide follows the car's own right and left, as its side zones and side rays
 //   do: for a car facing down the road (+z) that is +x and -x; a car of the oncoming lanes
 //   (turned round) slides the other way, so it never swerves toward a side it did not check.
-// - Rays never hit the car's own colliders.
+// - Rays never hit the car's own colliders. The side rays look for cars: the road's edge is
+//   within their reach of the outermost lane's centre, and the side zones watch it already.
 #pragma once
 
+#include <string_view>
+
+#include "platform/base/math.h"
 #include "platform/scene/component.h"
 
 namespace ot {
@@ -49,6 +55,7 @@ class TrafficCar final : public Component {
     static constexpr float kSideRayBack = 5;      // side rays start this far back (world z)
     static constexpr float kClearDrag = 1;        // drag the body eases to while the way is clear
     static constexpr float kBlockedDrag = 3;      // and while the look-ahead ray is blocked
+    static constexpr std::string_view kRoadTag = "Road";  // the road's edge colliders
 
     // The spawner marks lane-changers right after creating the car.
     bool IsChangeLaneCar() const { return isChangeLaneCar_; }
@@ -65,6 +72,10 @@ class TrafficCar final : public Component {
     Routine AI_State();
     void showSteeringObj(SceneObject* obj);
     float sideSign() const;  // +1 when the car's right is world +x, -1 when turned round
+    // Whether the rider's bike is ahead of the car (or there is none).
+    bool passedByRider() const;
+    // Whether a side ray from `origin` finds something in the way (the road's edge is not).
+    bool sideBlocked(Vec3 origin, Vec3 direction) const;
 
     Ref<Rigidbody> car;                // the car's rigid body
     float sideMovingRandomize = 0.2f;  // seconds after start of the lane-change decision

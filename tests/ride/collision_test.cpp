@@ -105,5 +105,46 @@ TEST(RoadEdge, SlowTouchBouncesAndTheBikeRidesOn) {
     EXPECT_EQ(c.bike.angularVelocity(), vec3::zero);
 }
 
+// The shipped bikes steered hard into the edge at speed: the crash is at the edge, and the
+// dead bike slides along it on the road until the revive offer, instead of through it.
+struct SteerCase {
+    int bike;
+    Vec3 velocity;  // as it sets off from the centre line
+};
+void PrintTo(const SteerCase& c, std::ostream* os) {
+    *os << "bike " << c.bike << " at " << c.velocity.x << " sideways, " << c.velocity.z;
+}
+
+class SteeredIntoTheEdge : public ::testing::TestWithParam<SteerCase> {};
+
+TEST_P(SteeredIntoTheEdge, HoldsTheBikeOnTheRoadThroughTheCrash) {
+    const SteerCase k = GetParam();
+    RideWorld w;
+    GameManager& manager = w.addManager();
+    w.addWall("Road", {11.25f, 0.6f, 1500}, {0.5f, 1.2f, 3000});
+    BikeController& bike = w.addBike(k.bike);
+    EventLog log;
+    log.listen(Event::OnShowGameHealthImage);
+    log.listen(Event::OnEndGame);
+    w.frame(0.02f);
+    Rigidbody& body = *bike.getComponent<Rigidbody>();
+    body.setVelocity(k.velocity);
+    float widest = 0, crashedAt = 0;
+    for (int i = 0; i < 60 * 4 && log.count(Event::OnEndGame) == 0; ++i) {
+        bike.steerInput = 1;
+        bike.isThrottle = true;
+        w.frame();
+        widest = std::max(widest, bike.transform().position().x);
+        if (crashedAt == 0 && !manager.IsGameRunning()) crashedAt = bike.transform().position().x;
+    }
+    EXPECT_EQ(log.count(Event::OnEndGame), 1u);
+    EXPECT_GT(crashedAt, 10.5f) << "the crash is at the edge";
+    EXPECT_LE(widest, 11 - 0.4f + 0.02f) << "the bike's side past the edge's face";
+}
+
+INSTANTIATE_TEST_SUITE_P(Bikes, SteeredIntoTheEdge,
+                         ::testing::Values(SteerCase{0, {48, 0, 100}}, SteerCase{7, {60, 0, 210}},
+                                           SteerCase{7, {250, 0, 231}}));
+
 }  // namespace
 }  // namespace ot::test

@@ -166,6 +166,22 @@ TEST(Revive, PutsTheBikeBackOnTheCentreLineKeepingHeightPlaceAndSpeed) {
     EXPECT_TRUE(hand->activeSelf());
 }
 
+// The slide after the crash and the way back to the centre line are not ridden: the distance
+// goes on from where the crash left it.
+TEST(Revive, AddsNothingToTheDistance) {
+    CrashRide r;
+    r.bike.steerInput = 0.05f;  // well off the centre line by the crash
+    r.crash();
+    ASSERT_TRUE(r.over());
+    const float atCrash = r.manager.Distance();
+    ASSERT_GT(std::fabs(r.bike.transform().position().x), 1.0f);
+    r.revive();
+    r.w.frames(3);
+    const float ridden = bodyOf(r.bike).velocity().z * 3 * kDt;
+    EXPECT_LE(r.manager.Distance(), atCrash + ridden + 1);
+    EXPECT_EQ(r.bike.Distance(), r.manager.Distance());
+}
+
 // The revive refills the countdown only when it had run out: after a time-out in a timed
 // ride, and in the endless drive types, whose hidden clock is always at 0.
 struct ReviveClockCase {

@@ -72,8 +72,7 @@ int draw(const TrafficCar& car) {
 
 // Runs `test` on a rig whose lane-changer drew 0 (it changes lanes) at its decision; rigs whose
 // car drew 1 are checked to stay in their lane on the way.
-template <class Build, class Test>
-void withDecidingCar(Build build, Test test) {
+template <class Build, class Test> void withDecidingCar(Build build, Test test) {
     for (uint64_t seed = 1; seed < 64; ++seed) {
         WorldRig rig;
         TrafficCar& car = build(rig);
@@ -89,6 +88,21 @@ void withDecidingCar(Build build, Test test) {
         return;
     }
     FAIL() << "no seed gave a lane change";
+}
+
+// A car that signalled goes on signalling on that side, whatever came of its change, until
+// the rider has passed it; then both lamps go out.
+void expectSignalsUntilPassed(WorldRig& rig, TrafficCar& car, SceneObject& lamp) {
+    SceneObject& other = &lamp == car.steeringObjR.get() ? *car.steeringObjL : *car.steeringObjR;
+    const float z = car.transform().position().z;
+    rig.moveBikeTo(z - 1);
+    rig.step(30);
+    EXPECT_TRUE(lamp.activeSelf()) << "the rider is still behind the car";
+    EXPECT_FALSE(other.activeSelf());
+    rig.moveBikeTo(car.transform().position().z + 1);
+    rig.step();
+    EXPECT_FALSE(lamp.activeSelf()) << "passed";
+    EXPECT_FALSE(other.activeSelf());
 }
 
 TEST(TrafficCar, NeverFasterThanTheBike) {
@@ -126,10 +140,26 @@ TEST(TrafficCar, LaneChangeToTheRightEndsOneLaneOver) {
                         EXPECT_NEAR(carX(car), 15, 0.2f);
                         EXPECT_GE(carX(car), 15);
                         EXPECT_FALSE(car.moveRight);
-                        EXPECT_FALSE(car.steeringObjR->activeSelf());
                         rig.stepSeconds(2);
                         EXPECT_NEAR(carX(car), 15, 0.2f) << "never a second change";
+                        expectSignalsUntilPassed(rig, car, *car.steeringObjR);
                     });
+}
+
+// Into the outermost lane: the road's edge 4.25 beyond its centre is within the side ray's
+// reach before the car gets there, but only cars stop a change.
+TEST(TrafficCar, LaneChangeIntoTheOuterLaneReachesItsCentre) {
+    withDecidingCar(
+        [](WorldRig& rig) -> TrafficCar& {
+            rig.wall("EdgeRight", {19.5f, 0.6f, 0}, {0.5f, 1.2f, 400}, "Road");
+            return buildCar(rig);
+        },
+        [](WorldRig& rig, TrafficCar& car) {
+            ASSERT_TRUE(car.moveRight);
+            rig.stepSeconds(3);
+            EXPECT_NEAR(carX(car), 15, 0.2f);
+            EXPECT_GE(carX(car), 15);
+        });
 }
 
 TEST(TrafficCar, LaneChangeGoesLeftWhenTheRightLaneIsTaken) {
@@ -147,7 +177,7 @@ TEST(TrafficCar, LaneChangeGoesLeftWhenTheRightLaneIsTaken) {
             rig.stepSeconds(2.5f);
             EXPECT_NEAR(carX(car), -5, 0.2f);
             EXPECT_FALSE(car.moveLeft);
-            EXPECT_FALSE(car.steeringObjL->activeSelf());
+            expectSignalsUntilPassed(rig, car, *car.steeringObjL);
         });
 }
 
@@ -201,7 +231,7 @@ TEST(TrafficCar, SideRayHitStopsTheChangeBetweenLanes) {
                         EXPECT_FLOAT_EQ(carX(car), stopped);
                         EXPECT_GT(stopped, 5);
                         EXPECT_LT(stopped, 14);
-                        EXPECT_FALSE(car.steeringObjR->activeSelf());
+                        expectSignalsUntilPassed(rig, car, *car.steeringObjR);
                     });
 }
 

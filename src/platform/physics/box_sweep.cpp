@@ -36,6 +36,15 @@ SweepResult sweepBoxes(const OrientedBox& a, Vec3 moveA, const OrientedBox& b, V
     const Vec3 end = b.center - a.center;
     const Vec3 relMove = moveB - moveA;
     float sLo = 0.0f, sHi = 1.0f;  // the part of the step in which no axis separated so far
+    // The axis that last began to overlap, and where along it b then was from a: the face the
+    // boxes meet on.
+    Vec3 enterAxis{0, 0, 0};
+    float enterSide = 0;
+    auto entered = [&](Vec3 l, float s1, float p, float v) {
+        if (s1 >= sHi) return;
+        enterAxis = l;
+        enterSide = p + s1 * v;
+    };
 
     auto clip = [&](Vec3 l) {
         const float len2 = glm::dot(l, l);
@@ -48,9 +57,17 @@ SweepResult sweepBoxes(const OrientedBox& a, Vec3 moveA, const OrientedBox& b, V
         if (std::fabs(v) < 1e-12f) return std::fabs(p) <= r + slack;
         float s0 = (-r - slack - p) / v, s1 = (r + slack - p) / v;
         if (s0 > s1) std::swap(s0, s1);
+        entered(l, s1, p, v);
         sLo = std::max(sLo, s0);
         sHi = std::min(sHi, s1);
         return sLo <= sHi;
+    };
+    auto finish = [&](SweepResult& result) {
+        result.touched = true;
+        result.overlapAtEnd = sLo <= 0.0f;
+        result.enter = 1.0f - sHi;
+        if (sHi < 1.0f && enterSide != 0)
+            result.normal = glm::normalize(enterAxis) * (enterSide > 0 ? -1.0f : 1.0f);
     };
 
     SweepResult result;
@@ -69,12 +86,14 @@ SweepResult sweepBoxes(const OrientedBox& a, Vec3 moveA, const OrientedBox& b, V
             }
             float s0 = (-r - slack - p) / v, s1 = (r + slack - p) / v;
             if (s0 > s1) std::swap(s0, s1);
+            Vec3 l{0, 0, 0};
+            l[i] = 1;
+            entered(l, s1, p, v);
             sLo = std::max(sLo, s0);
             sHi = std::min(sHi, s1);
             if (!(sLo <= sHi)) return result;
         }
-        result.touched = true;
-        result.overlapAtEnd = sLo <= 0.0f;
+        finish(result);
         return result;
     }
     for (int i = 0; i < 3; ++i)
@@ -84,8 +103,7 @@ SweepResult sweepBoxes(const OrientedBox& a, Vec3 moveA, const OrientedBox& b, V
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             if (!clip(glm::cross(a.axis[i], b.axis[j]))) return result;
-    result.touched = true;
-    result.overlapAtEnd = sLo <= 0.0f;
+    finish(result);
     return result;
 }
 

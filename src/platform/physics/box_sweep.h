@@ -24,10 +24,13 @@ Vec3 boxAabbHalf(const OrientedBox& b);
 struct SweepResult {
     bool touched = false;       // the boxes overlap at some moment of the step
     bool overlapAtEnd = false;  // ... and still do at its end
+    float enter = 0;            // part of the step (0 to 1) before they first touch
+    Vec3 normal{0, 0, 0};       // unit, from b toward a, where they first touch; zero when
+                                // they touch from the start
 };
 
 // Boxes `a` and `b` (given at their end positions) moved by `moveA` and `moveB` during the
-// step. Touching faces count as overlapping.
+// step. Touching faces count as overlapping. Swept bodies are held at `enter` (physics.h).
 SweepResult sweepBoxes(const OrientedBox& a, Vec3 moveA, const OrientedBox& b, Vec3 moveB);
 
 }  // namespace ot

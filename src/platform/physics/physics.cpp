@@ -512,8 +512,8 @@ struct PhysicsWorld::Impl {
         body.setWorldTransform(frame);
         body.setInterpolationWorldTransform(frame);
         // Bullet sweeps only convex shapes and every body here is a compound, so these
-        // settings sweep nothing: solids meet only where the step's poses overlap (the bike
-        // runs ~5 units a step; triggers are swept over the step by box_sweep instead).
+        // settings sweep nothing: solids meet only where the step's poses overlap (triggers
+        // are swept over the step by box_sweep instead, and so are continuous bodies).
         if (!b.solids.empty()) {
             body.setCcdMotionThreshold(minExtent);
             body.setCcdSweptSphereRadius(0.8f * minExtent);
@@ -880,10 +880,64 @@ struct PhysicsWorld::Impl {
         }
 
         fresh.clear();
+        for (auto& bp : bodies)
+            if (bp->live && !bp->kinematic && bp->rb->continuousCollision) holdAtFirstFace(*bp);
         findTriggerContacts();
         findSolidContacts();
         buildEvents();
         deliver();
+    }
+
+    // A swept body against every solid box it could have met in this step (the step's poses
+    // only overlap where it ended up): at the first face it reached after the step began
+    // apart from it, the body is held a touch into that face, carried on with the other's
+    // motion, and the pair touches in this step. Its velocity stays as it came, so the solver
+    // of the next step stops it against the face (and a bounce given in the callback sends it
+    // away). The sweep takes the body's boxes a touch smaller than they are: a body held
+    // against one box or resting on it then slides on past the seam of the next one along,
+    // and boxes it already touched are the solver's.
+    void holdAtFirstFace(BodyEntry& b) {
+        float first = 2;
+        ColliderEntry *mine = nullptr, *theirs = nullptr;
+        Vec3 normal{0, 0, 0}, move{0, 0, 0}, otherMove{0, 0, 0};
+        for (ColliderEntry* s : b.solids) {
+            OrientedBox inner = s->box;
+            inner.half = glm::max(inner.half - Vec3(kTouchSlop), inner.half * 0.5f);
+            const Vec3 sMove = s->box.center - s->startCenter;
+            const Vec3 lo = glm::min(s->box.center, s->startCenter) - s->reach;
+            const Vec3 hi = glm::max(s->box.center, s->startCenter) + s->reach;
+            for (auto& cp : colliders) {
+                ColliderEntry* o = cp.get();
+                if (!o->live || o->trigger || o->body == &b || !o->hasBox) continue;
+                const Vec3 oMove = o->body ? o->box.center - o->startCenter : Vec3(0);
+                const Vec3 oLo = glm::min(o->box.center, o->box.center - oMove) - o->reach;
+                const Vec3 oHi = glm::max(o->box.center, o->box.center - oMove) + o->reach;
+                if (glm::any(glm::greaterThan(oLo, hi)) || glm::any(glm::greaterThan(lo, oHi)))
+                    continue;
+                const SweepResult r = sweepBoxes(inner, sMove, o->box, oMove);
+                if (!r.touched || !(r.enter > 0) || r.enter >= first) continue;
+                first = r.enter;
+                mine = s;
+                theirs = o;
+                normal = r.normal;
+                move = sMove;
+                otherMove = oMove;
+            }
+        }
+        if (!mine) return;
+        Rigidbody& rb = *b.rb;
+        rb.transform().setPosition(rb.transform().position() + (1 - first) * (otherMove - move));
+        for (ColliderEntry* c : b.colliders) {
+            c->box = worldBox(*c, rb.sceneObject(), &c->reach);
+            c->poseStamp = c->collider->transform().chainStamp();
+        }
+        Pair& p = touch(mine, theirs, false);
+        const OrientedBox& box = mine->box;
+        float reach = 0;
+        for (int i = 0; i < 3; ++i) reach += box.half[i] * std::fabs(glm::dot(box.axis[i], normal));
+        p.point = box.center - normal * (reach - kTouchSlop);
+        p.normal = p.a == mine ? normal : -normal;
+        p.depth = -kTouchSlop;
     }
 
     Vec3 preVelocity(const ColliderEntry& c) const {

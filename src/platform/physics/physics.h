@@ -16,6 +16,10 @@
 // - Triggers are tested here, not in Bullet, over the whole step (box_sweep.h), so a body
 //   crossing a thin trigger within one step still enters and leaves it exactly once.
 //   A trigger pair needs a body on at least one side and never pairs with its own body.
+// - Bullet sweeps no compound, so solids meet only where a step's poses overlap. A body marked
+//   continuousCollision (the bike) is swept here after each step, its boxes against every
+//   solid box, and held at the first face it reached; the pair touches in that step, and the
+//   next step's solver stops it there (Impl::holdAtFirstFace).
 // - A solid pair touches when Bullet's solver pushed it this step or the boxes are within
 //   1 cm; its relative velocity is taken from the velocities the bodies entered that step
 //   with, so it is the speed at which they met, not what the solver left.

@@ -63,6 +63,7 @@ void Rigidbody::dumpFields(nlohmann::json& fields) const {
     fields["angularDrag"] = angularDrag;
     fields["useGravity"] = useGravity;
     fields["isKinematic"] = isKinematic;
+    fields["continuousCollision"] = continuousCollision;
     fields["constraints"] = constraints;
     fields["velocity"] = {velocity_.x, velocity_.y, velocity_.z};
     fields["angularVelocity"] = {angularVelocity_.x, angularVelocity_.y, angularVelocity_.z};

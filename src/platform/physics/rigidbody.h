@@ -42,6 +42,10 @@ class Rigidbody final : public Component {
     float angularDrag = 0.05f;  // angular drag, 1/s
     bool useGravity = true;
     bool isKinematic = false;  // moved by its transform only; pushes others
+    // Swept against the solid boxes it could meet each step and held at the first face it
+    // reaches, so no speed carries it through a thin wall (see physics.h). Costs a pass over
+    // the world's boxes per step: for the few bodies that outrun their own size in one.
+    bool continuousCollision = false;
     unsigned constraints = FreezeNone;
 
     Vec3 velocity() const { return velocity_; }

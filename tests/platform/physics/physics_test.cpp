@@ -369,6 +369,80 @@ TEST_F(PhysicsTest, CollisionStartStayEndInOrderWithApproachVelocity) {
     }
 }
 
+// A swept body is stopped at the face of whatever it runs into, however far it would go in a
+// step: a thin wall taken sideways, a car taken from behind or head on. It starts touching
+// once, with the speed it came in at, and goes no further.
+TEST_F(PhysicsTest, SweptBodyStopsAtTheFaceAtAnySpeed) {
+    struct Case {
+        const char* name;
+        Vec3 wallAt, wallSize, wallVelocity;  // a moving wall is a heavy body
+        Vec3 velocity;
+        int axis;  // the one the body runs along into the wall
+    };
+    const Case cases[] = {
+        // The game's edge: 0.5 thick, its inner face at 11.
+        {"edge at 48", {11.25f, 0, 0}, {0.5f, 1.2f, 2000}, {}, {48, 0, 100}, 0},
+        {"edge at 150", {11.25f, 0, 0}, {0.5f, 1.2f, 2000}, {}, {150, 0, 200}, 0},
+        {"edge at 900", {11.25f, 0, 0}, {0.5f, 1.2f, 2000}, {}, {900, 0, 0}, 0},
+        {"edge to the left", {-11.25f, 0, 0}, {0.5f, 1.2f, 2000}, {}, {-300, 0, 50}, 0},
+        {"box ahead", {0, 0, 30}, {2, 1.5f, 4.4f}, {}, {0, 0, 400}, 2},
+        {"oncoming car", {0, 0, 40}, {2, 1.5f, 4.4f}, {0, 0, -150}, {0, 0, 250}, 2},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        SceneObject& wall = box("wall", c.wallAt, c.wallSize);
+        if (c.wallVelocity != Vec3(0)) body(wall, 5000).setVelocity(c.wallVelocity);
+        SceneObject& bike = box("bike", {0, 0, 0}, {0.8f, 1.5f, 2.1f});
+        Rigidbody& rb = body(bike, 6800);
+        rb.continuousCollision = true;
+        rb.constraints = FreezeRotation;
+        rb.setVelocity(c.velocity);
+        const float half = 0.5f * (c.axis == 0 ? 0.8f : 2.1f);
+        const float side = c.velocity[c.axis] > 0 ? 1.0f : -1.0f;
+        float deepest = -1e9f;  // how far the near face got past the wall's face
+        for (int i = 0; i < 60; ++i) {
+            steps(1);
+            const Vec3 p = bike.transform().position();
+            const Vec3 w = wall.transform().position();
+            const float wallFace = side * w[c.axis] - 0.5f * c.wallSize[c.axis];
+            deepest = std::max(deepest, side * p[c.axis] + half - wallFace);
+        }
+        EXPECT_LT(deepest, 0.02f) << c.name << ": into the wall";
+        EXPECT_EQ(countOf(log, "bike collision-enter wall"), 1) << c.name;
+        ASSERT_FALSE(bike.getComponent<Recorder>()->enters.empty()) << c.name;
+        const Vec3 met = bike.getComponent<Recorder>()->enters[0].relativeVelocity;
+        EXPECT_NEAR(glm::length(met - (c.wallVelocity - c.velocity)), 0, 0.5f) << c.name;
+        engine.destroyImmediate(&wall);
+        engine.destroyImmediate(&bike);
+    }
+}
+
+// Pressed against an edge built of pieces end to end, a swept body slides on past the seams
+// just as along one long edge.
+TEST_F(PhysicsTest, SweptBodySlidesAlongAnEdgePastItsSeams) {
+    float reached[2] = {};
+    for (int pieces : {1, 3}) {
+        std::vector<SceneObject*> edge;
+        const float length = 300.0f / float(pieces);
+        for (int i = 0; i < pieces; ++i)
+            edge.push_back(
+                &box("edge", {1.65f, 0, length * (float(i) + 0.5f)}, {0.5f, 1.2f, length}));
+        SceneObject& bike = box("bike", {1, 0, 0}, {0.8f, 1.5f, 2.1f});
+        Rigidbody& rb = body(bike, 6800);
+        rb.continuousCollision = true;
+        rb.constraints = FreezeRotation;
+        bike.addComponent<Pusher>().force = {6800 * 50.0f, 0, 0};  // steered hard into it
+        rb.setVelocity({10, 0, 150});
+        steps(60);  // over two seams
+        reached[pieces > 1] = bike.transform().position().z;
+        EXPECT_LT(bike.transform().position().x, 1.4f - 0.4f + 0.02f);
+        engine.destroyImmediate(&bike);
+        for (SceneObject* o : edge) engine.destroyImmediate(o);
+    }
+    EXPECT_GT(reached[0], 150.0f);
+    EXPECT_NEAR(reached[1], reached[0], 0.5f);
+}
+
 TEST_F(PhysicsTest, ResizedColliderAndLateTriggerFlagAreTakenUp) {
     SceneObject& wall = box("wall", {0, 0, 5}, {1, 1, 1});
     SceneObject& bike = box("bike", {3, 0, 0}, {1, 1, 1});
