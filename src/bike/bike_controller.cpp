@@ -8,6 +8,7 @@
 #include "bike/vehicle_audio.h"
 #include "core/cfg_mgr.h"
 #include "core/delay_invoke.h"
+#include "core/frame_rate.h"
 #include "core/pref_keys.h"
 #include "platform/anim/animation.h"
 #include "platform/audio/audio_source.h"
@@ -175,8 +176,9 @@ void BikeController::update() {
     Rigidbody* body = rigid.get();
     if (!body) return;
 
-    // Fixed-step lengths per frame: 5 / f frames whatever the frame rate.
-    const float f = Time::fixedDeltaTime();
+    // Fixed-step lengths per tuned frame, in real time: 5 / f frames at 60 a second
+    // (4.2 s at a step of 0.02), whatever the frame rate.
+    const float f = Time::fixedDeltaTime() * tunedFrames(Time::unscaledDeltaTime());
     diedTimeCount += f / 5;
     const Vec3 v = body->velocity();
     const float slowed = std::max(v.z - moveSpeed * f / 5, 0.0f);
@@ -209,8 +211,8 @@ void BikeController::CameraFOV() {
     if (!mainCamera) return;
     const float dt = Time::deltaTime();
     Camera& cam = *mainCamera;
-    cam.fieldOfView =
-        Boost ? lerp(cam.fieldOfView, 67.0f, dt * 0.1f) : lerp(cam.fieldOfView, 60.0f, dt);
+    cam.fieldOfView = Boost ? lerp(cam.fieldOfView, 67.0f, easeOver(0.1f * kTunedFrameTime, dt))
+                            : lerp(cam.fieldOfView, 60.0f, easeOver(kTunedFrameTime, dt));
 }
 
 void BikeController::ChangeGearAnimation() {

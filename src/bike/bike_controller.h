@@ -12,9 +12,9 @@
 //   throttle off and the brake held, so the speed only falls through the body's drag; the cap
 //   is the only hard limit. The bike's mass and drag (scene data) decide how quickly it gets
 //   to its top speed.
-// - After the countdown runs out the bike coasts to a stop per frame, in fixed-step lengths
-//   (5 / fixed step frames, 250 at 0.02 s), whatever the frame rate; then the ride ends
-//   through GameManager::OnTimeOutDead().
+// - After the countdown runs out the bike coasts to a stop in real time (as long as 5 / fixed
+//   step frames at 60 a second: 250 frames, 4.2 s, at 0.02 s), whatever the frame rate or the
+//   time scale; then the ride ends through GameManager::OnTimeOutDead().
 // - Properties are a getter `Name()` and a setter `Name(value)`.
 #pragma once
 

@@ -40,8 +40,8 @@ constexpr float kDialSweep = 270.0f;  // degrees of that sweep
 constexpr float kDialRadius = 0.05f;  // metres
 constexpr int kDialTicks = 14;        // every 20 km/h
 
-// The front wheel spins a fixed step a frame (it is seen only at its top, blurred by speed).
-constexpr float kWheelStep = 14.0f;  // degrees per frame
+// The front wheel spins a fixed step (it is seen only at its top, blurred by speed).
+constexpr float kWheelStep = 14.0f;  // degrees per 1/60 s
 constexpr float kWheelRadius = 0.3f;
 
 // --- colours --------------------------------------------------------------------------------

@@ -85,7 +85,7 @@ Routine TrafficCar::RayCast() {
         moveSpeed = blocked ? 0 : startSpeed;
         const float targetDrag = blocked ? kBlockedDrag : kClearDrag;
         if (Rigidbody* body = car.get())
-            body->drag = lerp(body->drag, targetDrag, Time::deltaTime() * 10);
+            body->drag = lerp(body->drag, targetDrag, 10.0f / 60);  // a look's share, any fps
 
         const Vec3 back = origin - Vec3{0, 0, kSideRayBack};
         if (Physics::raycast(back, t.right(), raycastLRLength, nullptr, &sceneObject()))
