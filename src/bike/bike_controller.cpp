@@ -260,7 +260,11 @@ void BikeController::OnReivie() {
     // Back to the middle of the road; height, place along the road and speed are kept.
     const Vec3 p = transform().position();
     transform().setPosition({0, p.y, p.z});
-    if (carBody) carBody->transform().setRotation(identityQuat());
+    // Upright: as its reference stands (which a wheelie may have tipped; the wheelie levels
+    // its own body).
+    if (carBody)
+        carBody->transform().setRotation(parentCar ? parentCar->transform().rotation()
+                                                   : identityQuat());
     if (rigid) {
         rigid->setAngularVelocity(vec3::zero);
         // The crash's slide ends here: a sideways velocity kept would carry the bike straight

@@ -52,6 +52,20 @@ float Wheelie::tiltAngle(Quat q) {
     return static_cast<float>(std::round(degrees * 1e4) / 1e4);
 }
 
+void Wheelie::awake() {
+    NotificationCenter::GetInstance().On(
+        this,
+        [this](const ArgArray&) {
+            // Back on the road level, whatever the death left.
+            if (SceneObject* body = carBody.get()) body->transform().setRotation(identityQuat());
+        },
+        Constants::EventName::OnGameRevive);
+}
+
+void Wheelie::onDestroy() {
+    NotificationCenter::GetInstance().UnRegisterAllObserver(this);
+}
+
 void Wheelie::start() {
     controller = sceneObject().getComponentInParent<BikeController>();
     manager = engine().findObjectOfType<GameManager>();
@@ -119,6 +133,7 @@ void Wheelie::update() {
 
     // 2. Every test below uses the tilt as the frame found it.
     const float a = tiltAngle(bodyT.rotation());
+    bool died = false;
 
     // 3. Front up.
     if (state) {
@@ -153,7 +168,7 @@ void Wheelie::update() {
         }
 
         if (a >= DiedAngle) {
-            // Over backwards.
+            // Over backwards, and left so: the return to level below waits for a revive.
             bodyT.setRotation(eulerToQuat({-180.0f, 0.0f, 0.0f}));
             if (!wheelieAwardRollBack) {
                 WheelieStayTimeTmp = WheelieStayTime;
@@ -163,6 +178,7 @@ void Wheelie::update() {
             state = false;
             CheckWheelie();
             gm->OnDead();
+            died = true;
         }
     }
 
@@ -182,8 +198,9 @@ void Wheelie::update() {
         if (wheelieAwardRollBack) wheelieAwardRollBack = a > kSettledAngle;
 
         // The factor is the share of the way covered each tuned frame.
-        bodyT.setRotation(
-            nlerp(bodyT.rotation(), identityQuat(), easeOver(wheelieRollBackDeta, dt)));
+        if (!died)
+            bodyT.setRotation(
+                nlerp(bodyT.rotation(), identityQuat(), easeOver(wheelieRollBackDeta, dt)));
 
         if (camT) {
             Vec3 p = camT->localPosition();

@@ -7,6 +7,10 @@
 // starting ("Wheelie__Start" playing), lifting (0.8 s at 35 degrees a second), held (0.1 degree
 // more per frame), released (0.1 s hold), rolling back (a press resumes at once), settling (below
 // 20 degrees after a release: presses ignored until within 1 degree of level).
+//
+// The body it tips is its own, not the one the steering leans, so the return to level never
+// undoes the lean. Over backwards at the death angle it stays so until a revive
+// ("OnGameRevive") puts it level.
 #pragma once
 
 #include "platform/scene/component.h"
@@ -44,8 +48,10 @@ class Wheelie final : public Component {
     // The body's tilt away from level, in degrees (0 to 180), to a ten-thousandth of a degree.
     static float tiltAngle(Quat worldRotation);
 
+    void awake() override;
     void start() override;
     void update() override;
+    void onDestroy() override;
     void dumpFields(nlohmann::json& fields) const override;
 
   private:

@@ -198,10 +198,10 @@ void addRiderParts(BikeParts& parts) {
     camera.transform().setLocalPosition(vec3::zero);
     camera.addComponent<CameraShake>();
 
-    // The wheelie tilts the same body the steering leans: a wheelie holds the lean off, and
-    // a revive sets that body upright, which also ends a wheelie's tilt.
+    // The wheelie tips the body that carries the leaning one, so the two never undo each
+    // other; a wheelie holds the lean where it was.
     auto& wheelie = pivot.addComponent<Wheelie>();
-    wheelie.carBody = parts.body;
+    wheelie.carBody = parts.pitch;
     wheelie.cameraParent = &slide;
     auto& states = pivot.addComponent<Animator>();
     states.states = {

@@ -7,55 +7,11 @@
 #include <cmath>
 #include <functional>
 
-#include "../ride/ride_world.h"
-#include "bike/camera_lean.h"
-#include "bike/input_system.h"
-#include "bike/steering_wheel_lean.h"
-#include "bike/wheelie.h"
-#include "platform/physics/rigidbody.h"
+#include "keyboard_ride.h"
 #include "rider_rig.h"
 
 namespace ot::test {
 namespace {
-
-// Angle of a rotation away from none, degrees.
-float angleOf(Quat q) {
-    return Wheelie::tiltAngle(q);
-}
-
-struct KeyboardRide {
-    RideWorld w;
-    float dt;
-    GameManager* manager = nullptr;
-    BikeController* bike = nullptr;
-    Transform* headLean = nullptr;
-    Transform* handlebar = nullptr;
-
-    explicit KeyboardRide(float frameTime) : dt(frameTime) {
-        writePref(PrefKey::SelectedDriveType, 1);  // endless: no countdown
-        writePref(PrefKey::UseKeyboard, 1);
-        manager = &w.addManager();
-        // The scene's steer mode is what the lean effects sample at start: not the tilt, so
-        // they lean by their full step while the keys steer.
-        w.engine.createObject("Controls").addComponent<InputSystem>().steerMode =
-            SteerMode::Buttons;
-        bike = &w.addBike(0);
-        headLean = &bike->sceneObject().getComponentInChildren<CameraLean>()->target->transform();
-        handlebar =
-            &bike->sceneObject().getComponentInChildren<SteeringWheelLean>()->target->transform();
-    }
-
-    // Rides on until `seconds` of game time have passed since the start, calling `each`
-    // after every frame.
-    void rideTo(double seconds, const std::function<void()>& each = {}) {
-        while (Time::time() + dt * 0.5 < seconds) {
-            w.frame(dt);
-            if (each) each();
-        }
-    }
-    void key(Key k, bool down) { w.input.feedKey(k, down); }
-    float sideSpeed() const { return bike->getComponent<Rigidbody>()->velocity().x; }
-};
 
 struct Figures {
     float steerPeak = 0;    // largest steering command while D is held
