@@ -25,6 +25,9 @@ namespace {
 
 constexpr const char* kThrottleClip = "Throttle";
 constexpr float kHandsBackAfterRevive = 0.3f;  // seconds before the hands show again
+// With no steering commanded the sideways speed dies out at this rate (1/s): 2% of it is left
+// after half a second, so a short tap moves the bike a set part of a lane and it stops there.
+constexpr float kSideSettleRate = 8;
 
 float rowFloat(const nlohmann::json& row, const char* key, float fallback) {
     auto it = row.find(key);
@@ -136,6 +139,8 @@ void BikeController::fixedUpdate() {
         if (!isWheelie && carBody)
             carBody->transform().rotate(Vec3{0, 0, steerInput > 0 ? -lean : lean});
         S = dt * (sideAcc * steerInput * 10) * DeltaTimeFactor;
+    } else {
+        settleSideways(*body, dt);
     }
 
     body->setRotation(rotationTemp);
@@ -167,6 +172,13 @@ void BikeController::fixedUpdate() {
     currentSpeed = forward;
     if (manager) manager->CurrentSpeed(currentSpeed);
     showSpeed(currentSpeed);
+}
+
+// Only the body's drag slows a push across the road (its 3.3 s time constant would carry a
+// short tap two lanes over); while the rider steers straight, the bike stops where it is.
+void BikeController::settleSideways(Rigidbody& body, float dt) {
+    const Vec3 v = body.velocity();
+    if (v.x != 0) body.setVelocity({v.x * std::exp(-kSideSettleRate * dt), v.y, v.z});
 }
 
 // --- coast-down after the countdown (every frame) -------------------------------------------

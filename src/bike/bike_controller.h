@@ -5,9 +5,11 @@
 //
 // Design decisions:
 // - The physics body never yaws, pitches or rolls: every fixed step its rotation is put back to
-//   the one it had at start and its height is pinned to `distanceFromRoad`. All leaning (and
-//   the wheelie's tilt) happens on the visible body `carBody`, which eases back toward
-//   `parentCar`'s rotation when the rider steers straight.
+//   the one it had at start and its height is pinned to `distanceFromRoad`. All leaning happens
+//   on the visible body `carBody`, which eases back toward `parentCar`'s rotation when the
+//   rider steers straight (the wheelie tips a body of its own, which carries this one).
+// - While no steering is commanded the sideways speed dies out within about half a second,
+//   so a tap of a key moves the bike a set part of a lane; held steering pushes unchecked.
 // - The forward force never falls to zero: the base term moveSpeed x 10000 stays even with the
 //   throttle off and the brake held, so the speed only falls through the body's drag; the cap
 //   is the only hard limit. The bike's mass and drag (scene data) decide how quickly it gets
@@ -97,6 +99,7 @@ class BikeController final : public Component {
     AudioSource* engineSource() const;   // the engine sound's looping source, or null
     bool steersByAccelerometer() const;  // the scene's controls steer by tilt
     void showSpeed(float speed);         // dashboard text: integer part followed by " KM "
+    void settleSideways(Rigidbody& body, float dt);  // no steering: the sideways speed dies out
 
     Ref<Rigidbody> rigid;               // the bike's rigid body
     Ref<Camera> mainCamera;             // the scene's main camera
