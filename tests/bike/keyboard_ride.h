@@ -31,13 +31,17 @@ struct KeyboardRide {
     Transform* handlebar = nullptr;
     Transform* camera = nullptr;
 
-    explicit KeyboardRide(float frameTime) : dt(frameTime) {
+    // Saved settings of the test go in through `setup`, before the ride is built.
+    explicit KeyboardRide(float frameTime, int bikeIndex = 0,
+                          const std::function<void()>& setup = {})
+        : dt(frameTime) {
         writePref(PrefKey::SelectedDriveType, 1);  // endless: no countdown
         writePref(PrefKey::UseKeyboard, 1);
+        if (setup) setup();
         manager = &w.addManager();
         w.engine.createObject("Controls").addComponent<InputSystem>().steerMode =
             SteerMode::Buttons;
-        bike = &w.addBike(0);
+        bike = &w.addBike(bikeIndex);
         headLean = &bike->sceneObject().getComponentInChildren<CameraLean>()->target->transform();
         handlebar =
             &bike->sceneObject().getComponentInChildren<SteeringWheelLean>()->target->transform();
