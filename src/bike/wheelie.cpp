@@ -1,5 +1,6 @@
 #include "bike/wheelie.h"
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 

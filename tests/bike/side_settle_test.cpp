@@ -11,7 +11,7 @@ namespace ot::test {
 namespace {
 
 constexpr float kTapFrame = 1.0f / 60;
-constexpr float kLane = 4.5f;  // the road's lane width
+constexpr float kTapLane = 4.5f;  // the road's lane width
 
 float sideOf(const KeyboardRide& r) {
     return r.bike->transform().position().x;
@@ -34,9 +34,9 @@ TEST(SideSettle, ATapMovesTheBikeAPartOfALaneAndItStops) {
     const float settled = sideOf(r) - from;
     r.rideTo(Time::time() + 5);
     const float moved = sideOf(r) - from;
-    EXPECT_GT(moved, 0.1f * kLane);
-    EXPECT_LT(moved, 0.5f * kLane);
-    EXPECT_NEAR(moved, settled, 0.05f * kLane) << "and it stays where it stopped";
+    EXPECT_GT(moved, 0.1f * kTapLane);
+    EXPECT_LT(moved, 0.5f * kTapLane);
+    EXPECT_NEAR(moved, settled, 0.05f * kTapLane) << "and it stays where it stopped";
 }
 
 // Held, the steering pushes as it always did: the sideways speed grows as the push and the
