@@ -8,6 +8,7 @@
 #include "bike/vehicle_audio.h"
 #include "core/cfg_mgr.h"
 #include "core/delay_invoke.h"
+#include "core/frame_rate.h"
 #include "core/pref_keys.h"
 #include "platform/anim/animation.h"
 #include "platform/audio/audio_source.h"
@@ -24,6 +25,9 @@ namespace {
 
 constexpr const char* kThrottleClip = "Throttle";
 constexpr float kHandsBackAfterRevive = 0.3f;  // seconds before the hands show again
+// With no steering commanded the sideways speed dies out at this rate (1/s): 2% of it is left
+// after half a second, so a short tap moves the bike a set part of a lane and it stops there.
+constexpr float kSideSettleRate = 8;
 
 float rowFloat(const nlohmann::json& row, const char* key, float fallback) {
     auto it = row.find(key);
@@ -135,6 +139,8 @@ void BikeController::fixedUpdate() {
         if (!isWheelie && carBody)
             carBody->transform().rotate(Vec3{0, 0, steerInput > 0 ? -lean : lean});
         S = dt * (sideAcc * steerInput * 10) * DeltaTimeFactor;
+    } else {
+        settleSideways(*body, dt);
     }
 
     body->setRotation(rotationTemp);
@@ -168,6 +174,13 @@ void BikeController::fixedUpdate() {
     showSpeed(currentSpeed);
 }
 
+// Only the body's drag slows a push across the road (its 3.3 s time constant would carry a
+// short tap two lanes over); while the rider steers straight, the bike stops where it is.
+void BikeController::settleSideways(Rigidbody& body, float dt) {
+    const Vec3 v = body.velocity();
+    if (v.x != 0) body.setVelocity({v.x * std::exp(-kSideSettleRate * dt), v.y, v.z});
+}
+
 // --- coast-down after the countdown (every frame) -------------------------------------------
 
 void BikeController::update() {
@@ -175,8 +188,9 @@ void BikeController::update() {
     Rigidbody* body = rigid.get();
     if (!body) return;
 
-    // Fixed-step lengths per frame: 5 / f frames whatever the frame rate.
-    const float f = Time::fixedDeltaTime();
+    // Fixed-step lengths per tuned frame, in real time: 5 / f frames at 60 a second
+    // (4.2 s at a step of 0.02), whatever the frame rate.
+    const float f = Time::fixedDeltaTime() * tunedFrames(Time::unscaledDeltaTime());
     diedTimeCount += f / 5;
     const Vec3 v = body->velocity();
     const float slowed = std::max(v.z - moveSpeed * f / 5, 0.0f);
@@ -209,8 +223,8 @@ void BikeController::CameraFOV() {
     if (!mainCamera) return;
     const float dt = Time::deltaTime();
     Camera& cam = *mainCamera;
-    cam.fieldOfView =
-        Boost ? lerp(cam.fieldOfView, 67.0f, dt * 0.1f) : lerp(cam.fieldOfView, 60.0f, dt);
+    cam.fieldOfView = Boost ? lerp(cam.fieldOfView, 67.0f, easeOver(0.1f * kTunedFrameTime, dt))
+                            : lerp(cam.fieldOfView, 60.0f, easeOver(kTunedFrameTime, dt));
 }
 
 void BikeController::ChangeGearAnimation() {
@@ -261,7 +275,11 @@ void BikeController::OnReivie() {
     // The slide since the crash and this move back are not ridden: the distance goes on from
     // here.
     lastPosition = transform().position();
-    if (carBody) carBody->transform().setRotation(identityQuat());
+    // Upright: as its reference stands (which a wheelie may have tipped; the wheelie levels
+    // its own body).
+    if (carBody)
+        carBody->transform().setRotation(parentCar ? parentCar->transform().rotation()
+                                                   : identityQuat());
     if (rigid) {
         rigid->setAngularVelocity(vec3::zero);
         // The crash's slide ends here: a sideways velocity kept would carry the bike straight

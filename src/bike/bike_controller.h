@@ -5,16 +5,18 @@
 //
 // Design decisions:
 // - The physics body never yaws, pitches or rolls: every fixed step its rotation is put back to
-//   the one it had at start and its height is pinned to `distanceFromRoad`. All leaning (and
-//   the wheelie's tilt) happens on the visible body `carBody`, which eases back toward
-//   `parentCar`'s rotation when the rider steers straight.
+//   the one it had at start and its height is pinned to `distanceFromRoad`. All leaning happens
+//   on the visible body `carBody`, which eases back toward `parentCar`'s rotation when the
+//   rider steers straight (the wheelie tips a body of its own, which carries this one).
+// - While no steering is commanded the sideways speed dies out within about half a second,
+//   so a tap of a key moves the bike a set part of a lane; held steering pushes unchecked.
 // - The forward force never falls to zero: the base term moveSpeed x 10000 stays even with the
 //   throttle off and the brake held, so the speed only falls through the body's drag; the cap
 //   is the only hard limit. The bike's mass and drag (scene data) decide how quickly it gets
 //   to its top speed.
-// - After the countdown runs out the bike coasts to a stop per frame, in fixed-step lengths
-//   (5 / fixed step frames, 250 at 0.02 s), whatever the frame rate; then the ride ends
-//   through GameManager::OnTimeOutDead().
+// - After the countdown runs out the bike coasts to a stop in real time (as long as 5 / fixed
+//   step frames at 60 a second: 250 frames, 4.2 s, at 0.02 s), whatever the frame rate or the
+//   time scale; then the ride ends through GameManager::OnTimeOutDead().
 // - Properties are a getter `Name()` and a setter `Name(value)`.
 #pragma once
 
@@ -97,6 +99,7 @@ class BikeController final : public Component {
     AudioSource* engineSource() const;   // the engine sound's looping source, or null
     bool steersByAccelerometer() const;  // the scene's controls steer by tilt
     void showSpeed(float speed);         // dashboard text: integer part followed by " KM "
+    void settleSideways(Rigidbody& body, float dt);  // no steering: the sideways speed dies out
 
     Ref<Rigidbody> rigid;               // the bike's rigid body
     Ref<Camera> mainCamera;             // the scene's main camera

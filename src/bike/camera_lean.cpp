@@ -5,6 +5,7 @@
 
 #include "bike/bike_controller.h"
 #include "bike/input_system.h"
+#include "core/frame_rate.h"
 #include "platform/input/input.h"
 #include "platform/scene/engine.h"
 
@@ -26,14 +27,15 @@ void CameraLean::update() {
     steerInput = bike->steerInput;
 
     Transform& tt = t->transform();
-    const float tilt = leanValue * std::fabs(accelInput);
+    const float dt = Time::deltaTime();
+    const float tilt = leanValue * std::fabs(accelInput) * tunedFrames(dt);
     if (steerInput > 0) {
         tt.rotate(Vec3(0, 0, -tilt), Space::Self);
     } else if (steerInput < 0) {
         tt.rotate(Vec3(0, 0, tilt), Space::Self);
     }
     Quat rest = tt.parent() ? tt.parent()->rotation() : identityQuat();
-    tt.setRotation(nlerp(tt.rotation(), rest, Time::deltaTime() * leanSpeed));
+    tt.setRotation(nlerp(tt.rotation(), rest, easeOver(leanSpeed * kTunedFrameTime, dt)));
 }
 
 void CameraLean::dumpFields(nlohmann::json& f) const {

@@ -12,8 +12,8 @@ class CameraLean : public Component {
   public:
     OT_COMPONENT(CameraLean)
 
-    float leanValue = 0.3f;   // degrees added per frame while steering
-    float leanSpeed = 3;      // rate of the return (interpolation factor per second)
+    float leanValue = 0.3f;   // degrees added per 1/60 s while steering
+    float leanSpeed = 3;      // rate of the return (leanSpeed / 60 of the way per 1/60 s)
     Ref<SceneObject> target;  // the object tilted
 
     void start() override;

@@ -5,6 +5,7 @@
 #include "bike/bike_controller.h"
 #include "bike/vehicle_audio.h"
 #include "bike/wheelie.h"
+#include "core/frame_rate.h"
 #include "core/pref_keys.h"
 #include "platform/audio/audio_source.h"
 #include "platform/input/input.h"
@@ -29,7 +30,9 @@ void setShown(const Ref<SceneObject>& group, bool shown) {
 void InputSystem::Steer(float value) {
     BikeController* bike = bikeRider.get();
     if (!bike || steerMode == SteerMode::Accelerometer) return;
-    bike->steerInput = lerp(bike->steerInput, value, Time::deltaTime() * bike->steerSpeed);
+    // steerSpeed / 60 of the way every 1/60 s.
+    bike->steerInput = lerp(bike->steerInput, value,
+                            easeOver(bike->steerSpeed * kTunedFrameTime, Time::deltaTime()));
 }
 
 void InputSystem::SteerUp() {
@@ -143,10 +146,12 @@ void InputSystem::GetInput() {
     BikeController* bike = bikeRider.get();
     if (!bike) return;
     const Input& in = Input::current();
-    const float dt = Time::deltaTime();
+    // The keys and the tilt give the command they gave at the tuned 60 frames a second, at
+    // any frame rate (the bike reads it every fixed step).
+    const float steerScale = kTunedFrameTime * bike->steerSpeed;
 
     if (useKeyboard) {
-        bike->steerInput = in.getAxis("Horizontal") * dt * bike->steerSpeed * 2;
+        bike->steerInput = in.getAxis("Horizontal") * steerScale * 2;
 
         if (throttleMode == ThrottleMode::Manual) {
             if (in.getKey(Key::W)) {
@@ -183,8 +188,7 @@ void InputSystem::GetInput() {
 
     if (steerMode == SteerMode::Accelerometer) {
         float x = in.acceleration().x;
-        bike->steerInput =
-            (x > kTiltDeadZone || x < -kTiltDeadZone) ? x * dt * bike->steerSpeed : 0;
+        bike->steerInput = (x > kTiltDeadZone || x < -kTiltDeadZone) ? x * steerScale : 0;
     }
     if (throttleMode == ThrottleMode::Auto) bike->isThrottle = !isBraking;
 }

@@ -3,12 +3,13 @@
 #include <nlohmann/json.hpp>
 
 #include "bike/bike_controller.h"
+#include "core/frame_rate.h"
 #include "platform/scene/engine.h"
 
 namespace ot {
 
 namespace {
-constexpr float kSmoothing = 10;  // interpolation factor per second toward the bike's speed
+constexpr float kSmoothing = 10;  // rate toward the bike's speed: a sixth of the way per 1/60 s
 }
 
 void Needle::start() {
@@ -18,7 +19,7 @@ void Needle::start() {
 void Needle::update() {
     const BikeController* b = bike.get();
     if (!b) return;
-    speed = lerp(speed, b->currentSpeed, Time::deltaTime() * kSmoothing);
+    speed = lerp(speed, b->currentSpeed, easeOver(kSmoothing * kTunedFrameTime, Time::deltaTime()));
     SetNeedle(speed);
 }
 

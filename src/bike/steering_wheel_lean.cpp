@@ -5,6 +5,7 @@
 
 #include "bike/bike_controller.h"
 #include "bike/input_system.h"
+#include "core/frame_rate.h"
 #include "platform/input/input.h"
 #include "platform/scene/engine.h"
 
@@ -31,13 +32,15 @@ void SteeringWheelLean::update() {
     leanSpeed = bike->steerSpeed * kReturnPerSteerSpeed;
 
     Transform& tt = t->transform();
-    const float turn = leanValue * std::fabs(accelInput);
+    const float dt = Time::deltaTime();
+    const float turn = leanValue * std::fabs(accelInput) * tunedFrames(dt);
     if (steerInput > 0) {
         tt.rotate(Vec3(0, turn, 0), Space::Self);
     } else if (steerInput < 0) {
         tt.rotate(Vec3(0, -turn, 0), Space::Self);
     }
-    tt.setLocalRotation(nlerp(tt.localRotation(), orginalRotation, Time::deltaTime() * leanSpeed));
+    tt.setLocalRotation(
+        nlerp(tt.localRotation(), orginalRotation, easeOver(leanSpeed * kTunedFrameTime, dt)));
 }
 
 void SteeringWheelLean::dumpFields(nlohmann::json& f) const {

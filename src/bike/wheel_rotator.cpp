@@ -2,12 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/frame_rate.h"
 #include "platform/scene/engine.h"
 
 namespace ot {
 
 void WheelRotator::update() {
-    Vec3 step = direction * speed;
+    Vec3 step = direction * speed * tunedFrames(Time::deltaTime());
     for (const Ref<SceneObject>& wheel : wheels)
         if (SceneObject* w = wheel.get()) w->transform().rotate(step, Space::Self);
 }

@@ -1,5 +1,5 @@
 // Wheel spinner: turns each wheel model about its own axes by direction x speed degrees every
-// frame (a per-frame step, not scaled by the frame time).
+// 1/60 s of game time (the step was tuned per frame at 60 frames a second).
 #pragma once
 
 #include <vector>

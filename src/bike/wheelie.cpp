@@ -1,10 +1,12 @@
 #include "bike/wheelie.h"
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "bike/bike_controller.h"
 #include "core/constants.h"
+#include "core/frame_rate.h"
 #include "core/notification_center.h"
 #include "platform/anim/animation.h"
 #include "platform/scene/engine.h"
@@ -14,7 +16,7 @@ namespace ot {
 
 namespace {
 
-constexpr float kHeldTiltPerFrame = 0.1f;  // degrees more nose-up each held frame
+constexpr float kHeldTiltPerFrame = 0.1f;  // degrees more nose-up each held (tuned) frame
 constexpr float kCameraSlide = 0.9f;       // how far the camera slides back near the death angle
 constexpr float kSettledAngle = 1.0f;      // within this of level the settling is over
 constexpr float kCameraSnap = 0.01f;       // a camera this close to rest is put at rest
@@ -49,6 +51,20 @@ float Wheelie::tiltAngle(Quat q) {
                          static_cast<double>(q.z) * q.z);
     double degrees = 2.0 * std::atan2(v, w) * (180.0 / 3.14159265358979323846);
     return static_cast<float>(std::round(degrees * 1e4) / 1e4);
+}
+
+void Wheelie::awake() {
+    NotificationCenter::GetInstance().On(
+        this,
+        [this](const ArgArray&) {
+            // Back on the road level, whatever the death left.
+            if (SceneObject* body = carBody.get()) body->transform().setRotation(identityQuat());
+        },
+        Constants::EventName::OnGameRevive);
+}
+
+void Wheelie::onDestroy() {
+    NotificationCenter::GetInstance().UnRegisterAllObserver(this);
 }
 
 void Wheelie::start() {
@@ -118,15 +134,17 @@ void Wheelie::update() {
 
     // 2. Every test below uses the tilt as the frame found it.
     const float a = tiltAngle(bodyT.rotation());
+    bool died = false;
 
     // 3. Front up.
     if (state) {
         if (WheelieStartTimeTmp > 0) {
-            // Lift: pitch from 0 to -28 degrees over the lift time.
+            // Lift: pitch from 0 to -28 degrees over the lift time, and no further on the
+            // frame that ends it, whatever its length.
             WheelieStartTimeTmp -= dt;
             float roll = bodyT.rotation().z;  // the quaternion's z, as degrees
-            Quat lifted = eulerToQuat(
-                {(WheelieStartTime - WheelieStartTimeTmp) * -WheelieBeginAngle, 0.0f, roll});
+            const float lifting = WheelieStartTime - std::max(WheelieStartTimeTmp, 0.0f);
+            Quat lifted = eulerToQuat({lifting * -WheelieBeginAngle, 0.0f, roll});
             bodyT.setRotation(lifted);
             WheelieBeginAngleTmp = tiltAngle(lifted);
             if (WheelieStartTimeTmp < 0) WheelieStartTimeTmp = 0;
@@ -142,8 +160,8 @@ void Wheelie::update() {
                 }
             }
         } else {
-            // Held: further up every frame, the camera sliding back.
-            bodyT.rotate(Vec3(-kHeldTiltPerFrame, 0, 0), Space::Self);
+            // Held: further up all the time (6 degrees a second), the camera sliding back.
+            bodyT.rotate(Vec3(-kHeldTiltPerFrame * tunedFrames(dt), 0, 0), Space::Self);
             if (camT) {
                 Vec3 p = camT->localPosition();
                 camT->setLocalPosition({p.x, p.y, cameraSlide(a, WheelieBeginAngleTmp)});
@@ -151,7 +169,7 @@ void Wheelie::update() {
         }
 
         if (a >= DiedAngle) {
-            // Over backwards.
+            // Over backwards, and left so: the return to level below waits for a revive.
             bodyT.setRotation(eulerToQuat({-180.0f, 0.0f, 0.0f}));
             if (!wheelieAwardRollBack) {
                 WheelieStayTimeTmp = WheelieStayTime;
@@ -161,6 +179,7 @@ void Wheelie::update() {
             state = false;
             CheckWheelie();
             gm->OnDead();
+            died = true;
         }
     }
 
@@ -179,7 +198,10 @@ void Wheelie::update() {
         // Settling lasts until the body is within a degree of level.
         if (wheelieAwardRollBack) wheelieAwardRollBack = a > kSettledAngle;
 
-        bodyT.setRotation(nlerp(bodyT.rotation(), identityQuat(), wheelieRollBackDeta));
+        // The factor is the share of the way covered each tuned frame.
+        if (!died)
+            bodyT.setRotation(
+                nlerp(bodyT.rotation(), identityQuat(), easeOver(wheelieRollBackDeta, dt)));
 
         if (camT) {
             Vec3 p = camT->localPosition();
@@ -188,7 +210,7 @@ void Wheelie::update() {
                 if (a >= WheelieBeginAngleTmp) {
                     camT->setLocalPosition({rest.x, rest.y, cameraSlide(a, WheelieBeginAngleTmp)});
                 } else {
-                    camT->setLocalPosition(slerpPoint(p, rest, dt));
+                    camT->setLocalPosition(slerpPoint(p, rest, easeOver(kTunedFrameTime, dt)));
                 }
                 if (std::fabs(camT->localPosition().z) <= kCameraSnap) camT->setLocalPosition(rest);
             }

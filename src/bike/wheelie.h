@@ -4,9 +4,14 @@
 //
 // The tilt is the size of the body's world rotation (axis-angle, whatever the axis); the nose
 // goes up by a negative rotation about the body's own x axis. The states, in order: down,
-// starting ("Wheelie__Start" playing), lifting (0.8 s at 35 degrees a second), held (0.1 degree
-// more per frame), released (0.1 s hold), rolling back (a press resumes at once), settling (below
-// 20 degrees after a release: presses ignored until within 1 degree of level).
+// starting ("Wheelie__Start" playing), lifting (0.8 s at 35 degrees a second), held (6 degrees a
+// second more, 0.1 a frame at 60), released (0.1 s hold), rolling back (a press resumes at once),
+// settling (below 20 degrees after a release: presses ignored until within 1 degree of level).
+// Every step is a rate per second, so the wheelie plays the same at any frame rate.
+//
+// The body it tips is its own, not the one the steering leans, so the return to level never
+// undoes the lean. Over backwards at the death angle it stays so until a revive
+// ("OnGameRevive") puts it level.
 #pragma once
 
 #include "platform/scene/component.h"
@@ -44,8 +49,10 @@ class Wheelie final : public Component {
     // The body's tilt away from level, in degrees (0 to 180), to a ten-thousandth of a degree.
     static float tiltAngle(Quat worldRotation);
 
+    void awake() override;
     void start() override;
     void update() override;
+    void onDestroy() override;
     void dumpFields(nlohmann::json& fields) const override;
 
   private:

@@ -30,6 +30,12 @@ constexpr float kWheelieStartLength = 0.3f;
 constexpr float kWheelieHeadBack = -5.0f;  // degrees the head tips back during a wheelie
 constexpr float kWheelieHeadReturn = 0.35f;
 
+// The camera's tremor: the offset grows to speed / (multiplier x 100), which at 500 is 0.0021
+// at the first bike's top speed of 105: the cockpit, about 0.6 in front of the eye, trembles by
+// up to about 2.7 pixels at 720p, and by about 5 at the last bike's 210 (the road far ahead
+// hardly moves). The class's 14000 moved it a tenth of a pixel, which nobody could see.
+constexpr float kShakeSpeedMultiplier = 500;
+
 // The engine clip is recorded at a mid-range speed; this spreads the revs over idle to near
 // the limiter (0.7 x 1.25 = 0.875 up to 1.7 x 1.25 = 2.1).
 constexpr float kEnginePitchMultiplier = 1.25f;
@@ -40,8 +46,8 @@ constexpr float kDialSweep = 270.0f;  // degrees of that sweep
 constexpr float kDialRadius = 0.05f;  // metres
 constexpr int kDialTicks = 14;        // every 20 km/h
 
-// The front wheel spins a fixed step a frame (it is seen only at its top, blurred by speed).
-constexpr float kWheelStep = 14.0f;  // degrees per frame
+// The front wheel spins a fixed step (it is seen only at its top, blurred by speed).
+constexpr float kWheelStep = 14.0f;  // degrees per 1/60 s
 constexpr float kWheelRadius = 0.3f;
 
 // --- colours --------------------------------------------------------------------------------
@@ -196,12 +202,12 @@ void addRiderParts(BikeParts& parts) {
     SceneObject& camera = *parts.camera;
     camera.transform().setParent(&lean.transform(), false);  // keeps its downward look
     camera.transform().setLocalPosition(vec3::zero);
-    camera.addComponent<CameraShake>();
+    camera.addComponent<CameraShake>().speedMultiplier = kShakeSpeedMultiplier;
 
-    // The wheelie tilts the same body the steering leans: a wheelie holds the lean off, and
-    // a revive sets that body upright, which also ends a wheelie's tilt.
+    // The wheelie tips the body that carries the leaning one, so the two never undo each
+    // other; a wheelie holds the lean where it was.
     auto& wheelie = pivot.addComponent<Wheelie>();
-    wheelie.carBody = parts.body;
+    wheelie.carBody = parts.pitch;
     wheelie.cameraParent = &slide;
     auto& states = pivot.addComponent<Animator>();
     states.states = {

@@ -15,8 +15,9 @@ struct BikeParts {
     int bikeIndex = 0;
     SceneObject* root = nullptr;  // tagged "Player": rigid body, collider, controller
     BikeController* controller = nullptr;
-    SceneObject* parentCar = nullptr;    // upright reference of the lean (child of root)
-    SceneObject* body = nullptr;         // the controller's carBody: leans with the steering
+    SceneObject* pitch = nullptr;        // the wheelie's body: tips nose-up (child of root)
+    SceneObject* parentCar = nullptr;    // upright reference of the lean (child of pitch)
+    SceneObject* body = nullptr;         // the controller's carBody: leans (child of pitch)
     SceneObject* crash = nullptr;        // crash animation (Animator, "Dead"), inside body
     SceneObject* cockpit = nullptr;      // dashboard and handlebar, inside crash
     SceneObject* dashboard = nullptr;    // the speed text's panel, inside cockpit

@@ -152,10 +152,12 @@ SceneObject& buildBike(Engine& e, int bikeIndex) {
     box.center = {0, 0.75f - kBikeRideHeight + 0.08f, 0};
 
     SceneObject& com = child(e, root, "COM", {0, -0.2f, 0.1f});
-    SceneObject& upright = child(e, root, "Upright", {0, 0, 0});
+    SceneObject& pitch = child(e, root, "Pitch", {0, 0, 0});
+    parts.pitch = &pitch;
+    SceneObject& upright = child(e, pitch, "Upright", {0, 0, 0});
     parts.parentCar = &upright;
 
-    SceneObject& carBody = child(e, root, "Body", {0, 0, 0});
+    SceneObject& carBody = child(e, pitch, "Body", {0, 0, 0});
     parts.body = &carBody;
 
     SceneObject& crash = child(e, carBody, "Crash", {0, 0, 0});

@@ -6,17 +6,22 @@
 //   Bike<i>                 tag "Player": Rigidbody, BoxCollider, BikeController,
 //                           CollisionController
 //     COM                   centre of mass marker
-//     Upright               the lean's upright reference (parentCar)
-//     Body                  carBody: leans into turns
-//       Crash               Animator with the bool "Dead": the fall tips the view over
-//         Cockpit
-//           Dashboard
-//             SpeedText     TextMesh " KM "
-//           Hands           Animation with the clip "Throttle" (rolls the right grip)
-//             LeftHand
-//             RightHand
-//         CameraPivot       the rider's head
-//           MainCamera      Camera
+//     Pitch                 the wheelie's carBody: tips nose-up, over backwards at its death
+//       Upright             the lean's upright reference (parentCar)
+//       Body                the controller's carBody: leans into turns
+//         Crash             Animator with the bool "Dead": the fall tips the view over
+//           Cockpit
+//             Dashboard
+//               SpeedText   TextMesh " KM "
+//             Hands         Animation with the clip "Throttle" (rolls the right grip)
+//               LeftHand
+//               RightHand
+//           CameraPivot     the rider's head
+//             MainCamera    Camera
+//
+// The wheelie and the lean each turn a body of their own, so neither undoes the other: the
+// wheelie's return to level every frame leaves the lean alone, and the lean eases back toward
+// an upright that tips with the wheelie.
 #pragma once
 
 #include <string>

@@ -90,7 +90,7 @@ Routine TrafficCar::RayCast() {
         moveSpeed = blocked ? 0 : startSpeed;
         const float targetDrag = blocked ? kBlockedDrag : kClearDrag;
         if (Rigidbody* body = car.get())
-            body->drag = lerp(body->drag, targetDrag, Time::deltaTime() * 10);
+            body->drag = lerp(body->drag, targetDrag, 10.0f / 60);  // a look's share, any fps
 
         // The side rays look for cars beside this one: the road's edge, which the outermost
         // lane's centre lies within their reach of, never stops a change.

@@ -82,7 +82,7 @@ TEST(Countdown, WarningSoundPlaysFromTheFirstFrameBelowFiveSecondsAndStopsAtAnAw
 
 // The countdown reaches 0 once; the bike then coasts for 5 / 0.02 = 250 frames (counted in
 // fixed-step lengths, whatever the frame time) and its end is the time-out death.
-TEST(Countdown, ExpiryEndsOnceAndTheCoastDownLasts250FramesBeforeTheTimeOut) {
+TEST(Countdown, ExpiryEndsOnceAndTheCoastDownLasts250FramesAt60BeforeTheTimeOut) {
     RideWorld w;
     GameManager& m = w.addManager(2);
     BikeController& bike = w.addBike();
@@ -93,7 +93,7 @@ TEST(Countdown, ExpiryEndsOnceAndTheCoastDownLasts250FramesBeforeTheTimeOut) {
     ASSERT_NE(warning, nullptr);
 
     ASSERT_TRUE(w.frameUntil([&] { return log.count(Event::OnEndGame) > 0; }, 600, 0.1f));
-    const uint64_t expiry = Time::frameCount();
+    const double expiryStart = Time::unscaledTime() - 0.1;  // the expiry frame coasts already
     auto ends = log.of(Event::OnEndGame);
     ASSERT_EQ(ends.size(), 1u);
     ASSERT_EQ(ends[0].args.size(), 1u);
@@ -101,17 +101,17 @@ TEST(Countdown, ExpiryEndsOnceAndTheCoastDownLasts250FramesBeforeTheTimeOut) {
     EXPECT_TRUE(bike.DiedByTimeNotEnough());
     EXPECT_TRUE(m.IsGameRunning()) << "still live while the bike slows";
 
-    // Frames of another length do not change the count: it is in fixed-step lengths.
-    uint64_t timeOut = 0;
+    // Frames of other lengths do not change how long it lasts: as long as 250 frames at 60.
+    double timeOut = 0;
     for (int i = 0; i < 400 && !timeOut; ++i) {
         EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
         w.frame(i % 2 ? 1.0f / 30.0f : 1.0f / 90.0f);
-        if (Time::timeScale() == 0.0f) timeOut = Time::frameCount();
+        if (Time::timeScale() == 0.0f) timeOut = Time::unscaledTime();
     }
-    ASSERT_NE(timeOut, 0u);
+    ASSERT_NE(timeOut, 0.0);
     // The bike's per-frame work runs after the manager's, so the expiry frame is the first of
     // the coast-down.
-    EXPECT_EQ(timeOut - expiry + 1, 250u);
+    EXPECT_NEAR(timeOut - expiryStart, 250.0 / 60, 1.0 / 30);
     EXPECT_FALSE(m.IsGameRunning());
     EXPECT_FALSE(bike.DiedByTimeNotEnough());
     EXPECT_FALSE(warning->isPlaying()) << "the time-out stops the warning";

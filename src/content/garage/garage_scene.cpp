@@ -198,7 +198,7 @@ void buildGarageScene(Engine& e) {
     orbit.distance = 6.2f;
     orbit.yMinLimit = 2;
     orbit.yMaxLimit = 40;
-    // A slow turn: a full circle in about 24 s at 60 frames a second.
+    // A slow turn: a full circle in 24 s.
     orbit.rotatespeed = 0.25f;
 
     SceneObject& standSys = e.createObject("BikeStand");

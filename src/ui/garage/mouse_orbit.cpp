@@ -4,6 +4,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "core/frame_rate.h"
 #include "platform/input/input.h"
 #include "platform/physics/rigidbody.h"
 #include "ui/garage/garage_util.h"
@@ -35,7 +36,7 @@ void MouseOrbit::lateUpdate() {
         const Vec3 position = rotation * Vec3(0, 0, -distance) + t->transform().position();
         transform().setPositionAndRotation(position, rotation);
     }
-    if (!canDrag || AutoRotate) x += rotatespeed;
+    if (!canDrag || AutoRotate) x += rotatespeed * tunedFrames(Time::deltaTime());
     // The same yaw a full turn on: keeps the float precise in a garage left open for hours.
     if (x >= 360.0f || x <= -360.0f) x = std::fmod(x, 360.0f);
 }

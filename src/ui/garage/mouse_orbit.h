@@ -1,5 +1,5 @@
 // The garage camera: circles the bike stand at a fixed distance, turning by itself a few
-// degrees every frame, or following the pointer while dragging is allowed and the automatic
+// degrees every 1/60 s, or following the pointer while dragging is allowed and the automatic
 // turn is off. Runs after every per-frame callback so it sees the stand where it ended up.
 #pragma once
 
@@ -17,7 +17,7 @@ class MouseOrbit : public Component {
     float ySpeed = 120.0f;     // vertical drag sensitivity
     float yMinLimit = -20.0f;  // lowest pitch, degrees
     float yMaxLimit = 80.0f;   // highest pitch, degrees
-    float rotatespeed = 5.0f;  // automatic yaw step, degrees per frame
+    float rotatespeed = 5.0f;  // automatic yaw step, degrees per 1/60 s
     bool canDrag = false;      // dragging allowed
 
     void start() override;

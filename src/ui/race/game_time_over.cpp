@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/frame_rate.h"
 #include "platform/scene/engine.h"
 
 namespace ot {
@@ -27,7 +28,7 @@ void GameTimeOver::Cancel() {
 }
 
 void GameTimeOver::update() {
-    timeCount += Time::fixedDeltaTime() / 5;
+    timeCount += Time::fixedDeltaTime() / 5 * tunedFrames(Time::unscaledDeltaTime());
     if (timeCount >= 1) {
         timeCount = 0;
         ShowGameRevive();

@@ -1,6 +1,7 @@
 // The time-over panel: shown when the countdown runs out, while the bike coasts to a stop,
-// then it hands over to the revive offer. It is timed in frames of fixed-step length, not in
-// game time, so it runs out whatever the time scale: 5 / fixed step frames (250 at 0.02 s).
+// then it hands over to the revive offer. It is timed in real time, not game time, so it runs
+// out whatever the time scale: as long as 5 / fixed step frames at 60 a second (250 frames at
+// 0.02 s: 4.2 s), at any frame rate.
 #pragma once
 
 #include <functional>

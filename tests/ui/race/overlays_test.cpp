@@ -28,21 +28,24 @@ TEST_F(RaceUi, TheEndOfATimedRideShowsTimeOverFirstAndACrashOpensTheOfferAtOnce)
     EXPECT_FALSE(shown("Overlays/TimeOver"));
 }
 
-TEST_F(RaceUi, TheTimeOverPanelLastsTheSameFramesAtAnyTimeScale) {
-    // Frames until the panel has closed, at a time scale.
-    auto framesUp = [this](float timeScale) {
+TEST_F(RaceUi, TheTimeOverPanelLastsTheSameTimeAtAnyTimeScaleAndFrameRate) {
+    // Seconds of real time until the panel has closed, at a time scale and a frame time.
+    auto secondsUp = [this](float timeScale, float dt) {
         engine.loadSceneNow("Level1");
         frames(2);
         Time::setTimeScale(timeScale);
         emit(Event::OnEndGame, {true});
         int n = 0;
-        for (; shown("Overlays/TimeOver") && n < 1000; ++n) frame();
-        return n;
+        for (; shown("Overlays/TimeOver") && n < 10000; ++n) frame(dt);
+        return n * dt;
     };
-    const int atOne = framesUp(1);
-    const int atZero = framesUp(0);
-    EXPECT_EQ(atOne, atZero);
-    EXPECT_NEAR(atOne, 250, 1);  // 5 s of 0.02 s steps
+    for (const float fps : {30.0f, 60.0f, 144.0f, 240.0f}) {
+        SCOPED_TRACE(fps);
+        const float dt = 1 / fps;
+        // As long as 250 frames at 60 (5 s of 0.02 s steps, one a frame), to the frame.
+        EXPECT_NEAR(secondsUp(1, dt), 250 / 60.0f, dt + 1e-4f);
+        EXPECT_NEAR(secondsUp(0, dt), 250 / 60.0f, dt + 1e-4f);
+    }
 }
 
 TEST_F(RaceUi, TheOfferCountsDownOnTheWallClockAndEndsInTheResult) {
