@@ -107,7 +107,7 @@ void GameManager::loadSavedProgress() {
 void GameManager::update() {
     const int driveType = selectedDriveType();
     if ((driveType != 0 && driveType != 2) || !bGameRunning) return;
-    if (!(curCheckpointTime > 0)) return;
+    if (!(curCheckpointTime > 0) || timeRanOut_) return;
 
     curCheckpointTime = std::max(curCheckpointTime - Time::deltaTime(), 0.0f);
     NotificationCenter::GetInstance().Emit(Event::OnUpdateGameCheckTime, {curCheckpointTime});
@@ -117,6 +117,7 @@ void GameManager::update() {
 
     if (curCheckpointTime <= 0) {
         // Only once per expiry: from the next frame on the test above stops the countdown.
+        timeRanOut_ = true;
         if (bikeController) bikeController->DiedByTimeNotEnough(true);
         NotificationCenter::GetInstance().Emit(Event::OnEndGame, {true});
     }
@@ -281,7 +282,8 @@ void GameManager::Reivie() {
         endRoutine = {};
         endRoutineWaiting = false;
     }
-    if (curCheckpointTime <= 0) {
+    if (curCheckpointTime <= 0 || timeRanOut_) {
+        timeRanOut_ = false;
         curCheckpointTime = static_cast<float>(checkpointTime);
         NotificationCenter::GetInstance().Emit(Event::OnUpdateGameCheckTime, {curCheckpointTime});
     }
@@ -318,6 +320,7 @@ void GameManager::dumpFields(nlohmann::json& f) const {
     f["CurRoundScore"] = curRoundScore_;
     f["checkpointTime"] = checkpointTime;
     f["curCheckpointTime"] = curCheckpointTime;
+    f["timeRanOut"] = timeRanOut_;
     f["CurrentSpeed"] = currentSpeed_;
     f["Distance"] = dis;
     f["MaxDistance"] = maxDistance_;

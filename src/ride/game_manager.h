@@ -115,6 +115,9 @@ class GameManager final : public Component {
     Ref<InputSystem> inputSystem;
     Ref<VehicleSpawner> vehicleSpawner;
     bool bGameRunning = false;
+    // The countdown ran out: a revive gives the whole clock back even if the bike coasted
+    // through a checkpoint after it (which adds seconds to a clock no longer running).
+    bool timeRanOut_ = false;
     RoutineHandle endRoutine;        // the waiting end routine of a crash
     bool endRoutineWaiting = false;  // true from EndGame until the routine ends or is cancelled
 };

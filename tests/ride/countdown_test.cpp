@@ -120,5 +120,27 @@ TEST(Countdown, ExpiryEndsOnceAndTheCoastDownLasts250FramesAt60BeforeTheTimeOut)
     EXPECT_EQ(log.count(Event::OnEndGame), 1u) << "one expiry, one event";
 }
 
+// The coasting bike may cross a checkpoint after the clock ran out: its seconds neither start
+// the clock again (a second expiry) nor stand in for the whole clock at the revive.
+class CountdownCoastCheckpoint : public ::testing::TestWithParam<float> {};
+
+TEST_P(CountdownCoastCheckpoint, NeitherExpiresAgainNorShortensTheRevivedClock) {
+    RideWorld w;
+    GameManager& m = w.addManager(2);
+    w.addBike();
+    EventLog log;
+    log.listen(Event::OnEndGame);
+    w.frame();
+    ASSERT_TRUE(w.frameUntil([&] { return log.count(Event::OnEndGame) > 0; }, 600, 0.1f));
+    m.CheckpointTime(GetParam());
+    ASSERT_TRUE(w.frameUntil([&] { return Time::timeScale() == 0.0f; }, 400));
+    EXPECT_EQ(log.count(Event::OnEndGame), 1u);
+    NotificationCenter::GetInstance().Emit(Event::OnGameRevive, {});
+    EXPECT_FLOAT_EQ(m.curCheckpointTimeLeft(), static_cast<float>(m.checkpointTime));
+}
+
+// Seconds that would run out again during the coast, and more than the coast lasts.
+INSTANTIATE_TEST_SUITE_P(SecondsAdded, CountdownCoastCheckpoint, ::testing::Values(1.0f, 10.0f));
+
 }  // namespace
 }  // namespace ot::test

@@ -34,7 +34,9 @@ TEST_P(TimedRide, RunsOutWithinFiveMinutesAndAFasterBikeGetsFarther) {
         ASSERT_EQ(r.code, 0) << r.out;
         const nlohmann::json rules = componentFields(readDump(dir / "end.json"), "GameManager");
         ASSERT_TRUE(rules.is_object());
-        EXPECT_EQ(rules.at("curCheckpointTime").get<float>(), 0.0f)
+        // (The coasting bike may cross a checkpoint after the clock ran out, which adds its
+        // seconds to a clock no longer running.)
+        EXPECT_TRUE(rules.at("timeRanOut").get<bool>())
             << level << ", bike " << bike << ": time left after five minutes";
         EXPECT_FALSE(rules.at("IsGameRunning").get<bool>()) << level << ", bike " << bike;
         const float distance = rules.at("Distance").get<float>();
