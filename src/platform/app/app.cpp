@@ -197,6 +197,7 @@ int runApp(int argc, char** argv, const AppConfig& config) {
     std::string dataDir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
     if (o.prefsCommand) return runPrefsCommand(o.prefsArgs, dataDir);
     setLogQuiet(o.quiet);
+    setLogVerbose(o.verbose);
 
     ScriptParse script;
     if (!o.inputScript.empty()) {

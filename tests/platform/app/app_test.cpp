@@ -95,8 +95,23 @@ TEST_F(App, HelpListsEveryOption) {
     EXPECT_EQ(r.code, 0);
     for (const char* opt : {"--headless", "--windowed", "--scene", "--frames", "--dt", "--seed",
                             "--data-dir", "--input", "--record", "--dump", "--screenshot",
-                            "--autopilot", "--ads", "--benchmark", "--progress"})
+                            "--autopilot", "--ads", "--benchmark", "--progress", "--verbose"})
         EXPECT_NE(r.out.find(opt), std::string::npos) << opt;
+}
+
+TEST_F(App, AdvertTraceShowsOnlyWhenVerbose) {
+    // The garage starts the advert layer; both adverts load within a few hundred frames.
+    const Args ride = {"--headless", "--frames", "400", "--data-dir", data()};
+    GameRun plain = runGame(ride);
+    ASSERT_EQ(plain.code, 0) << plain.out;
+    EXPECT_EQ(plain.out.find("HandleAdLoaded"), std::string::npos) << plain.out;
+    Args verbose = ride;
+    verbose.push_back("--verbose");
+    GameRun traced = runGame(verbose);
+    ASSERT_EQ(traced.code, 0) << traced.out;
+    EXPECT_NE(traced.out.find("Interstitial HandleAdLoaded event received"), std::string::npos)
+        << traced.out;
+    EXPECT_NE(traced.out.find("HandleRewardedAdLoaded event received"), std::string::npos);
 }
 
 }  // namespace
