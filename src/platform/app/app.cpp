@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/app/benchmark.h"
+#include "platform/app/frame_pacer.h"
 #include "platform/app/input_script.h"
 #include "platform/app/screen.h"
 #include "platform/audio/audio_device.h"
@@ -256,7 +257,12 @@ int runApp(int argc, char** argv, const AppConfig& config) {
                 Screen::setDeviceSize(mode.w, mode.h);
             // The game asks for 1280 x 720 full screen as a phone would; here the canvas is
             // always 1280 x 720 scaled to the window and the player's window mode stands.
-            Screen::setHandler({[](int, int, bool) {}, {}});
+            // A settings screen's window size is the player's choice, and applies.
+            Window* shown = window.get();
+            Screen::setHandler(
+                {[](int, int, bool) {},
+                 {},
+                 [shown](int width, int height) { shown->setWindowedSize(width, height); }});
         }
         // Nothing draws the UI's picture without a renderer: lay it out (clicks need it) but
         // record no drawing.
@@ -271,6 +277,7 @@ int runApp(int argc, char** argv, const AppConfig& config) {
             window->onFocusChanged = [&](bool focused) {
                 device.setPaused(!focused);
                 if (!focused) input.releaseAll();
+                if (config.focusChanged) config.focusChanged(engine, focused);
             };
         }
 
@@ -304,6 +311,16 @@ int runApp(int argc, char** argv, const AppConfig& config) {
         bool screenshotTried = false;  // a failed screenshot is reported once, not retried
         BenchmarkRecorder bench;
         const double benchStart = realSeconds();
+        // A live game holds the frame rate the game asks for; benchmarks and headless runs
+        // go as fast as they can.
+        const bool paced = window && !o.headless && !o.benchmark;
+        FramePacer pacer;
+        int frameCap = 0, displayHz = 0;
+        if (paced) {
+            frameCap = Screen::targetFrameRate();
+            window->setVsync(frameCap >= 0);
+            displayHz = window->displayRefreshRate();
+        }
         for (long frame = 1;; ++frame) {
             if (o.frames && frame > *o.frames) break;
             if (o.seconds && engine.time().unscaledTime + 1e-9 >= *o.seconds) break;
@@ -315,6 +332,7 @@ int runApp(int argc, char** argv, const AppConfig& config) {
                     if (ev.type == SDL_TEXTINPUT) ui.textInput(ev.text.text);
                     if (ev.type == SDL_KEYDOWN && ev.key.keysym.scancode == SDL_SCANCODE_F11)
                         saveDisplayMode(dataDir, window->fullscreen());
+                    if (ev.type == SDL_WINDOWEVENT) displayHz = window->displayRefreshRate();
                 });
             }
             // Script events of this frame, before it runs.
@@ -365,6 +383,14 @@ int runApp(int argc, char** argv, const AppConfig& config) {
                 char line[32];
                 int n = std::snprintf(line, sizeof line, "frame %ld\n", frame);
                 if (::write(STDOUT_FILENO, line, static_cast<size_t>(n)) != n) exitCode = 1;
+            }
+            if (paced) {
+                if (const int cap = Screen::targetFrameRate(); cap != frameCap) {
+                    frameCap = cap;
+                    window->setVsync(cap >= 0);  // "unlimited" is unlimited with vsync too
+                }
+                pacer.setRate(pacedRate(frameCap, displayHz, window->vsync()));
+                pacer.wait();
             }
             if (o.benchmark)
                 bench.frame((realSeconds() - frameStart) * 1000.0, engine.profile(),

@@ -88,8 +88,7 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options) {
     if (int placed = spreadRasterThreads(); placed > 0)
         logInfo("window: the software rasteriser's " + std::to_string(placed) +
                 " threads keep to a core each");
-    if (SDL_GL_SetSwapInterval(options.vsync ? 1 : 0) != 0 && options.vsync)
-        logInfo(std::string("window: no vsync: ") + SDL_GetError());
+    w->setVsync(options.vsync);
     w->fullscreen_ = options.fullscreen;
     const char* driver = SDL_GetCurrentVideoDriver();
     w->offscreen_ = driver && std::string_view(driver) == "offscreen";
@@ -167,12 +166,56 @@ void Window::swap() {
     if (offscreen_ && !framesPaced_) gl::glFinish();
 }
 
+bool Window::setVsync(bool on) {
+    if (on && vsyncRefused_) return false;
+    if (SDL_GL_SetSwapInterval(on ? 1 : 0) != 0) {
+        if (on) {
+            logInfo(std::string("window: no vsync: ") + SDL_GetError() +
+                    "; the game holds the frame rate itself");
+            vsyncRefused_ = true;
+        }
+        vsync_ = false;
+        return !on;
+    }
+    vsync_ = on;
+    return true;
+}
+
+void Window::setWindowedSize(int width, int height) {
+    SDL_Rect usable;
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+    if (SDL_GetDisplayUsableBounds(display, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        width = std::min(width, usable.w);
+        height = std::min(height, usable.h);
+    }
+    width = std::max(1, width);
+    height = std::max(1, height);
+    if (fullscreen_) {
+        pendingW_ = width;
+        pendingH_ = height;
+        return;
+    }
+    SDL_SetWindowSize(window_, width, height);
+    refreshSize();
+}
+
+int Window::displayRefreshRate() const {
+    SDL_DisplayMode mode;
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+    return mode.refresh_rate;
+}
+
 void Window::setFullscreen(bool on) {
     if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         logWarning(std::string("window: cannot change full screen: ") + SDL_GetError());
         return;
     }
     fullscreen_ = on;
+    if (!on && pendingW_ > 0) {
+        SDL_SetWindowSize(window_, pendingW_, pendingH_);
+        pendingW_ = pendingH_ = 0;
+    }
     refreshSize();
 }
 

@@ -68,6 +68,9 @@ class Window {
 
     bool fullscreen() const { return fullscreen_; }
     void setFullscreen(bool on);
+    // The size of the window when it is not full screen, in screen points: applied now in a
+    // window, on leaving full screen otherwise. Kept inside the display's usable area.
+    void setWindowedSize(int width, int height);
     bool hasFocus() const { return focused_; }
     // Called with false when the window loses input focus (or is minimised), true when it
     // comes back.
@@ -80,6 +83,13 @@ class Window {
     PixelRect canvasViewport() const;
     // Canvas position of a point in window coordinates (SDL mouse and touch events).
     Vec2 toCanvas(float windowX, float windowY) const;
+
+    // Asks the swap to wait for the display (or not). False when the driver refuses; the
+    // app then holds the frame rate itself.
+    bool setVsync(bool on);
+    bool vsync() const { return vsync_; }
+    // The refresh rate of the window's display in Hz, 0 when it does not say.
+    int displayRefreshRate() const;
 
     // Set by the renderer while it limits the frames in flight itself (see swap()).
     void setFramesPaced(bool paced) { framesPaced_ = paced; }
@@ -102,7 +112,10 @@ class Window {
     bool gles_ = false;
     bool offscreen_ = false;  // SDL's offscreen driver: nothing is presented
     bool framesPaced_ = false;
+    bool vsync_ = false;         // the swap waits for the display
+    bool vsyncRefused_ = false;  // the driver said no once: not asked again
     int windowW_ = 0, windowH_ = 0;
+    int pendingW_ = 0, pendingH_ = 0;  // a windowed size asked for while full screen
     int drawableW_ = 0, drawableH_ = 0;
     std::string glDescription_;
 };

@@ -33,8 +33,7 @@ void setActive(SceneObject* o, bool active) {
     if (o && o->activeSelf() != active) o->setActive(active);
 }
 
-template <class T>
-void setActive(const Ref<T>& c, bool active) {
+template <class T> void setActive(const Ref<T>& c, bool active) {
     if (T* t = c.get()) setActive(&t->sceneObject(), active);
 }
 
@@ -78,6 +77,7 @@ void GameScene::awake() {
 
 void GameScene::start() {
     if (Camera* camera = Camera::main()) camera->aspect = 1.7777778f;
+    if (AudioSource* click = btnClickAudio.get()) click->volume = AudioMgr::EffectsVolume();
 
     GameManager* manager = GameManager::Instance;
     if (timedDriveType()) {
@@ -100,6 +100,9 @@ void GameScene::start() {
     setActive(gamePauseSettings, false);
     setActive(gameTimeOver, false);
     setActive(wheelieWidget, false);
+    // On for a player who never touched the switch, as it was before it was a setting.
+    setActive(distancePanel.get(),
+              readFlag(PrefKey::ShowDistance, flagYesValue(PrefKey::ShowDistance.name)));
 
     SetAwardNodeVisiable(awardTimeLab.get(), false);
     SetAwardNodeVisiable(awardCoinLab.get(), false);

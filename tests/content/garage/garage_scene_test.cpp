@@ -14,6 +14,8 @@
 #include "platform/prefs/pref_store.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/scene/engine.h"
+#include "platform/ui/dropdown.h"
+#include "platform/ui/text.h"
 #include "platform/ui/ui_builder.h"
 #include "platform/ui/ui_script.h"
 #include "platform/ui/ui_system.h"
@@ -151,6 +153,26 @@ TEST_F(GarageScene, DeveloperCodeFieldsAreHiddenInTheShippedSettings) {
     EXPECT_FALSE(active("GarageMenu/SettingsPanel/Code"));
     click("GarageMenu/SettingsPanel/More");
     EXPECT_FALSE(active("GarageMenu/MoreSettingsPanel/Code"));
+}
+
+// One table of names: whatever level is stored, the settings screen's list and the second
+// screen's label read the same, never blank.
+TEST_F(GarageScene, BothSettingsScreensNameEveryQualityLevelAlike) {
+    for (int level = 0; level < 6; ++level) {
+        SCOPED_TRACE(level);
+        prefs().setInt("Quality", level);
+        engine.loadSceneNow("Garage");
+        frames(2);
+        at("GarageMenu/SettingsPanel").setActive(true);
+        at("GarageMenu/MoreSettingsPanel").setActive(true);
+        frames();
+        const std::string listed =
+            at("GarageMenu/SettingsPanel/Quality").getComponent<Dropdown>()->captionText();
+        const std::string label =
+            at("GarageMenu/MoreSettingsPanel/CurrentQuality").getComponent<Text>()->text;
+        EXPECT_FALSE(listed.empty());
+        EXPECT_EQ(label, listed);
+    }
 }
 
 TEST(GarageBikes, EveryBikeHasADisplayModelOfItsOwn) {
