@@ -441,7 +441,7 @@ void UiSystem::updateListGeometry() {
     listRowHeight_ = std::max(r.h, 44.0f);
     const float h = listRowHeight_ * n + 8;
     float y = r.y + r.h + 6;
-    if (y + h > Canvas2D::kHeight - 8) y = std::max(8.0f, r.y - 6 - h);  // opens upward
+    if (y + h > Canvas2D::height() - 8) y = std::max(8.0f, r.y - 6 - h);  // opens upward
     listRect_ = Rect{r.x, y, r.w, h};
 }
 
@@ -536,8 +536,8 @@ void UiSystem::readInput() {
     if (!Input::exists()) return;
     const Input& in = Input::current();
     // A still, idle pointer only moves the hover highlight, which nothing shows undrawn.
-    const bool idle = in.pointerPosition() == pointerPos_ && !in.pointerHeld() &&
-                      !pointerHeld_ && capture_ == Capture::None && !pressed_;
+    const bool idle = in.pointerPosition() == pointerPos_ && !in.pointerHeld() && !pointerHeld_ &&
+                      capture_ == Capture::None && !pressed_;
     if (drawing_ || !idle) pointer(in.pointerPosition(), in.pointerHeld());
 
     // Keys: releases first, then presses, which go to bound controls and the text field

@@ -17,7 +17,8 @@ namespace ot {
 namespace {
 
 constexpr int kCodeCoins[3] = {10000, 100000, 1000000};
-constexpr int kEveryIndex = 100;  // the "all" codes cover the indexes 0 .. 99
+constexpr int kEveryIndex = 100;       // the "all" codes cover the indexes 0 .. 99
+constexpr int kDefaultResolution = 1;  // 720P, the size a window first opens at
 
 // The switches of this screen that were on before the player ever touched them.
 bool readOnByDefault(IntKey key) {
@@ -60,7 +61,8 @@ void SettingsMenu::start() {
     if (Toggle* t = pauseWhenAway.get())
         t->setIsOnWithoutNotify(readOnByDefault(PrefKey::PauseOnFocusLoss));
     if (Dropdown* d = frameRate.get()) d->setValueWithoutNotify(storedFrameRateIndex());
-    showResolution(readPref(PrefKey::Resolution));
+    // Never chosen: the window opens at 1280 x 720.
+    showResolution(readPref(PrefKey::Resolution, kDefaultResolution));
     showQuality(readPref(PrefKey::Quality));
     if (Slider* s = engineVolume.get()) s->setValueWithoutNotify(AudioMgr::EngineVolume());
     if (Slider* s = musicVolume.get()) s->setValueWithoutNotify(readPref(PrefKey::MusicVolume));

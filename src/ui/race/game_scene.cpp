@@ -76,6 +76,8 @@ void GameScene::awake() {
 }
 
 void GameScene::start() {
+    // 16:9 until the renderer gives the camera the screen's own shape (a headless ride keeps
+    // it), so the view fills a screen of any shape rather than being boxed into 16:9.
     if (Camera* camera = Camera::main()) camera->aspect = 1.7777778f;
     if (AudioSource* click = btnClickAudio.get()) click->volume = AudioMgr::EffectsVolume();
 
