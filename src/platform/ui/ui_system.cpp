@@ -536,8 +536,8 @@ void UiSystem::readInput() {
     if (!Input::exists()) return;
     const Input& in = Input::current();
     // A still, idle pointer only moves the hover highlight, which nothing shows undrawn.
-    const bool idle = in.pointerPosition() == pointerPos_ && !in.pointerHeld() && !pointerHeld_ &&
-                      capture_ == Capture::None && !pressed_;
+    const bool idle = in.pointerPosition() == pointerPos_ && !in.pointerHeld() &&
+                      !pointerHeld_ && capture_ == Capture::None && !pressed_;
     if (drawing_ || !idle) pointer(in.pointerPosition(), in.pointerHeld());
 
     // Keys: releases first, then presses, which go to bound controls and the text field

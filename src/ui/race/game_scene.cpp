@@ -33,7 +33,8 @@ void setActive(SceneObject* o, bool active) {
     if (o && o->activeSelf() != active) o->setActive(active);
 }
 
-template <class T> void setActive(const Ref<T>& c, bool active) {
+template <class T>
+void setActive(const Ref<T>& c, bool active) {
     if (T* t = c.get()) setActive(&t->sceneObject(), active);
 }
 
