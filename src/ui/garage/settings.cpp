@@ -22,6 +22,15 @@ constexpr int kCheatCoins = 10000;
 // The controls take the stored values without calling their change handlers, which would
 // only write the same values back (and create keys the player never set).
 void Settings::start() {
+    showStored();
+    shownOnce = true;
+}
+
+void Settings::onEnable() {
+    if (shownOnce) showStored();
+}
+
+void Settings::showStored() {
     if (Toggle* t = Effect.get()) t->setIsOnWithoutNotify(readFlag(PrefKey::Effect));
     if (Toggle* t = camVibrate.get()) t->setIsOnWithoutNotify(readFlag(PrefKey::Vibrate));
     if (Dropdown* d = qualityDrop.get()) d->setValueWithoutNotify(readPref(PrefKey::Quality));

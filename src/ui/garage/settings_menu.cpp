@@ -55,6 +55,15 @@ void applyStoredScreenSettings() {
 // The distance and coin-sound switches were on before they were settings: a player who never
 // touched them keeps them on, here and in the ride.
 void SettingsMenu::start() {
+    showStored();
+    shownOnce = true;
+}
+
+void SettingsMenu::onEnable() {
+    if (shownOnce) showStored();
+}
+
+void SettingsMenu::showStored() {
     if (Toggle* t = showDistance.get())
         t->setIsOnWithoutNotify(readOnByDefault(PrefKey::ShowDistance));
     if (Toggle* t = coinAudio.get()) t->setIsOnWithoutNotify(readOnByDefault(PrefKey::CoinAudio));

@@ -35,6 +35,9 @@ class SettingsMenu : public Component {
     bool activateCheats = false;  // enables the developer codes
 
     void start() override;
+    // Back on screen: shows the store again, as the other settings screen may have changed a
+    // value both show (quality, music volume) meanwhile.
+    void onEnable() override;
 
     void SetEngineVolume();
     void SetMusicVolume();
@@ -66,6 +69,8 @@ class SettingsMenu : public Component {
     void dumpFields(nlohmann::json& fields) const override;
 
   private:
+    void showStored();
+    bool shownOnce = false;  // started: the controls hold the stored values
     Routine saveDistance();
     Routine saveCoinAudio();
     Routine savePauseWhenAway();

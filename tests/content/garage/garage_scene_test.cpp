@@ -15,6 +15,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/dropdown.h"
+#include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_builder.h"
 #include "platform/ui/ui_script.h"
@@ -173,6 +174,19 @@ TEST_F(GarageScene, BothSettingsScreensNameEveryQualityLevelAlike) {
         EXPECT_FALSE(listed.empty());
         EXPECT_EQ(label, listed);
     }
+}
+
+// The two screens share the quality and the music volume: a change on one shows on the
+// other when the player goes back to it.
+TEST_F(GarageScene, AChangeOnOneSettingsScreenShowsOnTheOther) {
+    click("GarageMenu/MainPanel/Settings");
+    click("GarageMenu/SettingsPanel/More");
+    click("GarageMenu/MoreSettingsPanel/QualityHigh");
+    EXPECT_EQ(uiSetSlider(at("GarageMenu/MoreSettingsPanel/Music"), 0.25f), "");
+    click("GarageMenu/MoreSettingsPanel/Back");
+    EXPECT_EQ(at("GarageMenu/SettingsPanel/Quality").getComponent<Dropdown>()->captionText(),
+              "High");
+    EXPECT_FLOAT_EQ(at("GarageMenu/SettingsPanel/Music").getComponent<Slider>()->value(), 0.25f);
 }
 
 TEST(GarageBikes, EveryBikeHasADisplayModelOfItsOwn) {
