@@ -33,6 +33,8 @@ constexpr float kEngineBelowEffects = 0.3f;
 }  // namespace
 
 float AudioMgr::EffectsVolume() {
+    // The "Effects" switch, on for a player who never touched it, silences them all.
+    if (!readFlag(PrefKey::Effect, flagYesValue(PrefKey::Effect.name))) return 0;
     return std::clamp(readPref(PrefKey::FXVolume, kFirstRunEffectsVolume), 0.0f, 1.0f);
 }
 

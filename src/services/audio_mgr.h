@@ -54,8 +54,9 @@ class AudioMgr : public Component {
 
     // The stored sound levels, read when a sound is set up (nothing plays them while the
     // settings screens that change them are open). Effects: "FXVolume", 0.7 (the first
-    // run's value) when absent. Engine: "EngineVolume", or where the player never set it
-    // the effects volume less 0.3, the engine's level before it had a setting of its own.
+    // run's value) when absent, and 0 with the "Effects" switch off. Engine: "EngineVolume", or
+    // where the player never set it the effects volume less 0.3, the engine's level before it had a
+    // setting of its own.
     static float EffectsVolume();
     static float EngineVolume();
 

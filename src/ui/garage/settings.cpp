@@ -31,7 +31,9 @@ void Settings::onEnable() {
 }
 
 void Settings::showStored() {
-    if (Toggle* t = Effect.get()) t->setIsOnWithoutNotify(readFlag(PrefKey::Effect));
+    // The effects switch silences the ride's sound effects; they were on before it did.
+    if (Toggle* t = Effect.get())
+        t->setIsOnWithoutNotify(readFlag(PrefKey::Effect, flagYesValue(PrefKey::Effect.name)));
     if (Toggle* t = camVibrate.get()) t->setIsOnWithoutNotify(readFlag(PrefKey::Vibrate));
     if (Dropdown* d = qualityDrop.get()) d->setValueWithoutNotify(readPref(PrefKey::Quality));
     if (Slider* s = musicVolume.get()) s->setValueWithoutNotify(readPref(PrefKey::MusicVolume));

@@ -17,7 +17,7 @@ class Settings : public Component {
   public:
     OT_COMPONENT(Settings)
 
-    Ref<Toggle> Effect;          // "Effect", 3 on, 0 off
+    Ref<Toggle> Effect;          // "Effect", 3 on, 0 off, on when absent: sound effects
     Ref<Toggle> camVibrate;      // "Vibrate", 3 on, 0 off
     Ref<Dropdown> qualityDrop;   // "Quality", the option's index (the quality level)
     Ref<Slider> musicVolume;     // "MusicVolume"

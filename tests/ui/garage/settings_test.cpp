@@ -97,7 +97,7 @@ TEST_F(SettingsScreens, ControlsStartFromTheStoreWithoutWritingIt) {
     writePref(PrefKey::SteerMode, 2);
     const auto before = storeContents();
     Settings& s = settings();
-    EXPECT_FALSE(s.Effect->isOn());
+    EXPECT_TRUE(s.Effect->isOn());  // sound effects were on before the switch did anything
     EXPECT_TRUE(s.camVibrate->isOn());
     EXPECT_EQ(s.qualityDrop->value(), 4);
     EXPECT_FLOAT_EQ(s.musicVolume->value(), 0.3f);

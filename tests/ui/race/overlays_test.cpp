@@ -255,7 +255,7 @@ TEST_F(RaceUi, LosingTheWindowPausesARunningRideOnly) {
 }
 
 // The coin chime follows its switch (on until the player turns it off); every effect sound
-// of the ride plays at the effects volume.
+// of the ride plays at the effects volume, and not at all with the effects switch off.
 TEST_F(RaceUi, CoinSoundAndEffectsVolumeReachTheRide) {
     auto chime = std::make_shared<AudioClip>();
     chime->samples.assign(4410, 0);
@@ -283,6 +283,14 @@ TEST_F(RaceUi, CoinSoundAndEffectsVolumeReachTheRide) {
     for (AudioSource* s : AudioSource::allOf(engine))
         if (&s->sceneObject() == &manager->sceneObject()) volumes.push_back(s->volume);
     EXPECT_EQ(volumes, (std::vector<float>{0.7f * 0.2f, 0.2f, 0.7f * 0.2f}));
+
+    writeFlag(PrefKey::Effect, false);  // the effects switch off silences them
+    engine.loadSceneNow("Level1");
+    frames(2);
+    volumes.clear();
+    for (AudioSource* s : AudioSource::allOf(engine))
+        if (&s->sceneObject() == &manager->sceneObject()) volumes.push_back(s->volume);
+    EXPECT_EQ(volumes, (std::vector<float>{0, 0, 0}));
 }
 
 TEST_F(RaceUi, RetryLoadsTheRideAfresh) {
