@@ -332,9 +332,9 @@ int runApp(int argc, char** argv, const AppConfig& config) {
             SDL_DisplayMode mode;
             if (!o.headless && SDL_GetDesktopDisplayMode(0, &mode) == 0)
                 Screen::setDeviceSize(mode.w, mode.h);
-            // The game asks for 1280 x 720 full screen as a phone would; here the canvas is
-            // always 1280 x 720 scaled to the window and the player's window mode stands.
-            // A settings screen's window size is the player's choice, and applies.
+            // The game asks for 1280 x 720 full screen as a phone would; here the player's
+            // window mode stands (the canvas takes the window's shape). A settings screen's
+            // window size is the player's own choice, and applies.
             Window* shown = window.get();
             Screen::setHandler(
                 {[](int, int, bool) {},
@@ -385,9 +385,8 @@ int runApp(int argc, char** argv, const AppConfig& config) {
         size_t next = 0;
         int exitCode = 0;
         double lastFrame = realSeconds();
-        bool screenshotTried = false;
-        bool screenshotAsked =
-            false;  // F12 this frame  // a failed screenshot is reported once, not retried
+        bool screenshotTried = false;  // a failed screenshot is reported once, not retried
+        bool screenshotAsked = false;  // F12 this frame
         BenchmarkRecorder bench;
         const double benchStart = realSeconds();
         // A live game holds the frame rate the game asks for; benchmarks and headless runs

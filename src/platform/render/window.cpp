@@ -80,8 +80,15 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options) {
         x = *options.x;
         y = *options.y;
     }
+    // Full screen on the display the window was last on.
+    int screen = 0;
+    for (int i = 0, n = SDL_GetNumVideoDisplays(); w->windowedPlaced_ && i < n; ++i) {
+        SDL_Rect bounds;
+        const SDL_Point corner{w->windowed_.x, w->windowed_.y};
+        if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&corner, &bounds)) screen = i;
+    }
     SDL_Rect display;
-    if (options.fullscreen && SDL_GetDisplayBounds(0, &display) == 0) {
+    if (options.fullscreen && SDL_GetDisplayBounds(screen, &display) == 0) {
         x = display.x;
         y = display.y;
         w0 = display.w;
