@@ -41,6 +41,8 @@
 namespace ot {
 namespace {
 
+constexpr double kMinimizedFramesPerSecond = 10;
+
 Options g_options;
 bool g_quit = false;
 bool g_soundOutput = false;
@@ -472,7 +474,10 @@ int runApp(int argc, char** argv, const AppConfig& config) {
                     frameCap = cap;
                     window->setVsync(cap >= 0);  // "unlimited" is unlimited with vsync too
                 }
-                pacer.setRate(pacedRate(frameCap, displayHz, window->vsync()));
+                // Nobody sees a minimised window's frames: a few a second keep it answering.
+                pacer.setRate(window->minimized()
+                                  ? kMinimizedFramesPerSecond
+                                  : pacedRate(frameCap, displayHz, window->vsync()));
                 pacer.wait();
             }
             if (o.benchmark)

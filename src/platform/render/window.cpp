@@ -251,6 +251,10 @@ void Window::rememberWindowedBounds() {
     windowedPlaced_ = true;
 }
 
+bool Window::minimized() const {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0;
+}
+
 int Window::displayRefreshRate() const {
     SDL_DisplayMode mode;
     const int display = SDL_GetWindowDisplayIndex(window_);

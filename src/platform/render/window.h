@@ -84,6 +84,7 @@ class Window {
     // Whether windowedBounds() holds a place (else the window was only ever centred).
     bool windowedPlaced() const { return windowedPlaced_; }
     bool hasFocus() const { return focused_; }
+    bool minimized() const;
     // Called with false when the window loses input focus (or is minimised), true when it
     // comes back.
     std::function<void(bool focused)> onFocusChanged;
