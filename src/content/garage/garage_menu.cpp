@@ -492,22 +492,19 @@ void buildMoreSettingsPanel(Built& b, SceneObject& settingsPanel) {
                                          [&screen](float) { screen.SetEngineVolume(); });
     screen.engineVolume = &engineVol;
 
-    rowCaption(panel, "MusicCaption", 140, "Music");
+    rowCaption(panel, "MusicCaption", 148, "Music");
     Slider& music =
-        uiSlider(panel, "Music", UiPlace::at({0, 0}, {260, 140}, {500, 56}), 0, 1, 0.7f);
+        uiSlider(panel, "Music", UiPlace::at({0, 0}, {260, 148}, {500, 56}), 0, 1, 0.7f);
     music.onValueChanged.addListener("SettingsMenu.SetMusicVolume",
                                      [&screen](float) { screen.SetMusicVolume(); });
     screen.musicVolume = &music;
-    Text& note = caption(panel, "MusicNote", {260, 190}, 500, "Takes effect at the next start",
-                         ui_style::kSmallSize - 2);
-    note.sceneObject().getComponent<UiRect>()->sizeDelta.y = 24;
 
-    Toggle& distance = uiToggle(panel, "ShowDistance", UiPlace::at({0, 0}, {28, 220}, {340, 56}),
+    Toggle& distance = uiToggle(panel, "ShowDistance", UiPlace::at({0, 0}, {28, 216}, {340, 56}),
                                 "Show distance", true);
     distance.onValueChanged.addListener("SettingsMenu.SetShowDistance",
                                         [&screen](bool) { screen.SetShowDistance(); });
     screen.showDistance = &distance;
-    Toggle& coinSound = uiToggle(panel, "CoinSound", UiPlace::at({0, 0}, {400, 220}, {360, 56}),
+    Toggle& coinSound = uiToggle(panel, "CoinSound", UiPlace::at({0, 0}, {400, 216}, {360, 56}),
                                  "Coin sound", true);
     coinSound.onValueChanged.addListener("SettingsMenu.SetCoinAudio",
                                          [&screen](bool) { screen.SetCoinAudio(); });
@@ -515,7 +512,7 @@ void buildMoreSettingsPanel(Built& b, SceneObject& settingsPanel) {
 
     // Pausing when the window loses focus, and the frame-rate cap (its options name
     // themselves, so the row needs no caption).
-    Toggle& away = uiToggle(panel, "PauseWhenAway", UiPlace::at({0, 0}, {28, 282}, {340, 56}),
+    Toggle& away = uiToggle(panel, "PauseWhenAway", UiPlace::at({0, 0}, {28, 284}, {340, 56}),
                             "Pause when away", true);
     away.onValueChanged.addListener("SettingsMenu.SetPauseWhenAway",
                                     [&screen](bool) { screen.SetPauseWhenAway(); });
@@ -524,7 +521,7 @@ void buildMoreSettingsPanel(Built& b, SceneObject& settingsPanel) {
     for (const SettingsMenu::FrameRateOption& o : SettingsMenu::frameRateOptions())
         rates.emplace_back(o.label);
     Dropdown& rate =
-        uiDropdown(panel, "FrameRate", UiPlace::at({0, 0}, {400, 282}, {360, 56}), rates, 0);
+        uiDropdown(panel, "FrameRate", UiPlace::at({0, 0}, {400, 284}, {360, 56}), rates, 0);
     rate.onValueChanged.addListener("SettingsMenu.SetFrameRate",
                                     [&screen](int) { screen.SetFrameRate(); });
     screen.frameRate = &rate;
@@ -562,7 +559,7 @@ void buildMoreSettingsPanel(Built& b, SceneObject& settingsPanel) {
     const Choice resolutions[3] = {{"Res540", sizes[0].label, 0},
                                    {"Res720", sizes[1].label, 1},
                                    {"Res1080", sizes[2].label, 2}};
-    choiceRow("Resolution", "Window size", 346, resolutions, screen.currentResolution,
+    choiceRow("Resolution", "Window size", 352, resolutions, screen.currentResolution,
               "SettingsMenu.SetResolution", &SettingsMenu::SetResolution);
     std::string levelNames[3];
     const int levels[3] = {0, 3, 5};
@@ -572,7 +569,7 @@ void buildMoreSettingsPanel(Built& b, SceneObject& settingsPanel) {
     const Choice qualities[3] = {{"QualityLow", levelNames[0].c_str(), levels[0]},
                                  {"QualityMedium", levelNames[1].c_str(), levels[1]},
                                  {"QualityHigh", levelNames[2].c_str(), levels[2]}};
-    choiceRow("Quality", "Quality", 410, qualities, screen.currentQuality,
+    choiceRow("Quality", "Quality", 420, qualities, screen.currentQuality,
               "SettingsMenu.SetQualityLevel", &SettingsMenu::SetQualityLevel);
 
     InputField& code =

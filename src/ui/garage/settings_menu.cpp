@@ -97,8 +97,12 @@ void SettingsMenu::SetEngineVolume() {
     if (Slider* s = engineVolume.get()) writePref(PrefKey::EngineVolume, s->value());
 }
 
+// Applied to the playing music at once, as on the other settings screen.
 void SettingsMenu::SetMusicVolume() {
-    if (Slider* s = musicVolume.get()) writePref(PrefKey::MusicVolume, s->value());
+    Slider* s = musicVolume.get();
+    if (!s) return;
+    writePref(PrefKey::MusicVolume, s->value());
+    AudioMgr::getInstance().MusicVolume(s->value());
 }
 
 void SettingsMenu::SetShowDistance() {

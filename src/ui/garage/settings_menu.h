@@ -1,10 +1,9 @@
 // The second settings screen: engine and music volumes, the distance and coin-sound
 // switches, the pause-when-away switch, the frame-rate cap, window size and quality choices,
 // and a developer-code field that works only when the scene enables it (and the developer
-// setting is on). The music volume is only stored here: the audio manager takes it the next
-// time the game starts, as the screen says. Everything else applies at once: the engine,
-// distance and coin-sound settings are read by the ride as it starts, the others reach the
-// screen and the window straight away.
+// setting is on). Everything applies at once: the music volume reaches the playing music,
+// the engine, distance and coin-sound settings are read by the ride as it starts, and the
+// others reach the screen and the window straight away.
 #pragma once
 
 #include <array>

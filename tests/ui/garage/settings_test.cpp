@@ -107,7 +107,8 @@ TEST_F(SettingsScreens, ControlsStartFromTheStoreWithoutWritingIt) {
     EXPECT_EQ(storeContents(), before);
 }
 
-TEST_F(SettingsScreens, SettingsMusicVolumeChangesThePlayingMusicAtOnce) {
+// Both screens' music sliders reach the playing music at once.
+TEST_F(SettingsScreens, MusicVolumeChangesThePlayingMusicAtOnceOnEitherScreen) {
     AudioSource& music = playingMusic();
     Settings& s = settings();
     s.musicVolume->setValueWithoutNotify(0.25f);
@@ -115,16 +116,13 @@ TEST_F(SettingsScreens, SettingsMusicVolumeChangesThePlayingMusicAtOnce) {
     EXPECT_FLOAT_EQ(readPref(PrefKey::MusicVolume), 0.25f);
     EXPECT_FLOAT_EQ(music.volume, 0.25f);
     EXPECT_FLOAT_EQ(AudioMgr::getInstance().MusicVolume(), 0.25f);
-}
 
-TEST_F(SettingsScreens, SettingsMenuMusicVolumeIsOnlyStored) {
-    AudioSource& music = playingMusic();
-    const float playing = music.volume;
-    SettingsMenu& s = settingsMenu();
-    s.musicVolume->setValueWithoutNotify(0.25f);
-    s.SetMusicVolume();
-    EXPECT_FLOAT_EQ(readPref(PrefKey::MusicVolume), 0.25f);
-    EXPECT_FLOAT_EQ(music.volume, playing);
+    SettingsMenu& m = settingsMenu();
+    m.musicVolume->setValueWithoutNotify(0.6f);
+    m.SetMusicVolume();
+    EXPECT_FLOAT_EQ(readPref(PrefKey::MusicVolume), 0.6f);
+    EXPECT_FLOAT_EQ(music.volume, 0.6f);
+    EXPECT_FLOAT_EQ(AudioMgr::getInstance().MusicVolume(), 0.6f);
 }
 
 TEST_F(SettingsScreens, ASwitchIsStoredAsItStandsAtTheEndOfTheFrame) {
