@@ -392,7 +392,7 @@ SceneObject& buildSettingsPanel(Built& b) {
     Settings& screen = panel.addComponent<Settings>();
 
     Toggle& effects =
-        uiToggle(panel, "Effects", UiPlace::at({0, 0}, {28, 80}, {340, 56}), "Effects", true);
+        uiToggle(panel, "Effects", UiPlace::at({0, 0}, {28, 80}, {340, 56}), "Sound effects", true);
     effects.onValueChanged.addListener("Settings.Set_Effect",
                                        [&screen](bool) { screen.Set_Effect(); });
     screen.Effect = &effects;
