@@ -52,8 +52,6 @@ void applyStoredScreenSettings() {
         SettingsMenu::frameRateOptions()[storedFrameRateIndex()].framesPerSecond);
 }
 
-// The distance and coin-sound switches were on before they were settings: a player who never
-// touched them keeps them on, here and in the ride.
 void SettingsMenu::start() {
     showStored();
     shownOnce = true;
@@ -63,6 +61,8 @@ void SettingsMenu::onEnable() {
     if (shownOnce) showStored();
 }
 
+// The distance and coin-sound switches were on before they were settings: a player who never
+// touched them keeps them on, here and in the ride.
 void SettingsMenu::showStored() {
     if (Toggle* t = showDistance.get())
         t->setIsOnWithoutNotify(readOnByDefault(PrefKey::ShowDistance));
