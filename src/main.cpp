@@ -3,6 +3,8 @@
 #include "content/sounds/sound_bank.h"
 #include "core/cfg_mgr.h"
 #include "platform/app/app.h"
+#include "ui/garage/settings_menu.h"
+#include "ui/race/game_pause.h"
 #include "world/autopilot.h"
 #include "world/soak_rider.h"
 
@@ -21,6 +23,11 @@ int main(int argc, char** argv) {
         else
             ot::content::SoundBank::instance().prepareInBackground();
         ot::content::registerAll();
+        ot::applyStoredScreenSettings();
+    };
+    // Away from the window, a ride waits behind its pause menu rather than riding on blind.
+    config.focusChanged = [](ot::Engine& e, bool focused) {
+        if (!focused) ot::GamePause::PauseWhenAway(e);
     };
     // --autopilot: the ride is driven through the player's input, fed before every frame.
     // --soak: the soak rider lives a ride's whole life over and over, the autopilot riding

@@ -18,6 +18,7 @@
 #include "platform/render/text_mesh.h"
 #include "platform/scene/engine.h"
 #include "ride/game_manager.h"
+#include "services/audio_mgr.h"
 
 namespace ot {
 
@@ -287,8 +288,7 @@ void BikeController::OnReivie() {
         const Vec3 v = rigid->velocity();
         rigid->setVelocity({0, v.y, v.z});
     }
-    if (AudioSource* engineSound = engineSource())
-        engineSound->volume = readPref(PrefKey::FXVolume) - 0.3f;
+    if (AudioSource* engineSound = engineSource()) engineSound->volume = AudioMgr::EngineVolume();
     setEnabled(true);
     speedFactor = 0;
     startRoutine(DelayInvoke::DelayDo([this] { UpdateHandVisible(true); }, kHandsBackAfterRevive));

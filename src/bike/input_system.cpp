@@ -10,6 +10,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/input/input.h"
 #include "platform/scene/engine.h"
+#include "services/audio_mgr.h"
 #include "platform/ui/selectable.h"
 #include "ride/game_manager.h"
 
@@ -127,7 +128,7 @@ Routine InputSystem::startRoutineBody() {
     AudioSource& horn = sceneObject().addComponent<AudioSource>();
     horn.loop = false;
     horn.spatialBlend = 0;
-    horn.volume = readPref(PrefKey::FXVolume);
+    horn.volume = AudioMgr::EffectsVolume();
     if (BikeController* bike = bikeRider.get())
         if (VehicleAudio* audio = bike->getComponent<VehicleAudio>()) horn.clip = audio->horn;
     hornSource = &horn;

@@ -8,15 +8,15 @@
 #include "core/pref_keys.h"
 #include "platform/audio/audio_source.h"
 #include "platform/scene/engine.h"
+#include "services/audio_mgr.h"
 
 namespace ot {
 
 namespace {
 
-constexpr float kEngineVolumeBelowEffects = 0.3f;  // the engine sits this far under the effects
-constexpr float kEngineSpatialBlend = 0.43f;       // mostly flat, a little positional
-constexpr float kGearFactorRate = 5;               // smoothing of the place within a gear
-constexpr float kGearPassSeconds = 0.01f;          // pause between two passes of the gear routine
+constexpr float kEngineSpatialBlend = 0.43f;  // mostly flat, a little positional
+constexpr float kGearFactorRate = 5;          // smoothing of the place within a gear
+constexpr float kGearPassSeconds = 0.01f;     // pause between two passes of the gear routine
 
 }  // namespace
 
@@ -25,14 +25,14 @@ void VehicleAudio::start() {
 
     AudioSource& gear = sceneObject().addComponent<AudioSource>();
     gear.loop = false;
-    gear.volume = gearVolume;
+    gear.volume = gearVolume * AudioMgr::EffectsVolume();
     gearSource = &gear;
 
     AudioSource& engineLoop = sceneObject().addComponent<AudioSource>();
     engineLoop.clip = EngineSound;
     engineLoop.loop = true;
-    // At the effects volume 0.3 or less the engine is silent.
-    engineLoop.volume = std::max(0.0f, readPref(PrefKey::FXVolume) - kEngineVolumeBelowEffects);
+    // The player's engine volume (the settings screen's slider).
+    engineLoop.volume = AudioMgr::EngineVolume();
     engineLoop.spatialBlend = kEngineSpatialBlend;
     engineLoop.play();
     engineSource = &engineLoop;

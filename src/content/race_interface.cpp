@@ -72,7 +72,7 @@ Text& figureRow(SceneObject& parent, const char* name, float y, const char* capt
 // --- the riding display --------------------------------------------------------------------------
 
 struct HudParts {
-    Ref<SceneObject> healthImage, timeTrialMenu, pauseButton;
+    Ref<SceneObject> healthImage, timeTrialMenu, pauseButton, distancePanel;
     Ref<Text> speed, distance, seconds, hundredths, total, coinAward, timeAward;
     Ref<WheelieWidget> wheelie;
 };
@@ -95,6 +95,7 @@ HudParts buildHud(SceneObject& hud) {
     uiImage(distance, "Icon", UiPlace::at({0, 0.5f}, {14, 0}, {38, 38}), ui_style::kTextDim,
             Icon::Road)
         .raycastTarget = false;
+    p.distancePanel = &distance;
     p.distance = &label(distance, "Value", UiPlace::fill(64, 0, 18, 0), "0 M",
                         ui_style::kHeadingSize, HAlign::Left, true);
 
@@ -318,6 +319,7 @@ SceneObject& buildRaceInterface(Engine& engine) {
     scene.totalScoreText = parts.total;
     scene.currentSpeedText = parts.speed;
     scene.distanceText = parts.distance;
+    scene.distancePanel = parts.distancePanel;
     scene.timeSecText = parts.seconds;
     scene.timeMillSecText = parts.hundredths;
     scene.awardTimeLab = parts.timeAward;

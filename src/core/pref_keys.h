@@ -62,6 +62,8 @@ inline constexpr IntKey Resolution{"Resolution"};        // 0, 1, 2: "500", "720
 inline constexpr IntKey ShowDistance{"ShowDistance"};    // flag
 inline constexpr IntKey CoinAudio{"CoinAudio"};          // flag
 inline constexpr IntKey Effect{"Effect"};                // flag
+inline constexpr IntKey PauseOnFocusLoss{"PauseOnFocusLoss"};  // flag, on when absent
+inline constexpr IntKey FrameRateCap{"FrameRateCap"};  // 0 display, 30, 60, 120 fps, unlimited
 inline constexpr IntKey RealisticControl{"RealisticControl"};  // flag
 inline constexpr IntKey Difficulty{"Difficulty"};              // written, never read
 inline constexpr IntKey LevelID{"LevelID"};                    // read, never written

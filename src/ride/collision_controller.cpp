@@ -8,6 +8,7 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/scene/engine.h"
 #include "ride/game_manager.h"
+#include "services/audio_mgr.h"
 #include "world/traffic_car.h"
 
 namespace ot {
@@ -25,7 +26,7 @@ void CollisionController::start() {
     manager = engine().findObjectOfType<GameManager>();
     auto& source = sceneObject().addComponent<AudioSource>();
     source.spatialBlend = 0;
-    source.volume = 1;
+    source.volume = AudioMgr::EffectsVolume();
     collisionSource = &source;
 }
 

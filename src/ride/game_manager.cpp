@@ -12,6 +12,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/scene/engine.h"
+#include "services/audio_mgr.h"
 #include "world/traffic_car.h"
 #include "world/vehicle_spawn_data_mgr.h"
 #include "world/vehicle_spawner.h"
@@ -66,7 +67,8 @@ Routine GameManager::startRoutineBody() {
     auto& warning = self.addComponent<AudioSource>();
     warning.loop = true;
     warning.clip = timeDownSound;
-    warning.volume = 0.7f;
+    const float effects = AudioMgr::EffectsVolume();  // the player's effects volume
+    warning.volume = 0.7f * effects;
     warning.spatialBlend = 0;
     audioSourceTime = &warning;
 
@@ -74,11 +76,12 @@ Routine GameManager::startRoutineBody() {
     award.loop = false;
     award.clip = windSound;
     award.pitch = 1.7f;
+    award.volume = effects;
     award.spatialBlend = 0;
     audioSourceWind = &award;
 
     auto& death = self.addComponent<AudioSource>();
-    death.volume = 0.7f;
+    death.volume = 0.7f * effects;
     death.spatialBlend = 0;
     deadSource = &death;
 
@@ -143,7 +146,9 @@ void GameManager::AddScore(int Score) {
 }
 
 void GameManager::OnAddScore(int Score) {
-    if (audioSourceWind) audioSourceWind->playOneShot(windSound);
+    // The coin chime follows the "Coin sound" switch, on for a player who never touched it.
+    if (audioSourceWind && readFlag(PrefKey::CoinAudio, flagYesValue(PrefKey::CoinAudio.name)))
+        audioSourceWind->playOneShot(windSound);
     curRoundScore_ += Score;
     AddScore(Score);
     NotificationCenter::GetInstance().Emit(Event::OnAddScore, {Score});

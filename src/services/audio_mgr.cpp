@@ -27,6 +27,22 @@ void AudioMgr::awake() {
     musicVol = readPref(PrefKey::MusicVolume, 1.0f);
 }
 
+namespace {
+constexpr float kFirstRunEffectsVolume = 0.7f;
+constexpr float kEngineBelowEffects = 0.3f;
+}  // namespace
+
+float AudioMgr::EffectsVolume() {
+    // The "Effects" switch, on for a player who never touched it, silences them all.
+    if (!readFlag(PrefKey::Effect, flagYesValue(PrefKey::Effect.name))) return 0;
+    return std::clamp(readPref(PrefKey::FXVolume, kFirstRunEffectsVolume), 0.0f, 1.0f);
+}
+
+float AudioMgr::EngineVolume() {
+    const float before = std::max(0.0f, readPref(PrefKey::FXVolume) - kEngineBelowEffects);
+    return std::clamp(readPref(PrefKey::EngineVolume, before), 0.0f, 1.0f);
+}
+
 AudioSource* AudioMgr::bgSource() const {
     return bgAudioSource.get();
 }

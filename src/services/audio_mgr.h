@@ -52,6 +52,14 @@ class AudioMgr : public Component {
     // Plays SOURCE from its start whatever the music switch says.
     void PlayEffect(AudioSource& audioSource);
 
+    // The stored sound levels, read when a sound is set up (nothing plays them while the
+    // settings screens that change them are open). Effects: "FXVolume", 0.7 (the first
+    // run's value) when absent, and 0 with the "Effects" switch off. Engine: "EngineVolume", or
+    // where the player never set it the effects volume less 0.3, the engine's level before it had a
+    // setting of its own.
+    static float EffectsVolume();
+    static float EngineVolume();
+
     // Switches off every enabled audio source of the active objects (before an advert).
     void OnPause();
     // Switches the silenced sources back on; the music starts again from its beginning.

@@ -95,7 +95,7 @@ void MobileAds::answerRewarded(bool success) {
 // --- rewarded --------------------------------------------------------------------------------
 
 void MobileAds::HandleRewardedAdLoaded() {
-    logInfo("HandleRewardedAdLoaded event received");
+    logDebug("HandleRewardedAdLoaded event received");
     bRewardedAdLoading = false;
     if (bShowWhenLoaded) {
         bShowWhenLoaded = false;
@@ -104,28 +104,28 @@ void MobileAds::HandleRewardedAdLoaded() {
 }
 
 void MobileAds::HandleRewardedAdFailedToLoad(const ads::AdError& args) {
-    logInfo("HandleRewardedAdFailedToLoad event received with message: " + args.message);
+    logDebug("HandleRewardedAdFailedToLoad event received with message: " + args.message);
     bRewardedAdLoading = false;
     answerRewarded(false);
 }
 
 void MobileAds::HandleRewardedAdOpening() {
-    logInfo("HandleRewardedAdOpening event received");
+    logDebug("HandleRewardedAdOpening event received");
 }
 
 void MobileAds::HandleRewardedAdFailedToShow(const ads::AdError& args) {
-    logInfo("HandleRewardedAdFailedToShow event received with message: " + args.message);
+    logDebug("HandleRewardedAdFailedToShow event received with message: " + args.message);
     answerRewarded(false);
 }
 
 void MobileAds::HandleUserEarnedReward(const ads::Reward& args) {
-    logInfo("HandleRewardedAdRewarded event received for " + decimal(args.amount) + " " +
-            args.type);
+    logDebug("HandleRewardedAdRewarded event received for " + decimal(args.amount) + " " +
+             args.type);
     bRewardedAdWatchComplete = true;
 }
 
 void MobileAds::HandleRewardedAdClosed() {
-    logInfo("HandleRewardedAdClosed event received");
+    logDebug("HandleRewardedAdClosed event received");
     answerRewarded(bRewardedAdWatchComplete);
     preLoadRewardedAd();
 }
@@ -133,47 +133,47 @@ void MobileAds::HandleRewardedAdClosed() {
 // --- interstitial ----------------------------------------------------------------------------
 
 void MobileAds::HandleOnInterstitialAdLoaded() {
-    logInfo("Interstitial HandleAdLoaded event received");
+    logDebug("Interstitial HandleAdLoaded event received");
 }
 
 void MobileAds::HandleOnInterstitialAdFailedToLoad(const ads::AdError& args) {
-    logInfo("Interstitial HandleFailedToReceiveAd event received with message: " + args.message);
+    logDebug("Interstitial HandleFailedToReceiveAd event received with message: " + args.message);
 }
 
 void MobileAds::HandleOnInterstitialAdOpened() {
-    logInfo("Interstitial HandleAdOpened event received");
+    logDebug("Interstitial HandleAdOpened event received");
 }
 
 void MobileAds::HandleOnInterstitialAdClosed() {
-    logInfo("Interstitial HandleAdClosed event received");
+    logDebug("Interstitial HandleAdClosed event received");
     if (interstitial) interstitial->destroy();
     preLoadInterstitialAd();
 }
 
 void MobileAds::HandleOnInterstitialAdLeavingApplication() {
-    logInfo("Interstitial HandleAdLeavingApplication event received");
+    logDebug("Interstitial HandleAdLeavingApplication event received");
 }
 
 // --- banner ----------------------------------------------------------------------------------
 
 void MobileAds::HandleOnAdLoaded() {
-    logInfo("HandleAdLoaded event received");
+    logDebug("HandleAdLoaded event received");
 }
 
 void MobileAds::HandleOnAdFailedToLoad(const ads::AdError& args) {
-    logInfo("HandleFailedToReceiveAd event received with message: " + args.message);
+    logDebug("HandleFailedToReceiveAd event received with message: " + args.message);
 }
 
 void MobileAds::HandleOnAdOpened() {
-    logInfo("HandleAdOpened event received");
+    logDebug("HandleAdOpened event received");
 }
 
 void MobileAds::HandleOnAdClosed() {
-    logInfo("HandleAdClosed event received");
+    logDebug("HandleAdClosed event received");
 }
 
 void MobileAds::HandleOnAdLeavingApplication() {
-    logInfo("HandleAdLeavingApplication event received");
+    logDebug("HandleAdLeavingApplication event received");
 }
 
 }  // namespace ot

@@ -76,23 +76,30 @@ TEST(VehicleAudio, SuddenStopComesDownOneGearPerPass) {
     EXPECT_NEAR(e.audio->engineSource->pitch, e.audio->PitchMin, 0.01f);
 }
 
-TEST(VehicleAudio, EngineVolumeSitsUnderTheEffectsVolume) {
+// The engine plays the player's engine volume; a player who never set one hears it where it
+// sat before it was a setting, 0.3 under the effects volume.
+TEST(VehicleAudio, EngineVolumeIsTheEngineSettingElseUnderTheEffectsVolume) {
     struct Case {
         const char* name;
-        float stored;  // < 0: not stored
+        float stored;         // effects volume; < 0: not stored
+        float engineSetting;  // < 0: not stored
         float engine;
     };
     const Case cases[] = {
-        {"first-run effects volume 0.7", 0.7f, 0.4f},
-        {"full effects", 1.0f, 0.7f},
-        {"effects 0.3", 0.3f, 0.0f},
-        {"effects 0.1", 0.1f, 0.0f},
-        {"never stored", -1.0f, 0.0f},
+        {"first-run effects volume 0.7", 0.7f, -1, 0.4f},
+        {"full effects", 1.0f, -1, 0.7f},
+        {"effects 0.3", 0.3f, -1, 0.0f},
+        {"effects 0.1", 0.1f, -1, 0.0f},
+        {"never stored", -1.0f, -1, 0.0f},
+        {"engine volume set", 0.7f, 0.9f, 0.9f},
+        {"engine off under full effects", 1.0f, 0.0f, 0.0f},
+        {"engine set, effects never", -1.0f, 0.25f, 0.25f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EngineRig e([&] {
             if (c.stored >= 0) prefs().setFloat("FXVolume", c.stored);
+            if (c.engineSetting >= 0) prefs().setFloat("EngineVolume", c.engineSetting);
         });
         AudioSource* engineLoop = e.audio->engineSource.get();
         ASSERT_NE(engineLoop, nullptr);

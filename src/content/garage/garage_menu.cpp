@@ -1,5 +1,6 @@
 #include "content/garage/garage_menu.h"
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -393,7 +394,7 @@ SceneObject& buildSettingsPanel(Built& b) {
     Settings& screen = panel.addComponent<Settings>();
 
     Toggle& effects =
-        uiToggle(panel, "Effects", UiPlace::at({0, 0}, {28, 80}, {340, 56}), "Effects", false);
+        uiToggle(panel, "Effects", UiPlace::at({0, 0}, {28, 80}, {340, 56}), "Sound effects", true);
     effects.onValueChanged.addListener("Settings.Set_Effect",
                                        [&screen](bool) { screen.Set_Effect(); });
     screen.Effect = &effects;
@@ -488,7 +489,7 @@ void buildMoreSettingsPanel(Built& b, SceneObject& settingsPanel) {
 
     rowCaption(panel, "EngineCaption", 80, "Engine volume");
     Slider& engineVol =
-        uiSlider(panel, "EngineVolume", UiPlace::at({0, 0}, {260, 80}, {500, 56}), 0, 1, 0.7f);
+        uiSlider(panel, "EngineVolume", UiPlace::at({0, 0}, {260, 80}, {500, 56}), 0, 1, 0.4f);
     engineVol.onValueChanged.addListener("SettingsMenu.SetEngineVolume",
                                          [&screen](float) { screen.SetEngineVolume(); });
     screen.engineVolume = &engineVol;
@@ -499,20 +500,33 @@ void buildMoreSettingsPanel(Built& b, SceneObject& settingsPanel) {
     music.onValueChanged.addListener("SettingsMenu.SetMusicVolume",
                                      [&screen](float) { screen.SetMusicVolume(); });
     screen.musicVolume = &music;
-    Text& note = caption(panel, "MusicNote", {260, 200}, 500, "Takes effect at the next start",
-                         ui_style::kSmallSize - 2);
-    note.sceneObject().getComponent<UiRect>()->sizeDelta.y = 24;
 
-    Toggle& distance = uiToggle(panel, "ShowDistance", UiPlace::at({0, 0}, {28, 236}, {340, 56}),
-                                "Show distance", false);
+    Toggle& distance = uiToggle(panel, "ShowDistance", UiPlace::at({0, 0}, {28, 216}, {340, 56}),
+                                "Show distance", true);
     distance.onValueChanged.addListener("SettingsMenu.SetShowDistance",
                                         [&screen](bool) { screen.SetShowDistance(); });
     screen.showDistance = &distance;
-    Toggle& coinSound = uiToggle(panel, "CoinSound", UiPlace::at({0, 0}, {400, 236}, {360, 56}),
-                                 "Coin sound", false);
+    Toggle& coinSound = uiToggle(panel, "CoinSound", UiPlace::at({0, 0}, {400, 216}, {360, 56}),
+                                 "Coin sound", true);
     coinSound.onValueChanged.addListener("SettingsMenu.SetCoinAudio",
                                          [&screen](bool) { screen.SetCoinAudio(); });
     screen.coinAudio = &coinSound;
+
+    // Pausing when the window loses focus, and the frame-rate cap (its options name
+    // themselves, so the row needs no caption).
+    Toggle& away = uiToggle(panel, "PauseWhenAway", UiPlace::at({0, 0}, {28, 284}, {340, 56}),
+                            "Pause when away", true);
+    away.onValueChanged.addListener("SettingsMenu.SetPauseWhenAway",
+                                    [&screen](bool) { screen.SetPauseWhenAway(); });
+    screen.pauseWhenAway = &away;
+    std::vector<std::string> rates;
+    for (const SettingsMenu::FrameRateOption& o : SettingsMenu::frameRateOptions())
+        rates.emplace_back(o.label);
+    Dropdown& rate =
+        uiDropdown(panel, "FrameRate", UiPlace::at({0, 0}, {400, 284}, {360, 56}), rates, 0);
+    rate.onValueChanged.addListener("SettingsMenu.SetFrameRate",
+                                    [&screen](int) { screen.SetFrameRate(); });
+    screen.frameRate = &rate;
 
     struct Choice {
         const char* name;
@@ -542,13 +556,22 @@ void buildMoreSettingsPanel(Built& b, SceneObject& settingsPanel) {
             button.onClick.addListener(handler, [&screen, set, value] { (screen.*set)(value); });
         }
     };
-    const Choice resolutions[3] = {
-        {"Res500", "500", 0}, {"Res720", "720P", 1}, {"Res1080", "1080P", 2}};
-    choiceRow("Resolution", "Resolution", 316, resolutions, screen.currentResolution,
+    // The window sizes and the quality levels by the names both settings screens show.
+    const auto& sizes = SettingsMenu::resolutions();
+    const Choice resolutions[3] = {{"Res540", sizes[0].label, 0},
+                                   {"Res720", sizes[1].label, 1},
+                                   {"Res1080", sizes[2].label, 2}};
+    choiceRow("Resolution", "Window size", 352, resolutions, screen.currentResolution,
               "SettingsMenu.SetResolution", &SettingsMenu::SetResolution);
-    const Choice qualities[3] = {
-        {"QualityLow", "LOW", 0}, {"QualityMedium", "MEDIUM", 3}, {"QualityHigh", "HIGH", 5}};
-    choiceRow("Quality", "Quality", 386, qualities, screen.currentQuality,
+    std::string levelNames[3];
+    const int levels[3] = {0, 3, 5};
+    for (int i = 0; i < 3; ++i)
+        for (char c : Screen::qualityNames()[static_cast<size_t>(levels[i])])
+            levelNames[i] += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const Choice qualities[3] = {{"QualityLow", levelNames[0].c_str(), levels[0]},
+                                 {"QualityMedium", levelNames[1].c_str(), levels[1]},
+                                 {"QualityHigh", levelNames[2].c_str(), levels[2]}};
+    choiceRow("Quality", "Quality", 420, qualities, screen.currentQuality,
               "SettingsMenu.SetQualityLevel", &SettingsMenu::SetQualityLevel);
 
     InputField& code =

@@ -11,10 +11,14 @@
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <stdexcept>
 
 #include "platform/app/benchmark.h"
+#include "platform/app/frame_pacer.h"
 #include "platform/app/input_script.h"
 #include "platform/app/screen.h"
+#include "platform/app/screenshots.h"
 #include "platform/audio/audio_device.h"
 #include "platform/audio/audio_system.h"
 #include "platform/base/clock.h"
@@ -30,11 +34,14 @@
 #include "platform/render/renderer.h"
 #include "platform/render/window.h"
 #include "platform/scene/engine.h"
+#include "platform/toast/toast.h"
 #include "platform/ui/ui_script.h"
 #include "platform/ui/ui_system.h"
 
 namespace ot {
 namespace {
+
+constexpr double kMinimizedFramesPerSecond = 10;
 
 Options g_options;
 bool g_quit = false;
@@ -91,24 +98,90 @@ std::string applyInputEvent(Engine& engine, const ScriptEvent& e) {
     }
 }
 
-// The player's window mode (full screen or windowed) lives beside the saved data, not in
-// the game's preference store, whose keys are the game's own.
-bool loadDisplayMode(const std::string& dataDir) {
-    std::ifstream in(dataDir + "/display.json");
-    if (!in) return true;
+// The player's window (full screen or not, and the window's place and size) lives beside the
+// saved data in display.json, not in the game's preference store, whose keys are the game's
+// own. One function reads the file and one writes it.
+struct DisplaySettings {
+    bool fullscreen = true;
+    std::optional<int> x, y;  // the window's corner, when it was ever placed
+    int width = 1280, height = 720;
+};
+
+DisplaySettings loadDisplaySettings(const std::string& dataDir) {
+    DisplaySettings d;
+    const std::string path = dataDir + "/display.json";
+    std::ifstream in(path);
+    if (!in) return d;
     try {
-        return nlohmann::json::parse(in).value("fullscreen", true);
+        const nlohmann::json j = nlohmann::json::parse(in);
+        if (!j.is_object()) throw std::runtime_error("not an object");
+        d.fullscreen = j.value("fullscreen", true);
+        // A size or place that is not a sensible number is left out, not trusted.
+        auto number = [&j](const char* key, int lo, int hi) -> std::optional<int> {
+            auto it = j.find(key);
+            if (it == j.end() || !it->is_number_integer()) return std::nullopt;
+            const long long v = it->get<long long>();
+            if (v < lo || v > hi) return std::nullopt;
+            return static_cast<int>(v);
+        };
+        constexpr int kFar = 1 << 16;  // screen points: beyond every desktop
+        const auto w = number("width", 160, kFar), h = number("height", 90, kFar);
+        if (w && h) {
+            d.width = *w;
+            d.height = *h;
+        }
+        d.x = number("x", -kFar, kFar);
+        d.y = number("y", -kFar, kFar);
+        if (!d.x || !d.y) d.x = d.y = std::nullopt;
     } catch (const std::exception&) {
-        logWarning(dataDir + "/display.json is not valid JSON; playing full screen");
-        return true;
+        logWarning(path + " is not valid display settings; playing full screen");
+        return DisplaySettings{};
     }
+    return d;
 }
 
-void saveDisplayMode(const std::string& dataDir, bool fullscreen) {
+void saveDisplaySettings(const std::string& dataDir, const DisplaySettings& d) {
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
-    if (!writeFile(dataDir + "/display.json", nlohmann::json{{"fullscreen", fullscreen}}.dump()))
-        logWarning("cannot save the window mode to " + dataDir + "/display.json");
+    nlohmann::json j{{"fullscreen", d.fullscreen}, {"width", d.width}, {"height", d.height}};
+    if (d.x && d.y) {
+        j["x"] = *d.x;
+        j["y"] = *d.y;
+    }
+    if (!writeFile(dataDir + "/display.json", j.dump()))
+        logWarning("cannot save the window's settings to " + dataDir + "/display.json");
+}
+
+// What the window is now, to be remembered.
+DisplaySettings displaySettingsOf(const Window& window) {
+    const Window::Bounds b = window.windowedBounds();
+    DisplaySettings d;
+    d.fullscreen = window.fullscreen();
+    d.width = b.width;
+    d.height = b.height;
+    if (window.windowedPlaced()) {
+        d.x = b.x;
+        d.y = b.y;
+    }
+    return d;
+}
+
+// F12: the frame as the player sees it, as a PNG in their pictures folder, and a toast that
+// says where.
+void saveScreenshot(Renderer& renderer, const std::string& dataDir) {
+    const std::string folder = screenshotFolder(dataDir);
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const double ms = wallClockMs();
+    const auto seconds = static_cast<std::time_t>(ms / 1000.0);
+    const std::string path =
+        (std::filesystem::path(folder) /
+         screenshotFileName(seconds, static_cast<int>(ms - static_cast<double>(seconds) * 1000.0)))
+            .string();
+    if (renderer.screenshot(path))
+        showToast("Screenshot saved to " + path);
+    else
+        showToast("Could not save the screenshot to " + folder);
 }
 
 // Writes live keyboard and UI input as script lines, so a session replays with --input.
@@ -197,6 +270,7 @@ int runApp(int argc, char** argv, const AppConfig& config) {
     std::string dataDir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
     if (o.prefsCommand) return runPrefsCommand(o.prefsArgs, dataDir);
     setLogQuiet(o.quiet);
+    setLogVerbose(o.verbose);
 
     ScriptParse script;
     if (!o.inputScript.empty()) {
@@ -242,7 +316,14 @@ int runApp(int argc, char** argv, const AppConfig& config) {
         if (!o.headless || wantsPictures) {
             if (o.headless) setenv("SDL_VIDEODRIVER", "offscreen", 0);
             WindowOptions wo;
-            wo.fullscreen = !o.headless && !o.windowed && loadDisplayMode(dataDir);
+            if (!o.headless) {
+                const DisplaySettings d = loadDisplaySettings(dataDir);
+                wo.fullscreen = !o.windowed && d.fullscreen;
+                wo.width = d.width;
+                wo.height = d.height;
+                wo.x = d.x;
+                wo.y = d.y;
+            }
             wo.vsync = !o.headless && !o.benchmark;
             window = Window::create(wo);
             if (!window) {
@@ -253,9 +334,14 @@ int runApp(int argc, char** argv, const AppConfig& config) {
             SDL_DisplayMode mode;
             if (!o.headless && SDL_GetDesktopDisplayMode(0, &mode) == 0)
                 Screen::setDeviceSize(mode.w, mode.h);
-            // The game asks for 1280 x 720 full screen as a phone would; here the canvas is
-            // always 1280 x 720 scaled to the window and the player's window mode stands.
-            Screen::setHandler({[](int, int, bool) {}, {}});
+            // The game asks for 1280 x 720 full screen as a phone would; here the player's
+            // window mode stands (the canvas takes the window's shape). A settings screen's
+            // window size is the player's own choice, and applies.
+            Window* shown = window.get();
+            Screen::setHandler(
+                {[](int, int, bool) {},
+                 {},
+                 [shown](int width, int height) { shown->setWindowedSize(width, height); }});
         }
         // Nothing draws the UI's picture without a renderer: lay it out (clicks need it) but
         // record no drawing.
@@ -270,6 +356,7 @@ int runApp(int argc, char** argv, const AppConfig& config) {
             window->onFocusChanged = [&](bool focused) {
                 device.setPaused(!focused);
                 if (!focused) input.releaseAll();
+                if (config.focusChanged) config.focusChanged(engine, focused);
             };
         }
 
@@ -301,8 +388,19 @@ int runApp(int argc, char** argv, const AppConfig& config) {
         int exitCode = 0;
         double lastFrame = realSeconds();
         bool screenshotTried = false;  // a failed screenshot is reported once, not retried
+        bool screenshotAsked = false;  // F12 this frame
         BenchmarkRecorder bench;
         const double benchStart = realSeconds();
+        // A live game holds the frame rate the game asks for; benchmarks and headless runs
+        // go as fast as they can.
+        const bool paced = window && !o.headless && !o.benchmark;
+        FramePacer pacer;
+        int frameCap = 0, displayHz = 0;
+        if (paced) {
+            frameCap = Screen::targetFrameRate();
+            window->setVsync(frameCap >= 0);
+            displayHz = window->displayRefreshRate();
+        }
         for (long frame = 1;; ++frame) {
             if (o.frames && frame > *o.frames) break;
             if (o.seconds && engine.time().unscaledTime + 1e-9 >= *o.seconds) break;
@@ -313,7 +411,11 @@ int runApp(int argc, char** argv, const AppConfig& config) {
                     recorder.sdlEvent(frame, ev);
                     if (ev.type == SDL_TEXTINPUT) ui.textInput(ev.text.text);
                     if (ev.type == SDL_KEYDOWN && ev.key.keysym.scancode == SDL_SCANCODE_F11)
-                        saveDisplayMode(dataDir, window->fullscreen());
+                        saveDisplaySettings(dataDir, displaySettingsOf(*window));
+                    if (ev.type == SDL_WINDOWEVENT) displayHz = window->displayRefreshRate();
+                    if (ev.type == SDL_KEYDOWN && ev.key.keysym.scancode == SDL_SCANCODE_F12 &&
+                        !ev.key.repeat)
+                        screenshotAsked = true;
                 });
             }
             // Script events of this frame, before it runs.
@@ -352,6 +454,8 @@ int runApp(int argc, char** argv, const AppConfig& config) {
                 if (e.verb == ScriptVerb::Screenshot && !renderer->screenshot(e.name)) exitCode = 1;
             }
             next = after;
+            if (screenshotAsked && renderer) saveScreenshot(*renderer, dataDir);
+            screenshotAsked = false;
             bool last = (o.frames && frame == *o.frames) || g_quit;
             if (last && !o.screenshotFile.empty() && renderer) {
                 screenshotTried = true;
@@ -364,6 +468,17 @@ int runApp(int argc, char** argv, const AppConfig& config) {
                 char line[32];
                 int n = std::snprintf(line, sizeof line, "frame %ld\n", frame);
                 if (::write(STDOUT_FILENO, line, static_cast<size_t>(n)) != n) exitCode = 1;
+            }
+            if (paced) {
+                if (const int cap = Screen::targetFrameRate(); cap != frameCap) {
+                    frameCap = cap;
+                    window->setVsync(cap >= 0);  // "unlimited" is unlimited with vsync too
+                }
+                // Nobody sees a minimised window's frames: a few a second keep it answering.
+                pacer.setRate(window->minimized()
+                                  ? kMinimizedFramesPerSecond
+                                  : pacedRate(frameCap, displayHz, window->vsync()));
+                pacer.wait();
             }
             if (o.benchmark)
                 bench.frame((realSeconds() - frameStart) * 1000.0, engine.profile(),
@@ -380,6 +495,15 @@ int runApp(int argc, char** argv, const AppConfig& config) {
             std::fprintf(stderr, "overtake: cannot write the dump to %s\n", o.dumpFile.c_str());
             exitCode = 1;
         }
+        // The window's place and size as the player left them (a --windowed run keeps the
+        // full-screen choice it found).
+        if (window && !o.headless) {
+            DisplaySettings d = displaySettingsOf(*window);
+            if (o.windowed && !window->fullscreen())
+                d.fullscreen = loadDisplaySettings(dataDir).fullscreen;
+            saveDisplaySettings(dataDir, d);
+        }
+        Screen::setHandler({});
         prefs().commit();
         setWallClock(nullptr);
         renderer.reset();

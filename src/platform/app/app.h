@@ -16,6 +16,9 @@ struct AppConfig {
     std::string startScene = "Start";              // scene of a plain start
     // Called once per frame before the engine steps, after the script's events (autopilot).
     std::function<void(Engine&)> beforeFrame;
+    // Called when the game's window loses (false) or regains (true) input focus, minimised
+    // counting as lost; before the next frame runs. Live play only.
+    std::function<void(Engine&, bool focused)> focusChanged;
 };
 
 // Runs the game; returns the process exit code (2 for bad options or script lines).

@@ -51,6 +51,7 @@ Options:
   --benchmark         ride a fixed seeded autopilot run and print frame-time figures
   --benchmark-csv F   with --benchmark, where to write the per-frame times
   --quiet             log warnings and errors only
+  --verbose           log the developer lines too (the advert layer's events)
   --progress          print "frame N" on stdout as each frame completes, its saved data
                       committed (for tools that stop the game at any moment)
   --help              show this text
@@ -90,6 +91,8 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
             o.benchmark = true;
         } else if (a == "--quiet") {
             o.quiet = true;
+        } else if (a == "--verbose") {
+            o.verbose = true;
         } else if (a == "--progress") {
             o.progress = true;
         } else if (a == "--help" || a == "-h") {

@@ -26,6 +26,7 @@ struct Options {
     bool benchmark = false;
     std::string benchmarkCsv;
     bool quiet = false;
+    bool verbose = false;  // the developer lines too (the advert layer's events)
     bool progress = false;  // print each completed frame on stdout
     bool help = false;
     std::vector<std::string> prefsArgs;  // after "prefs": a saved-data command

@@ -10,6 +10,7 @@ struct ScreenState {
     int width = 1920, height = 1080;
     bool fullScreen = true;
     int quality = 0;
+    int targetFrameRate = 0;
     Screen::Handler handler;
 };
 
@@ -22,7 +23,7 @@ ScreenState& state() {
 
 const std::array<std::string_view, Screen::kQualityLevelCount>& Screen::qualityNames() {
     static const std::array<std::string_view, kQualityLevelCount> names{
-        "Very Low", "Low", "Medium", "High", "Very High", "Ultra"};
+        "Low", "Low+", "Medium-", "Medium", "Medium+", "High"};
     return names;
 }
 
@@ -44,6 +45,10 @@ void Screen::setResolution(int width, int height, bool fullScreen) {
     if (s.handler.resolution) s.handler.resolution(width, height, fullScreen);
 }
 
+void Screen::setWindowSize(int width, int height) {
+    if (const auto& apply = state().handler.windowSize) apply(width, height);
+}
+
 int Screen::qualityLevel() {
     return state().quality;
 }
@@ -52,6 +57,14 @@ void Screen::setQualityLevel(int level, bool applyExpensiveChanges) {
     ScreenState& s = state();
     s.quality = std::clamp(level, 0, kQualityLevelCount - 1);
     if (s.handler.quality) s.handler.quality(s.quality, applyExpensiveChanges);
+}
+
+int Screen::targetFrameRate() {
+    return state().targetFrameRate;
+}
+
+void Screen::setTargetFrameRate(int framesPerSecond) {
+    state().targetFrameRate = framesPerSecond;
 }
 
 void Screen::setDeviceSize(int width, int height) {

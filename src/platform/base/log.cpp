@@ -8,12 +8,18 @@ namespace {
 std::mutex g_mutex;
 LogSink g_sink;
 bool g_quiet = false;
+bool g_verbose = false;
 
 const char* prefix(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "";
-        case LogLevel::Warning: return "warning: ";
-        case LogLevel::Error: return "error: ";
+    case LogLevel::Debug:
+        return "";
+    case LogLevel::Info:
+        return "";
+    case LogLevel::Warning:
+        return "warning: ";
+    case LogLevel::Error:
+        return "error: ";
     }
     return "";
 }
@@ -25,6 +31,7 @@ void logLine(LogLevel level, std::string_view text) {
         g_sink(level, text);
         return;
     }
+    if (level == LogLevel::Debug && !g_verbose) return;
     if (g_quiet && level == LogLevel::Info) return;
     std::fprintf(stderr, "%s%.*s\n", prefix(level), static_cast<int>(text.size()), text.data());
 }
@@ -39,6 +46,11 @@ LogSink setLogSink(LogSink sink) {
 void setLogQuiet(bool quiet) {
     std::lock_guard lock(g_mutex);
     g_quiet = quiet;
+}
+
+void setLogVerbose(bool verbose) {
+    std::lock_guard lock(g_mutex);
+    g_verbose = verbose;
 }
 
 }  // namespace ot

@@ -1,5 +1,6 @@
 #include "platform/render/camera.h"
 
+#include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <nlohmann/json.hpp>
 
@@ -32,8 +33,15 @@ Mat4 Camera::viewMatrix() const {
     return glm::lookAtLH(eye, eye + t.forward(), t.up());
 }
 
+float Camera::viewFieldOfView() const {
+    constexpr float kReferenceAspect = 16.0f / 9.0f;
+    if (!(aspect > 0) || aspect >= kReferenceAspect) return fieldOfView;
+    const float halfTan = std::tan(fieldOfView * 0.5f * kDeg2Rad) * kReferenceAspect / aspect;
+    return 2.0f * std::atan(halfTan) / kDeg2Rad;
+}
+
 Mat4 Camera::projectionMatrix() const {
-    return glm::perspectiveLH_NO(fieldOfView * kDeg2Rad, aspect, nearClip, farClip);
+    return glm::perspectiveLH_NO(viewFieldOfView() * kDeg2Rad, aspect, nearClip, farClip);
 }
 
 void Camera::dumpFields(nlohmann::json& fields) const {

@@ -5,6 +5,25 @@
 #include "platform/render/font.h"
 
 namespace ot {
+namespace {
+Vec2 g_canvasSize{Canvas2D::kWidth, Canvas2D::kHeight};
+}  // namespace
+
+float Canvas2D::width() {
+    return g_canvasSize.x;
+}
+float Canvas2D::height() {
+    return g_canvasSize.y;
+}
+
+void Canvas2D::fitTo(int pixelWidth, int pixelHeight) {
+    if (pixelWidth <= 0 || pixelHeight <= 0) return;
+    const float w = static_cast<float>(pixelWidth), h = static_cast<float>(pixelHeight);
+    if (w * kHeight >= h * kWidth)
+        g_canvasSize = {kHeight * w / h, kHeight};  // wider than 16:9: the width grows
+    else
+        g_canvasSize = {kWidth, kWidth * h / w};  // taller: the height grows
+}
 
 void Canvas2D::clear() {
     commands_.clear();

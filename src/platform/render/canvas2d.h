@@ -1,6 +1,11 @@
 // The 2D draw list of a frame: the UI and overlays record shapes and text here on the
-// 1280 x 720 reference canvas (origin top-left, y down); the renderer draws them over the
-// scene, scaled to the window. Recording allocates nothing in steady state.
+// reference canvas (origin top-left, y down); the renderer draws them over the scene, scaled
+// to the window. Recording allocates nothing in steady state.
+//
+// The canvas is 1280 x 720 on a 16:9 screen and takes the screen's shape elsewhere: it keeps
+// at least 1280 x 720 and grows the other side (1280 x 800 on a 16:10 screen, 1680 x 720 on
+// a 21:9 one), so it fills any screen with no bars, and UI anchored to an edge sits at that
+// edge.
 #pragma once
 
 #include <string>
@@ -45,7 +50,13 @@ enum class Icon {
 
 class Canvas2D {
   public:
-    static constexpr float kWidth = 1280, kHeight = 720;
+    static constexpr float kWidth = 1280, kHeight = 720;  // the smallest canvas, 16:9
+
+    // The canvas of the current screen, in reference pixels.
+    static float width();
+    static float height();
+    // Shapes the canvas after a drawable of this many pixels (nothing for an empty one).
+    static void fitTo(int pixelWidth, int pixelHeight);
 
     struct Command {
         enum Kind { Rect, Icon, Text, ClipPush, ClipPop } kind;

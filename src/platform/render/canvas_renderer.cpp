@@ -649,9 +649,10 @@ void CanvasRenderer::draw(const Canvas2D& canvas, PixelRect viewport, uint32_t a
     batchCount_ = 0;
     clipStack_.clear();
     command_ = 0;
-    const Rect full{0, 0, Canvas2D::kWidth, Canvas2D::kHeight};
+    const float canvasW = Canvas2D::width(), canvasH = Canvas2D::height();
+    const Rect full{0, 0, canvasW, canvasH};
     clip_ = full;
-    pixel_ = viewport.w > 0 ? Canvas2D::kWidth / static_cast<float>(viewport.w) : 1.0f;
+    pixel_ = viewport.w > 0 ? canvasW / static_cast<float>(viewport.w) : 1.0f;
     // The glyph cache starts over for a new screen size, or (not too often) once it ran out
     // of room and some text had to fall back on the atlas.
     ++frame_;
@@ -703,7 +704,7 @@ void CanvasRenderer::draw(const Canvas2D& canvas, PixelRect viewport, uint32_t a
 
     for (int i = 0; i < kPrograms; ++i) {
         glUseProgram(programs_[i]);
-        glUniform2f(uCanvas_[i], Canvas2D::kWidth, Canvas2D::kHeight);
+        glUniform2f(uCanvas_[i], canvasW, canvasH);
         if (uPixel_[i] >= 0) glUniform1f(uPixel_[i], pixel_);
         if (uAtlas_[i] >= 0) glUniform1i(uAtlas_[i], i == BakedTextProgram ? 1 : 0);
     }
@@ -718,7 +719,7 @@ void CanvasRenderer::draw(const Canvas2D& canvas, PixelRect viewport, uint32_t a
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_SCISSOR_TEST);
-    const float sx = viewport.w / Canvas2D::kWidth, sy = viewport.h / Canvas2D::kHeight;
+    const float sx = viewport.w / canvasW, sy = viewport.h / canvasH;
     int current = -1;
     for (size_t i = 0; i < batchCount_; ++i) {
         const Batch& b = batches_[i];

@@ -699,6 +699,8 @@ void Renderer::render() {
     PixelRect vp = window_.canvasViewport();
     glViewport(vp.x, vp.y, vp.w, vp.h);
 
+    // The view takes the window's shape: no bars, and the picture never stretched.
+    if (drawsScene) camera->aspect = static_cast<float>(vp.w) / static_cast<float>(vp.h);
     if (drawsScene) drawScene(*camera);
 
     glViewport(vp.x, vp.y, vp.w, vp.h);
@@ -793,7 +795,7 @@ void Renderer::drawScene(Camera& camera) {
     const Frustum frustum(viewProj);
     // Screen pixels per world unit at unit distance.
     const float pixelsPerUnit =
-        window_.canvasViewport().h * 0.5f / std::tan(camera.fieldOfView * 0.5f * kDeg2Rad);
+        window_.canvasViewport().h * 0.5f / std::tan(camera.viewFieldOfView() * 0.5f * kDeg2Rad);
 
     // The sun: the first enabled directional light; point lights nearest the camera.
     Vec3 sunDir(0, -1, 0), sunColor(0);

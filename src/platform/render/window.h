@@ -11,10 +11,10 @@
 //   }
 //
 // Design decisions:
-// - The game lays out everything on a 1280 x 720 canvas. It is scaled uniformly to fit the
-//   window's drawable area and centred; the bars left over (letterbox or pillarbox) are
-//   black. `canvasViewport()` is that area in drawable pixels, `toCanvas()` maps window
-//   coordinates (mouse, touch) onto the canvas.
+// - The game lays out everything on a canvas of at least 1280 x 720 that takes the window's
+//   shape (canvas2d.h): it fills the drawable area with no bars, and the 3D view widens or
+//   heightens with it. `canvasViewport()` is that area in drawable pixels, `toCanvas()` maps
+//   window coordinates (mouse, touch) onto the canvas.
 // - Headless runs use SDL's `offscreen` video driver (SDL_VIDEODRIVER=offscreen): the same
 //   code renders through EGL on Mesa with no display, and screenshots read the frame back.
 // - F11 toggles full screen (desktop resolution, no mode change) inside pumpEvents; the
@@ -25,6 +25,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/render/canvas2d.h"
@@ -38,6 +39,9 @@ struct WindowOptions {
     std::string title = "Overtake";
     int width = 1280;  // window size when windowed, in screen points
     int height = 720;
+    // Where the window's top-left corner goes when windowed, in screen points; unset, or off
+    // every display, it is centred.
+    std::optional<int> x, y;
     bool fullscreen = false;  // desktop full screen; --windowed clears it
     bool vsync = true;        // off for benchmarks
     bool resizable = true;
@@ -68,7 +72,19 @@ class Window {
 
     bool fullscreen() const { return fullscreen_; }
     void setFullscreen(bool on);
+    // The size of the window when it is not full screen, in screen points: applied now in a
+    // window, on leaving full screen otherwise. Kept inside the display's usable area.
+    void setWindowedSize(int width, int height);
+    // Where the window is and how big, when not full screen (the last such place while it is
+    // full screen), in screen points.
+    struct Bounds {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    Bounds windowedBounds() const { return windowed_; }
+    // Whether windowedBounds() holds a place (else the window was only ever centred).
+    bool windowedPlaced() const { return windowedPlaced_; }
     bool hasFocus() const { return focused_; }
+    bool minimized() const;
     // Called with false when the window loses input focus (or is minimised), true when it
     // comes back.
     std::function<void(bool focused)> onFocusChanged;
@@ -80,6 +96,13 @@ class Window {
     PixelRect canvasViewport() const;
     // Canvas position of a point in window coordinates (SDL mouse and touch events).
     Vec2 toCanvas(float windowX, float windowY) const;
+
+    // Asks the swap to wait for the display (or not). False when the driver refuses; the
+    // app then holds the frame rate itself.
+    bool setVsync(bool on);
+    bool vsync() const { return vsync_; }
+    // The refresh rate of the window's display in Hz, 0 when it does not say.
+    int displayRefreshRate() const;
 
     // Set by the renderer while it limits the frames in flight itself (see swap()).
     void setFramesPaced(bool paced) { framesPaced_ = paced; }
@@ -93,6 +116,7 @@ class Window {
   private:
     Window() = default;
     void refreshSize();
+    void rememberWindowedBounds();  // after a move or resize while windowed
 
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
@@ -102,7 +126,11 @@ class Window {
     bool gles_ = false;
     bool offscreen_ = false;  // SDL's offscreen driver: nothing is presented
     bool framesPaced_ = false;
+    bool vsync_ = false;         // the swap waits for the display
+    bool vsyncRefused_ = false;  // the driver said no once: not asked again
     int windowW_ = 0, windowH_ = 0;
+    Bounds windowed_;              // the place to come back to from full screen
+    bool windowedPlaced_ = false;  // windowed_ holds a position (else: centre on leaving)
     int drawableW_ = 0, drawableH_ = 0;
     std::string glDescription_;
 };

@@ -1,4 +1,5 @@
-// Anchored rectangles: where a UI object sits on the 1280 x 720 reference canvas.
+// Anchored rectangles: where a UI object sits on the reference canvas (1280 x 720, grown to
+// the screen's shape: see canvas2d.h).
 //
 // Conventions (one frame for everything here, the canvas's own: origin top-left, y down):
 // - anchorMin / anchorMax are fractions of the parent's rectangle, (0, 0) its top-left
@@ -54,7 +55,7 @@ Rect uiChildRect(const SceneObject& object, const Rect& parent);
 Rect uiRectOf(const SceneObject& object);
 // The whole reference canvas.
 inline Rect uiScreenRect() {
-    return Rect{0, 0, Canvas2D::kWidth, Canvas2D::kHeight};
+    return Rect{0, 0, Canvas2D::width(), Canvas2D::height()};
 }
 
 }  // namespace ot

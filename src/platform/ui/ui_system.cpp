@@ -441,7 +441,7 @@ void UiSystem::updateListGeometry() {
     listRowHeight_ = std::max(r.h, 44.0f);
     const float h = listRowHeight_ * n + 8;
     float y = r.y + r.h + 6;
-    if (y + h > Canvas2D::kHeight - 8) y = std::max(8.0f, r.y - 6 - h);  // opens upward
+    if (y + h > Canvas2D::height() - 8) y = std::max(8.0f, r.y - 6 - h);  // opens upward
     listRect_ = Rect{r.x, y, r.w, h};
 }
 

@@ -22,7 +22,18 @@ constexpr int kCheatCoins = 10000;
 // The controls take the stored values without calling their change handlers, which would
 // only write the same values back (and create keys the player never set).
 void Settings::start() {
-    if (Toggle* t = Effect.get()) t->setIsOnWithoutNotify(readFlag(PrefKey::Effect));
+    showStored();
+    shownOnce = true;
+}
+
+void Settings::onEnable() {
+    if (shownOnce) showStored();
+}
+
+void Settings::showStored() {
+    // The effects switch silences the ride's sound effects; they were on before it did.
+    if (Toggle* t = Effect.get())
+        t->setIsOnWithoutNotify(readFlag(PrefKey::Effect, flagYesValue(PrefKey::Effect.name)));
     if (Toggle* t = camVibrate.get()) t->setIsOnWithoutNotify(readFlag(PrefKey::Vibrate));
     if (Dropdown* d = qualityDrop.get()) d->setValueWithoutNotify(readPref(PrefKey::Quality));
     if (Slider* s = musicVolume.get()) s->setValueWithoutNotify(readPref(PrefKey::MusicVolume));

@@ -17,7 +17,7 @@ class Settings : public Component {
   public:
     OT_COMPONENT(Settings)
 
-    Ref<Toggle> Effect;          // "Effect", 3 on, 0 off
+    Ref<Toggle> Effect;          // "Effect", 3 on, 0 off, on when absent: sound effects
     Ref<Toggle> camVibrate;      // "Vibrate", 3 on, 0 off
     Ref<Dropdown> qualityDrop;   // "Quality", the option's index (the quality level)
     Ref<Slider> musicVolume;     // "MusicVolume"
@@ -27,6 +27,9 @@ class Settings : public Component {
     Ref<InputField> cheatBox;    // developer code
 
     void start() override;
+    // Back on screen: shows the store again, as the other settings screen may have changed a
+    // value both show (quality, music volume) meanwhile.
+    void onEnable() override;
 
     void Set_Effect();
     void Set_CamVibrate();
@@ -40,6 +43,8 @@ class Settings : public Component {
     void dumpFields(nlohmann::json& fields) const override;
 
   private:
+    void showStored();
+    bool shownOnce = false;  // started: the controls hold the stored values
     Routine Effect_Save();
     Routine Vibrate_Save();
     void updateControls();  // the rider controls on this object, if any

@@ -4,9 +4,11 @@
 
 #include "core/constants.h"
 #include "core/notification_center.h"
+#include "core/pref_keys.h"
 #include "platform/input/input.h"
 #include "platform/scene/engine.h"
 #include "ride/game_manager.h"
+#include "ui/race/game_scene.h"
 
 namespace ot {
 
@@ -35,6 +37,18 @@ void GamePause::Exit() {
 
 void GamePause::OnBtnSettings() {
     NotificationCenter::GetInstance().Emit(Constants::EventName::OnShowGamePauseSettings, {true});
+}
+
+bool GamePause::PauseWhenAway(Engine& engine) {
+    if (!readFlag(PrefKey::PauseOnFocusLoss, flagYesValue(PrefKey::PauseOnFocusLoss.name)))
+        return false;
+    const GameScene* screen = engine.findObjectOfType<GameScene>();
+    GamePause* pause = screen ? screen->gamePause.get() : nullptr;
+    const GameManager* manager = GameManager::Instance;
+    if (!pause || pause->isFinished || !manager || !manager->IsGameRunning()) return false;
+    if (engine.time().timeScale == 0 || pause->sceneObject().activeSelf()) return false;
+    pause->Pause();
+    return true;
 }
 
 void GamePause::update() {

@@ -25,6 +25,12 @@ class GamePause : public Component {
     void Exit();
     void OnBtnSettings();
 
+    // The game's window lost focus or was minimised: a running ride pauses behind this menu,
+    // as its pause button would, unless the player turned that off ("PauseOnFocusLoss").
+    // Nothing happens outside a ride, while time already stands still (this menu, the
+    // in-race settings, a death) or once the ride is over. True when it paused.
+    static bool PauseWhenAway(Engine& engine);
+
     void update() override;
     void dumpFields(nlohmann::json& fields) const override;
 };

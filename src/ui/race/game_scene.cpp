@@ -77,7 +77,10 @@ void GameScene::awake() {
 }
 
 void GameScene::start() {
+    // 16:9 until the renderer gives the camera the screen's own shape (a headless ride keeps
+    // it), so the view fills a screen of any shape rather than being boxed into 16:9.
     if (Camera* camera = Camera::main()) camera->aspect = 1.7777778f;
+    if (AudioSource* click = btnClickAudio.get()) click->volume = AudioMgr::EffectsVolume();
 
     GameManager* manager = GameManager::Instance;
     if (timedDriveType()) {
@@ -100,6 +103,9 @@ void GameScene::start() {
     setActive(gamePauseSettings, false);
     setActive(gameTimeOver, false);
     setActive(wheelieWidget, false);
+    // On for a player who never touched the switch, as it was before it was a setting.
+    setActive(distancePanel.get(),
+              readFlag(PrefKey::ShowDistance, flagYesValue(PrefKey::ShowDistance.name)));
 
     SetAwardNodeVisiable(awardTimeLab.get(), false);
     SetAwardNodeVisiable(awardCoinLab.get(), false);

@@ -40,6 +40,7 @@ class GameScene : public BaseUIComponent {
     Ref<Text> totalScoreText;        // coin total
     Ref<Text> currentSpeedText;      // speed, "42.5 KMH"
     Ref<Text> distanceText;          // distance, "1234 M"
+    Ref<SceneObject> distancePanel;  // the distance read-out; hidden with "Show distance" off
     Ref<Text> timeSecText;           // clock seconds, two digits
     Ref<Text> timeMillSecText;       // clock hundredths, two digits
     Ref<Text> awardTimeLab;          // time award label; its parent is the pop-up

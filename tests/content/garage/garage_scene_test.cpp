@@ -14,6 +14,9 @@
 #include "platform/prefs/pref_store.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/scene/engine.h"
+#include "platform/ui/dropdown.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/text.h"
 #include "platform/ui/ui_builder.h"
 #include "platform/ui/ui_script.h"
 #include "platform/ui/ui_system.h"
@@ -151,6 +154,39 @@ TEST_F(GarageScene, DeveloperCodeFieldsAreHiddenInTheShippedSettings) {
     EXPECT_FALSE(active("GarageMenu/SettingsPanel/Code"));
     click("GarageMenu/SettingsPanel/More");
     EXPECT_FALSE(active("GarageMenu/MoreSettingsPanel/Code"));
+}
+
+// One table of names: whatever level is stored, the settings screen's list and the second
+// screen's label read the same, never blank.
+TEST_F(GarageScene, BothSettingsScreensNameEveryQualityLevelAlike) {
+    for (int level = 0; level < 6; ++level) {
+        SCOPED_TRACE(level);
+        prefs().setInt("Quality", level);
+        engine.loadSceneNow("Garage");
+        frames(2);
+        at("GarageMenu/SettingsPanel").setActive(true);
+        at("GarageMenu/MoreSettingsPanel").setActive(true);
+        frames();
+        const std::string listed =
+            at("GarageMenu/SettingsPanel/Quality").getComponent<Dropdown>()->captionText();
+        const std::string label =
+            at("GarageMenu/MoreSettingsPanel/CurrentQuality").getComponent<Text>()->text;
+        EXPECT_FALSE(listed.empty());
+        EXPECT_EQ(label, listed);
+    }
+}
+
+// The two screens share the quality and the music volume: a change on one shows on the
+// other when the player goes back to it.
+TEST_F(GarageScene, AChangeOnOneSettingsScreenShowsOnTheOther) {
+    click("GarageMenu/MainPanel/Settings");
+    click("GarageMenu/SettingsPanel/More");
+    click("GarageMenu/MoreSettingsPanel/QualityHigh");
+    EXPECT_EQ(uiSetSlider(at("GarageMenu/MoreSettingsPanel/Music"), 0.25f), "");
+    click("GarageMenu/MoreSettingsPanel/Back");
+    EXPECT_EQ(at("GarageMenu/SettingsPanel/Quality").getComponent<Dropdown>()->captionText(),
+              "High");
+    EXPECT_FLOAT_EQ(at("GarageMenu/SettingsPanel/Music").getComponent<Slider>()->value(), 0.25f);
 }
 
 TEST(GarageBikes, EveryBikeHasADisplayModelOfItsOwn) {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../../support/game_binary.h"
@@ -95,8 +96,73 @@ TEST_F(App, HelpListsEveryOption) {
     EXPECT_EQ(r.code, 0);
     for (const char* opt : {"--headless", "--windowed", "--scene", "--frames", "--dt", "--seed",
                             "--data-dir", "--input", "--record", "--dump", "--screenshot",
-                            "--autopilot", "--ads", "--benchmark", "--progress"})
+                            "--autopilot", "--ads", "--benchmark", "--progress", "--verbose"})
         EXPECT_NE(r.out.find(opt), std::string::npos) << opt;
+}
+
+// The PNG's width and height from its header, 0 x 0 when it is not one.
+std::pair<int, int> pngSize(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char h[24] = {};
+    if (!in.read(reinterpret_cast<char*>(h), sizeof h)) return {0, 0};
+    auto be = [&](int at) {
+        return (h[at] << 24) | (h[at + 1] << 16) | (h[at + 2] << 8) | h[at + 3];
+    };
+    return {be(16), be(20)};
+}
+
+// display.json keeps the window's size (and place) and the window opens as it was left; a
+// damaged file is reported and the defaults stand.
+TEST_F(App, TheWindowOpensAsLargeAsItWasLeft) {
+    struct Case {
+        const char* name;
+        std::string stored;
+        std::pair<int, int> size;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"remembered size",
+         R"({"fullscreen":false,"width":1000,"height":600,"x":5,"y":7})",
+         {1000, 600},
+         nullptr},
+        {"size of the wrong type",
+         R"({"fullscreen":false,"width":"big","height":600})",
+         {1280, 720},
+         nullptr},
+        {"not settings", R"([1,2,3])", {1280, 720}, "display.json is not valid"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::create_directories(data());
+        std::ofstream(data() + "/display.json") << c.stored;
+        // A live run (no --headless) on SDL's offscreen driver, windowed.
+        GameRun r = runGame(
+            {"--windowed", "--frames", "3", "--data-dir", data(), "--screenshot", file("shot.png")},
+            {{{"SDL_VIDEODRIVER", "offscreen"}, {"ALSOFT_DRIVERS", "null"}}});
+        ASSERT_EQ(r.code, 0) << r.out;
+        EXPECT_EQ(pngSize(file("shot.png")), c.size);
+        if (c.warning) {
+            EXPECT_NE(r.out.find(c.warning), std::string::npos) << r.out;
+        }
+        const nlohmann::json kept = nlohmann::json::parse(std::ifstream(data() + "/display.json"));
+        EXPECT_EQ(kept.value("width", 0), c.size.first);
+        EXPECT_EQ(kept.value("height", 0), c.size.second);
+    }
+}
+
+TEST_F(App, AdvertTraceShowsOnlyWhenVerbose) {
+    // The garage starts the advert layer; both adverts load within a few hundred frames.
+    const Args ride = {"--headless", "--frames", "400", "--data-dir", data()};
+    GameRun plain = runGame(ride);
+    ASSERT_EQ(plain.code, 0) << plain.out;
+    EXPECT_EQ(plain.out.find("HandleAdLoaded"), std::string::npos) << plain.out;
+    Args verbose = ride;
+    verbose.push_back("--verbose");
+    GameRun traced = runGame(verbose);
+    ASSERT_EQ(traced.code, 0) << traced.out;
+    EXPECT_NE(traced.out.find("Interstitial HandleAdLoaded event received"), std::string::npos)
+        << traced.out;
+    EXPECT_NE(traced.out.find("HandleRewardedAdLoaded event received"), std::string::npos);
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "platform/render/canvas2d.h"
+#include "platform/ui/ui_rect.h"
 #include "render_fixture.h"
 
 namespace ot::test {
@@ -208,39 +210,50 @@ TEST_F(CanvasDrawTest, TextAndEveryIconPutInkInTheirBoxes) {
     EXPECT_GT(inkIn({1160, 600, 100, 100}, bg), 200);
 }
 
-TEST(WindowCanvas, WideOrTallWindowsKeepTheCanvasShape) {
+// A window of any shape is filled: the canvas keeps at least 1280 x 720 and grows the other
+// side, so nothing is boxed into 16:9, clicks land where they are drawn, and UI pinned to an
+// edge sits at the window's edge.
+TEST(WindowCanvas, WindowsOfAnyShapeAreFilledByTheCanvas) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     struct Case {
         int w, h;
-        PixelRect expected;
+        float canvasW, canvasH;
     };
     const Case cases[] = {
-        {1280, 720, {0, 0, 1280, 720}},
-        {1280, 1024, {0, 152, 1280, 720}},  // bars above and below
-        {1920, 720, {320, 0, 1280, 720}},   // bars left and right
-        {640, 360, {0, 0, 640, 360}},
+        {1280, 720, 1280, 720},  {1280, 800, 1280, 800},  // 16:10 grows down
+        {1920, 720, 1920, 720},  {640, 360, 1280, 720},   // 21:9-ish grows across
+        {1440, 1080, 1280, 960},                          // 4:3
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         WindowOptions o;
         o.width = c.w;
         o.height = c.h;
         o.vsync = false;
         auto window = Window::create(o);
         if (!window) GTEST_SKIP() << "no GL context in this environment";
-        PixelRect v = window->canvasViewport();
-        EXPECT_EQ(v.x, c.expected.x) << c.w << "x" << c.h;
-        EXPECT_EQ(v.y, c.expected.y) << c.w << "x" << c.h;
-        EXPECT_EQ(v.w, c.expected.w) << c.w << "x" << c.h;
-        EXPECT_EQ(v.h, c.expected.h) << c.w << "x" << c.h;
-        // The window's centre is the canvas's centre; the canvas corners map to 0 and 1280.
-        Vec2 mid = window->toCanvas(c.w / 2.0f, c.h / 2.0f);
-        EXPECT_NEAR(mid.x, 640, 1);
-        EXPECT_NEAR(mid.y, 360, 1);
-        Vec2 topLeft =
-            window->toCanvas(static_cast<float>(v.x), static_cast<float>(c.h - v.y - v.h));
-        EXPECT_NEAR(topLeft.x, 0, 1);
-        EXPECT_NEAR(topLeft.y, 0, 1);
+        EXPECT_NEAR(Canvas2D::width(), c.canvasW, 0.01f);
+        EXPECT_NEAR(Canvas2D::height(), c.canvasH, 0.01f);
+        const PixelRect v = window->canvasViewport();
+        EXPECT_EQ(v.x, 0);
+        EXPECT_EQ(v.y, 0);
+        EXPECT_EQ(v.w, window->drawableWidth());
+        EXPECT_EQ(v.h, window->drawableHeight());
+        const Rect screen = uiScreenRect();
+        EXPECT_NEAR(screen.w, c.canvasW, 0.01f);
+        EXPECT_NEAR(screen.h, c.canvasH, 0.01f);
+        // The window's corners and centre are the canvas's.
+        const Vec2 topLeft = window->toCanvas(0, 0);
+        const Vec2 mid = window->toCanvas(c.w / 2.0f, c.h / 2.0f);
+        const Vec2 bottomRight = window->toCanvas(static_cast<float>(c.w), static_cast<float>(c.h));
+        EXPECT_NEAR(topLeft.x, 0, 0.5f);
+        EXPECT_NEAR(topLeft.y, 0, 0.5f);
+        EXPECT_NEAR(mid.x, c.canvasW / 2, 0.5f);
+        EXPECT_NEAR(mid.y, c.canvasH / 2, 0.5f);
+        EXPECT_NEAR(bottomRight.x, c.canvasW, 0.5f);
+        EXPECT_NEAR(bottomRight.y, c.canvasH, 0.5f);
     }
+    EXPECT_EQ(Canvas2D::width(), Canvas2D::kWidth);  // a closed window leaves the reference
 }
 
 }  // namespace

@@ -3,11 +3,16 @@
 // developer codes, and the in-race overlay.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "../../support/test_support.h"
 #include "core/constants.h"
 #include "core/notification_center.h"
 #include "core/pref_keys.h"
 #include "garage_fixture.h"
+#include "platform/app/screen.h"
 #include "platform/audio/audio_source.h"
 #include "platform/ui/dropdown.h"
 #include "platform/ui/input_field.h"
@@ -31,8 +36,7 @@ AudioClipPtr longClip() {
 
 class SettingsScreens : public GarageFixture {
   protected:
-    template <class T>
-    T& control(const std::string& name) {
+    template <class T> T& control(const std::string& name) {
         return engine.createObject(name).addComponent<T>();
     }
     Settings& settings() {
@@ -64,6 +68,9 @@ class SettingsScreens : public GarageFixture {
             s->musicVolume = &control<Slider>("Music");
             s->showDistance = &control<Toggle>("ShowDistance");
             s->coinAudio = &control<Toggle>("CoinAudio");
+            s->pauseWhenAway = &control<Toggle>("PauseWhenAway");
+            s->frameRate = &control<Dropdown>("FrameRate");
+            s->frameRate->options = {"a", "b", "c", "d", "e"};
             s->cheatBox = &control<InputField>("Code");
             s->currentResolution = &label("Resolution");
             s->currentResolution->text = "scene";
@@ -90,7 +97,7 @@ TEST_F(SettingsScreens, ControlsStartFromTheStoreWithoutWritingIt) {
     writePref(PrefKey::SteerMode, 2);
     const auto before = storeContents();
     Settings& s = settings();
-    EXPECT_FALSE(s.Effect->isOn());
+    EXPECT_TRUE(s.Effect->isOn());  // sound effects were on before the switch did anything
     EXPECT_TRUE(s.camVibrate->isOn());
     EXPECT_EQ(s.qualityDrop->value(), 4);
     EXPECT_FLOAT_EQ(s.musicVolume->value(), 0.3f);
@@ -100,7 +107,8 @@ TEST_F(SettingsScreens, ControlsStartFromTheStoreWithoutWritingIt) {
     EXPECT_EQ(storeContents(), before);
 }
 
-TEST_F(SettingsScreens, SettingsMusicVolumeChangesThePlayingMusicAtOnce) {
+// Both screens' music sliders reach the playing music at once.
+TEST_F(SettingsScreens, MusicVolumeChangesThePlayingMusicAtOnceOnEitherScreen) {
     AudioSource& music = playingMusic();
     Settings& s = settings();
     s.musicVolume->setValueWithoutNotify(0.25f);
@@ -108,16 +116,13 @@ TEST_F(SettingsScreens, SettingsMusicVolumeChangesThePlayingMusicAtOnce) {
     EXPECT_FLOAT_EQ(readPref(PrefKey::MusicVolume), 0.25f);
     EXPECT_FLOAT_EQ(music.volume, 0.25f);
     EXPECT_FLOAT_EQ(AudioMgr::getInstance().MusicVolume(), 0.25f);
-}
 
-TEST_F(SettingsScreens, SettingsMenuMusicVolumeIsOnlyStored) {
-    AudioSource& music = playingMusic();
-    const float playing = music.volume;
-    SettingsMenu& s = settingsMenu();
-    s.musicVolume->setValueWithoutNotify(0.25f);
-    s.SetMusicVolume();
-    EXPECT_FLOAT_EQ(readPref(PrefKey::MusicVolume), 0.25f);
-    EXPECT_FLOAT_EQ(music.volume, playing);
+    SettingsMenu& m = settingsMenu();
+    m.musicVolume->setValueWithoutNotify(0.6f);
+    m.SetMusicVolume();
+    EXPECT_FLOAT_EQ(readPref(PrefKey::MusicVolume), 0.6f);
+    EXPECT_FLOAT_EQ(music.volume, 0.6f);
+    EXPECT_FLOAT_EQ(AudioMgr::getInstance().MusicVolume(), 0.6f);
 }
 
 TEST_F(SettingsScreens, ASwitchIsStoredAsItStandsAtTheEndOfTheFrame) {
@@ -145,31 +150,103 @@ TEST_F(SettingsScreens, ASwitchIsStoredAsItStandsAtTheEndOfTheFrame) {
 }
 
 TEST_F(SettingsScreens, QualityAndResolutionLabelsFollowTheirTables) {
+    // Every level has its name (the level in effect for a value outside them); a window
+    // size outside the choices leaves the label as the scene drew it.
     struct Case {
         int quality;
         const char* label;
+        int resolution;
+        const char* size;
     };
     for (Case c :
-         {Case{0, "Low"}, Case{3, "Medium"}, Case{5, "High"}, Case{2, "scene"}, Case{4, "scene"}}) {
+         {Case{0, "Low", 0, "540P"}, Case{1, "Low+", 1, "720P"}, Case{2, "Medium-", 2, "1080P"},
+          Case{3, "Medium", 0, "540P"}, Case{4, "Medium+", 7, "scene"},
+          Case{5, "High", -1, "scene"}, Case{9, "High", 0, "540P"}, Case{-2, "Low", 0, "540P"}}) {
         resetPrefsInMemory();
         writePref(PrefKey::Quality, c.quality);
+        writePref(PrefKey::Resolution, c.resolution);
         SettingsMenu& s = settingsMenu();
         EXPECT_EQ(s.currentQuality->text, c.label) << c.quality;
-        EXPECT_EQ(s.currentResolution->text, "500");
+        EXPECT_EQ(s.currentResolution->text, c.size) << c.resolution;
     }
+    resetPrefsInMemory();
+    std::vector<std::pair<int, int>> sizes;
+    Screen::setHandler({{}, {}, [&](int w, int h) { sizes.emplace_back(w, h); }});
     SettingsMenu& s = settingsMenu();
     s.SetResolution(2);
     EXPECT_EQ(s.currentResolution->text, "1080P");
     EXPECT_EQ(readPref(PrefKey::Resolution), 2);
+    EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{1920, 1080}}));
     s.SetQualityLevel(5);
     EXPECT_EQ(s.currentQuality->text, "High");
     EXPECT_EQ(Screen::qualityLevel(), 5);
+    Screen::reset();
 
     Settings& drop = settings();
     drop.qualityDrop->setValueWithoutNotify(2);
     drop.SetQualityLevel();
     EXPECT_EQ(readPref(PrefKey::Quality), 2);
     EXPECT_EQ(Screen::qualityLevel(), 2);
+}
+
+// The engine slider shows the volume the engine plays at, and the switches that were on
+// before they were settings show on for a player who never touched them.
+TEST_F(SettingsScreens, SettingsMenuStartsAtWhatTheRideDoes) {
+    struct Case {
+        const char* name;
+        std::function<void()> store;
+        float engine;
+        bool switchesOn;
+    };
+    const Case cases[] = {
+        {"first run", [] { writePref(PrefKey::FXVolume, 0.7f); }, 0.4f, true},
+        {"engine and switches set",
+         [] {
+             writePref(PrefKey::FXVolume, 0.7f);
+             writePref(PrefKey::EngineVolume, 0.9f);
+             for (IntKey k : {PrefKey::ShowDistance, PrefKey::CoinAudio, PrefKey::PauseOnFocusLoss})
+                 writeFlag(k, false);
+         },
+         0.9f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetPrefsInMemory();
+        c.store();
+        const auto before = storeContents();
+        SettingsMenu& s = settingsMenu();
+        EXPECT_NEAR(s.engineVolume->value(), c.engine, 1e-6f);
+        EXPECT_EQ(s.showDistance->isOn(), c.switchesOn);
+        EXPECT_EQ(s.coinAudio->isOn(), c.switchesOn);
+        EXPECT_EQ(s.pauseWhenAway->isOn(), c.switchesOn);
+        EXPECT_EQ(storeContents(), before);
+    }
+}
+
+// The frame-rate choice reaches the screen at once and at the next start; a stored value
+// outside the choices reads as the display's rate.
+TEST_F(SettingsScreens, FrameRateAndQualityReachTheScreenNowAndAtStart) {
+    SettingsMenu& s = settingsMenu();
+    s.frameRate->setValueWithoutNotify(1);
+    s.SetFrameRate();
+    EXPECT_EQ(readPref(PrefKey::FrameRateCap), 1);
+    EXPECT_EQ(Screen::targetFrameRate(), 30);
+    s.frameRate->setValueWithoutNotify(4);
+    s.SetFrameRate();
+    EXPECT_LT(Screen::targetFrameRate(), 0);  // unlimited
+
+    struct Case {
+        int stored, framesPerSecond;
+    };
+    for (Case c : {Case{0, 0}, Case{2, 60}, Case{3, 120}, Case{4, -1}, Case{9, 0}, Case{-3, 0}}) {
+        Screen::reset();
+        writePref(PrefKey::FrameRateCap, c.stored);
+        writePref(PrefKey::Quality, 4);
+        applyStoredScreenSettings();
+        EXPECT_EQ(Screen::targetFrameRate(), c.framesPerSecond) << c.stored;
+        EXPECT_EQ(Screen::qualityLevel(), 4);
+    }
+    Screen::reset();
 }
 
 TEST_F(SettingsScreens, DeveloperCodesWorkOnlyWhenTheDeveloperSettingIsOn) {

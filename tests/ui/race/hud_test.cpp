@@ -63,6 +63,20 @@ TEST_F(RaceUi, SpeedAndDistanceFollowTheRide) {
     EXPECT_EQ(text("Hud/Distance/Value"), "1234 M");
 }
 
+// "Show distance": on for a player who never touched it, and off hides the read-out.
+TEST_F(RaceUi, TheDistanceReadOutFollowsItsSwitch) {
+    EXPECT_TRUE(shown("Hud/Distance"));
+    writeFlag(PrefKey::ShowDistance, false);
+    engine.loadSceneNow("Level1");
+    frames(2);
+    EXPECT_FALSE(shown("Hud/Distance"));
+    EXPECT_TRUE(shown("Hud/Speed"));
+    writeFlag(PrefKey::ShowDistance, true);
+    engine.loadSceneNow("Level1");
+    frames(2);
+    EXPECT_TRUE(shown("Hud/Distance"));
+}
+
 TEST_F(RaceUi, TheWheelieCounterShowsSecondsCoinsAndBandAndKeepsThemWhenHidden) {
     EXPECT_FALSE(shown("Hud/Wheelie"));
     emit(Event::OnUpdateWheelieView, {2.43f, 0.4f});

@@ -1,8 +1,12 @@
 // The race overlays: the end of a ride through the time-over panel and the revive offer to
 // the result screen, the offer's wall-clock countdown, presses and adverts, the awards, the
 // pause menu, and the faults of the ride's end that must not come back.
+#include <functional>
+#include <vector>
+
 #include "core/constants.h"
 #include "core/pref_keys.h"
+#include "platform/audio/audio_source.h"
 #include "race_ui.h"
 #include "ui/race/game_pause.h"
 #include "ui/race/game_result.h"
@@ -207,6 +211,89 @@ TEST_F(RaceUi, TheRideOverThePauseDoesNothingUntilARevive) {
     pause->Pause();
     EXPECT_TRUE(shown("Overlays/Pause"));
     EXPECT_FLOAT_EQ(Time::timeScale(), 0);
+}
+
+// Away from the window a running ride pauses behind its menu, unless the player turned that
+// off; where time already stands still, or the ride is over, nothing changes.
+TEST_F(RaceUi, LosingTheWindowPausesARunningRideOnly) {
+    struct Case {
+        const char* name;
+        std::function<void()> before;
+        bool pauses;
+    };
+    const Case cases[] = {
+        {"riding", [] {}, true},
+        {"switched off", [] { writeFlag(PrefKey::PauseOnFocusLoss, false); }, false},
+        {"switched on again", [] { writeFlag(PrefKey::PauseOnFocusLoss, true); }, true},
+        {"in the pause settings",
+         [this] {
+             click("Hud/PauseButton");
+             click("Overlays/Pause/Card/Settings");
+         },
+         false},
+        {"coasting after the countdown", [this] { emit(Event::OnEndGame, {true}); }, false},
+        {"revive offer up",
+         [this] {
+             emit(Event::OnEndGame, {});
+             Time::setTimeScale(0);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine.loadSceneNow("Level1");
+        frames(2);
+        manager->OnStartGame();
+        c.before();
+        const bool settingsUp = shown("Overlays/PauseSettings");
+        const float scale = Time::timeScale();
+        EXPECT_EQ(GamePause::PauseWhenAway(engine), c.pauses);
+        EXPECT_EQ(shown("Overlays/Pause"), c.pauses);
+        EXPECT_FLOAT_EQ(Time::timeScale(), c.pauses ? 0.0f : scale);
+        EXPECT_EQ(shown("Overlays/PauseSettings"), settingsUp);
+        frame();
+        EXPECT_EQ(shown("Overlays/Pause"), c.pauses);  // back in focus, it stays paused
+        Time::setTimeScale(1);
+    }
+}
+
+// The coin chime follows its switch (on until the player turns it off); every effect sound
+// of the ride plays at the effects volume, and not at all with the effects switch off.
+TEST_F(RaceUi, CoinSoundAndEffectsVolumeReachTheRide) {
+    auto chime = std::make_shared<AudioClip>();
+    chime->samples.assign(4410, 0);
+    auto shots = [&] {
+        size_t n = 0;
+        for (AudioSource* s : AudioSource::allOf(engine))
+            if (&s->sceneObject() == &manager->sceneObject()) n += s->oneShots().size();
+        return n;
+    };
+    auto chimesFor = [&](int score) {
+        manager->windSound = chime;
+        const size_t before = shots();
+        manager->OnAddScore(score);
+        return shots() - before;
+    };
+    EXPECT_EQ(chimesFor(5), 1u);
+    writeFlag(PrefKey::CoinAudio, false);
+    frame();
+    EXPECT_EQ(chimesFor(5), 0u);
+
+    writePref(PrefKey::FXVolume, 0.2f);
+    engine.loadSceneNow("Level1");
+    frames(2);
+    std::vector<float> volumes;
+    for (AudioSource* s : AudioSource::allOf(engine))
+        if (&s->sceneObject() == &manager->sceneObject()) volumes.push_back(s->volume);
+    EXPECT_EQ(volumes, (std::vector<float>{0.7f * 0.2f, 0.2f, 0.7f * 0.2f}));
+
+    writeFlag(PrefKey::Effect, false);  // the effects switch off silences them
+    engine.loadSceneNow("Level1");
+    frames(2);
+    volumes.clear();
+    for (AudioSource* s : AudioSource::allOf(engine))
+        if (&s->sceneObject() == &manager->sceneObject()) volumes.push_back(s->volume);
+    EXPECT_EQ(volumes, (std::vector<float>{0, 0, 0}));
 }
 
 TEST_F(RaceUi, RetryLoadsTheRideAfresh) {

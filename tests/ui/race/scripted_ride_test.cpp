@@ -34,10 +34,11 @@ class ScriptedRide : public ::testing::Test {
     void pref(const char* key, const char* value) {
         ASSERT_EQ(game({"--data-dir", data, "prefs", "set", key, "int", value}), 0);
     }
-    // A headless ride of Level1 for FRAMES frames with SCRIPT; the exit code.
+    // A headless ride of Level1 for FRAMES frames with SCRIPT, the advert trace logged; the
+    // exit code.
     int ride(const std::string& script, int frames, const char* ads, const std::string& log) {
         writeFile(dir / "ride.txt", script);
-        return game({"--headless", "--scene", "Level1", "--seed", "7", "--frames",
+        return game({"--headless", "--verbose", "--scene", "Level1", "--seed", "7", "--frames",
                      std::to_string(frames), "--data-dir", data, "--ads", ads, "--input",
                      dir / "ride.txt"},
                     log);
