@@ -10,6 +10,7 @@
 #include "core/notification_center.h"
 #include "core/pref_keys.h"
 #include "platform/audio/audio_source.h"
+#include "platform/base/math.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/scene/engine.h"
 #include "world/traffic_car.h"
@@ -135,7 +136,7 @@ void GameManager::OnStartGame() {
 }
 
 void GameManager::AddScore(int Score) {
-    totalScore += Score;
+    totalScore = addSaturated(totalScore, Score);
     // Saved at once, so the coins stay even when the ride is left through the pause menu.
     writePref(PrefKey::Coins, totalScore);
     NotificationCenter::GetInstance().Emit(Event::OnUpdateGameScore, {totalScore});
@@ -143,7 +144,7 @@ void GameManager::AddScore(int Score) {
 
 void GameManager::OnAddScore(int Score) {
     if (audioSourceWind) audioSourceWind->playOneShot(windSound);
-    curRoundScore_ += Score;
+    curRoundScore_ = addSaturated(curRoundScore_, Score);
     AddScore(Score);
     NotificationCenter::GetInstance().Emit(Event::OnAddScore, {Score});
 }

@@ -997,8 +997,16 @@ bool PrefStore::open(const std::string& dir, PrefHold hold) {
     std::map<std::string, PrefEntry> rows;
     std::string reason;
     auto adopt = [&] {
-        for (auto& [key, entry] : rows)
+        for (auto& [key, entry] : rows) {
+            // No saved float is meant to be infinite or not a number (a hand-edited store, or
+            // a run that wrote one): it would stand for ever, as a best distance nothing beats.
+            if (entry.type == PrefType::Float && !std::isfinite(entry.floatValue)) {
+                logWarning("preference store: " + inQuotes(path_) + ": ignoring key " +
+                           inQuotes(key) + " with an unreadable value");
+                continue;
+            }
             values_.emplace(key, Value{entry.type, entry.intValue, entry.floatValue, false});
+        }
     };
 
     // Reads the store file for this run without writing a byte, and says why.

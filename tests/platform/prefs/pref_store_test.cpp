@@ -52,6 +52,9 @@ class PrefStoreFile : public ::testing::Test {
 
 using ot::test::integrityOf;
 
+// A run that ends without closing its store, as a kill ends it (defined below).
+void runAndDie(const std::string& dir, int frames);
+
 // "prefs.sqlite.broken-YYYYMMDD-HHMMSS"
 bool isSetAsideName(const std::string& name) {
     const std::string prefix = "prefs.sqlite.broken-";
@@ -78,7 +81,6 @@ TEST_F(PrefStoreFile, ValuesAndTypesSurviveReopen) {
         store.setInt("Coins", 1200);
         store.setInt("Low", -2147483647 - 1);
         store.setFloat("MusicVolume", 0.7f);
-        store.setFloat("Odd", std::nanf(""));
         store.setInt(tricky, 7);
         store.setInt("coins", 5);  // keys are case-sensitive
         store.commit();
@@ -90,9 +92,8 @@ TEST_F(PrefStoreFile, ValuesAndTypesSurviveReopen) {
     EXPECT_EQ(store.getInt("coins"), 5);
     EXPECT_EQ(store.getInt("Low"), -2147483647 - 1);
     EXPECT_EQ(store.getFloat("MusicVolume"), 0.7f);
-    EXPECT_TRUE(std::isnan(store.getFloat("Odd")));
     EXPECT_EQ(store.getInt(tricky), 7);
-    EXPECT_EQ(store.size(), 6u);
+    EXPECT_EQ(store.size(), 5u);
     // Absent keys and keys of the other type read as the caller's default.
     EXPECT_EQ(store.getInt("Nothing", 4), 4);
     EXPECT_EQ(store.getFloat("Coins", 2.5f), 2.5f);
@@ -100,6 +101,40 @@ TEST_F(PrefStoreFile, ValuesAndTypesSurviveReopen) {
     EXPECT_EQ(store.typeOf("MusicVolume"), ot::PrefType::Float);
     store.close();  // an open store is held by its game
     EXPECT_EQ(integrityOf(file()), "ok");
+}
+
+// A float that is not a finite number (a hand-edited store, or a run that wrote one) would
+// stand for ever, as a best distance nothing beats: it reads as unreadable, with a warning,
+// from the store file and from a killed run's recent changes alike.
+TEST_F(PrefStoreFile, NonFiniteFloatsReadAsUnreadable) {
+    {
+        ot::PrefStore store;
+        store.open(dir.path());
+        store.setInt("Coins", 5);
+    }
+    execSql(file(), "INSERT INTO prefs VALUES('MaxDistance', 1, 9e999);"
+                    "INSERT INTO prefs VALUES('NotANumber', 1, NULL);"
+                    "INSERT INTO prefs VALUES('Text', 1, 'far');");
+    pid_t pid = fork();
+    if (pid == 0) {  // a run that writes one and is killed
+        ot::PrefStore store;
+        store.open(dir.path());
+        store.setFloat("SteerSpeed", -std::numeric_limits<float>::infinity());
+        store.commit();
+        _exit(0);
+    }
+    waitpid(pid, nullptr, 0);
+    log.clear();
+    ot::PrefStore store;
+    ASSERT_TRUE(store.open(dir.path()));
+    EXPECT_EQ(store.getInt("Coins"), 5);
+    for (const char* key : {"MaxDistance", "NotANumber", "Text", "SteerSpeed"}) {
+        EXPECT_FALSE(store.typeOf(key)) << key;
+        EXPECT_EQ(store.getFloat(key, 1.5f), 1.5f) << key;
+        EXPECT_FALSE(
+            log.find({"ignoring key '" + std::string(key) + "' with an unreadable value"}).empty())
+            << key;
+    }
 }
 
 TEST_F(PrefStoreFile, LastWriteDecidesTheType) {
@@ -286,9 +321,6 @@ int asUnprivileged(const std::function<int()>& check) {
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
 }
-
-// A run that ends without closing its store, as a kill ends it (defined below).
-void runAndDie(const std::string& dir, int frames);
 
 TEST_F(PrefStoreFile, ReadOnlyFileIsReadButNeverChanged) {
     struct Case {
