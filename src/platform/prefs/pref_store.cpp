@@ -959,6 +959,33 @@ int replayRecent(std::string_view bytes, std::map<std::string, PrefEntry>& rows,
     });
 }
 
+}  // namespace
+
+namespace detail {
+
+int applyRecentChanges(std::string_view bytes, std::map<std::string, PrefEntry>& rows,
+                       bool& erased) {
+    return replayRecent(bytes, rows, erased);
+}
+
+void sealRecentChanges(std::string& bytes) {
+    auto* data = reinterpret_cast<unsigned char*>(bytes.data());
+    for (std::size_t at = recent::kFirstBlock; at + sizeof(recent::BlockHeader) <= bytes.size();) {
+        recent::BlockHeader block;
+        std::memcpy(&block, data + at, sizeof block);
+        if (block.size < sizeof block || block.size % 8 != 0 || block.size > bytes.size() - at)
+            break;
+        block.check = recent::checksum(data + at, block.size);
+        std::memcpy(data + at + offsetof(recent::BlockHeader, check), &block.check,
+                    sizeof block.check);
+        at += block.size;
+    }
+}
+
+}  // namespace detail
+
+namespace {
+
 // The same from the file beside PATH, when there is one.
 int replayRecent(const std::string& path, std::map<std::string, PrefEntry>& rows, bool& erased) {
     erased = false;

@@ -39,6 +39,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,6 +52,19 @@ namespace ot {
 namespace detail {
 struct PrefDb;  // the open file and its prepared statements
 }
+
+struct PrefEntry;
+
+namespace detail {
+// The store's recovery path on its own (for the fuzzer): applies the whole commits that BYTES,
+// a recent changes' file as a crash left it, holds to ROWS, in order; returns how many there
+// were and sets ERASED when one of them erased every key.
+int applyRecentChanges(std::string_view bytes, std::map<std::string, PrefEntry>& rows,
+                       bool& erased);
+// Gives each block BYTES seems to hold the checksum it would have had, so that a fuzzer's
+// changes to a block's entries are read instead of stopping at its checksum.
+void sealRecentChanges(std::string& bytes);
+}  // namespace detail
 
 enum class PrefType { Int, Float };
 
