@@ -43,10 +43,11 @@ constexpr int kBusyTimeoutMs = 250;  // waited for a store file another process 
 // How long opening the store waits for another holder that is not a running game (a prefs
 // command holds it for a few milliseconds) before it gives up.
 constexpr int kWaitForHolderMs = 3000;
-// The store file's own log: checkpointed into the file once it holds this many pages (commits
-// that go straight to the store file), and cut back to this size when it starts over, so it
-// keeps the room it needs without growing into the space the progress needs.
-constexpr int kLogCheckpointPages = 32;
+// The store file's own log: checkpointed into the file once it holds this many pages (a few
+// saves of every key; a checkpoint costs two syncs, so not after each), and cut back to this
+// size when it starts over, so it keeps the room it needs without growing into the space the
+// progress needs.
+constexpr int kLogCheckpointPages = 16;
 constexpr int kLogSizeLimit = 32 * 1024;
 constexpr const char* kFileName = "prefs.sqlite";
 
@@ -1199,9 +1200,6 @@ int PrefStore::saveEverything(bool eraseFirst) {
         rc = saveAll(eraseFirst);
         if (rc != SQLITE_OK) db.fail(rc);
     }
-    // Everything is in the log now: into the file with it, so the log starts over at its
-    // beginning and keeps the room it has (cut back to kLogSizeLimit).
-    if (rc == SQLITE_OK) db.exec("PRAGMA wal_checkpoint(PASSIVE)");
     return rc;
 }
 

@@ -25,9 +25,10 @@
 //   opened: of two games started together exactly one holds the store, a game holds it for
 //   the whole of its run, and a prefs command that holds it for a moment is waited for. It is
 //   opened without following links, so a link planted there is never written through.
-// - The SQLite file's own log is checkpointed and cut back whenever everything has been saved,
-//   so it never takes the room on a small disk that the progress needs; a commit that finds
-//   the disk full checkpoints and tries once more before it reports the failure.
+// - The SQLite file's own log is checkpointed every few saves and cut back to 32 KiB, so it
+//   never takes the room on a small disk that the progress needs; a commit that finds the
+//   disk full checkpoints and tries once more before it reports the failure. The recent
+//   changes' file is only made where it leaves room for the store file beside it.
 // - A file that is not a valid store is renamed aside (prefs.sqlite.broken-YYYYMMDD-HHMMSS, with
 //   its -wal, -shm and -recent files) and the game starts as on a first run; a file or folder
 //   that cannot be written is left alone and the store runs in memory for the run. Both are
