@@ -1,6 +1,7 @@
 #include "core/cfg_mgr.h"
 
 #include <charconv>
+#include <cmath>
 #include <limits>
 
 #include "platform/base/assets.h"
@@ -13,30 +14,39 @@ namespace {
 
 enum class Kind { Id, Text, Number, WholeNumber };
 
+// A field the game reads, with the values it takes: numbers are finite and within [min, max]
+// (above min, when `aboveMin`).
 struct Field {
     const char* name;
     Kind kind;
+    double min = 0, max = 0;
+    bool aboveMin = false;
 };
 
-// The fields the game reads from each table, checked when the asset is loaded.
+// The fields the game reads from each table, checked when the asset is loaded. The bounds keep
+// the bike's forces and the traffic within what the physics and the spawner can take, with room
+// to spare for modded bikes (the shipped ones ride at 20 to 36, 105 to 210 and 400 to 480).
 struct Schema {
     std::string_view table;
     std::initializer_list<Field> fields;
 };
+
+constexpr double kMaxInt = std::numeric_limits<int>::max();
 
 const Schema kSchemas[] = {
     {CfgMgr::MOTO_BIKE_JSON,
      {{"id", Kind::Id},
       {"name", Kind::Text},
       {"desc", Kind::Text},
-      {"acceleration", Kind::Number},
-      {"maxSpeed", Kind::Number},
-      {"sideAcc", Kind::Number},
-      {"needMoney", Kind::WholeNumber}}},
+      {"acceleration", Kind::Number, 0, 1000, true},
+      {"maxSpeed", Kind::Number, 0, 1000, true},  // world units a second
+      {"sideAcc", Kind::Number, 0, 10000, true},
+      {"needMoney", Kind::WholeNumber, 0, kMaxInt}}},
     {CfgMgr::OBSTACLE_CAR_JSON,
-     {{"kilometer", Kind::WholeNumber},
-      {"refreshtime", Kind::WholeNumber},
-      {"changeprobability", Kind::Number}}},
+     {{"kilometer", Kind::WholeNumber, 0, 1000000},
+      // Metres between two cars: the longest car is 12 m, and 500 m ahead hold 25 at most.
+      {"refreshtime", Kind::WholeNumber, 20, 1000000},
+      {"changeprobability", Kind::Number, 0, 100}}},  // percent
 };
 
 std::string assetOf(std::string_view fileName) {
@@ -57,28 +67,28 @@ bool isInt32(const json& v) {
 
 bool fits(const json& v, Kind kind) {
     switch (kind) {
-        case Kind::Id:
-            return v.is_string() || v.is_number_integer();
-        case Kind::Text:
-            return v.is_string();
-        case Kind::Number:
-            return v.is_number();
-        case Kind::WholeNumber:
-            return isInt32(v);
+    case Kind::Id:
+        return v.is_string() || v.is_number_integer();
+    case Kind::Text:
+        return v.is_string();
+    case Kind::Number:
+        return v.is_number();
+    case Kind::WholeNumber:
+        return isInt32(v);
     }
     return false;
 }
 
 const char* kindName(Kind kind) {
     switch (kind) {
-        case Kind::Id:
-            return "a whole number or a text";
-        case Kind::Text:
-            return "a text";
-        case Kind::Number:
-            return "a number";
-        case Kind::WholeNumber:
-            return "a whole number";
+    case Kind::Id:
+        return "a whole number or a text";
+    case Kind::Text:
+        return "a text";
+    case Kind::Number:
+        return "a number";
+    case Kind::WholeNumber:
+        return "a whole number";
     }
     return "";
 }
@@ -109,8 +119,20 @@ void requireRows(const json& root, const std::string& file) {
                               std::string(root[i].type_name()));
 }
 
+// "between 0 and 1000" or "above 0 and at most 1000", as a message says it.
+std::string rangeText(const Field& f) {
+    auto number = [](double v) {
+        json j = v;
+        if (v == std::floor(v) && std::fabs(v) <= kMaxInt) j = static_cast<long long>(v);
+        return j.dump();
+    };
+    return f.aboveMin ? "above " + number(f.min) + " and at most " + number(f.max)
+                      : "between " + number(f.min) + " and " + number(f.max);
+}
+
 void check(const json& root, const Schema& schema, const std::string& file) {
     requireRows(root, file);
+    if (root.empty()) throw ConfigError(file + ": no rows (the table needs at least one)");
     for (std::size_t i = 0; i < root.size(); ++i) {
         const json& row = root[i];
         for (const Field& f : schema.fields) {
@@ -120,6 +142,11 @@ void check(const json& root, const Schema& schema, const std::string& file) {
             if (!fits(*it, f.kind))
                 throw ConfigError(rowName(file, i, row) + ": field \"" + f.name + "\" must be " +
                                   kindName(f.kind) + ", not " + it->dump());
+            if (f.kind != Kind::Number && f.kind != Kind::WholeNumber) continue;
+            const double v = it->get<double>();
+            if (!std::isfinite(v) || (f.aboveMin ? v <= f.min : v < f.min) || v > f.max)
+                throw ConfigError(rowName(file, i, row) + ": field \"" + f.name + "\" must be " +
+                                  rangeText(f) + ", not " + it->dump());
         }
     }
 }

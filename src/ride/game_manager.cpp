@@ -10,6 +10,7 @@
 #include "core/notification_center.h"
 #include "core/pref_keys.h"
 #include "platform/audio/audio_source.h"
+#include "platform/base/math.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/scene/engine.h"
 #include "services/audio_mgr.h"
@@ -139,7 +140,7 @@ void GameManager::OnStartGame() {
 }
 
 void GameManager::AddScore(int Score) {
-    totalScore += Score;
+    totalScore = addSaturated(totalScore, Score);
     // Saved at once, so the coins stay even when the ride is left through the pause menu.
     writePref(PrefKey::Coins, totalScore);
     NotificationCenter::GetInstance().Emit(Event::OnUpdateGameScore, {totalScore});
@@ -149,7 +150,7 @@ void GameManager::OnAddScore(int Score) {
     // The coin chime follows the "Coin sound" switch, on for a player who never touched it.
     if (audioSourceWind && readFlag(PrefKey::CoinAudio, flagYesValue(PrefKey::CoinAudio.name)))
         audioSourceWind->playOneShot(windSound);
-    curRoundScore_ += Score;
+    curRoundScore_ = addSaturated(curRoundScore_, Score);
     AddScore(Score);
     NotificationCenter::GetInstance().Emit(Event::OnAddScore, {Score});
 }

@@ -65,8 +65,6 @@ TEST_F(CfgFiles, TrafficRulesAreParsedAfreshEachTime) {
     first[0]["refreshtime"] = 1;
     json second = cfg.GetObstacleCarData();
     EXPECT_EQ(second[0]["refreshtime"], 200);
-    write("ObstacleCarRule", "[]");  // an empty table is allowed: the schedule uses defaults
-    EXPECT_EQ(cfg.GetObstacleCarData().size(), 0u);
 }
 
 // Every fault names the file and, where there is one, the row.
@@ -129,6 +127,41 @@ TEST_F(CfgFiles, FaultsStopWithTheFileAndTheRow) {
          "ObstacleCarRule",
          "[" + rule + R"(, {"kilometer": 2, "refreshtime": 100}])",
          {"row 2", "missing field \"changeprobability\""}},
+        // Values the physics and the spawner cannot take.
+        {"empty bike table", "MotoBike", "[]", {"no rows"}},
+        {"empty rule table", "ObstacleCarRule", "[]", {"no rows"}},
+        {"huge acceleration",
+         "MotoBike",
+         "[" + bike("1") + "," + bike("2", R"(, "acceleration": 1e308)") + "]",
+         {"row 2 (id 2)", "\"acceleration\" must be", "1e+308"}},
+        {"huge side acceleration",
+         "MotoBike",
+         "[" + bike("1", R"(, "sideAcc": 1e38)") + "]",
+         {"row 1 (id 1)", "\"sideAcc\" must be"}},
+        {"zero top speed",
+         "MotoBike",
+         "[" + bike("1", R"(, "maxSpeed": 0)") + "]",
+         {"row 1 (id 1)", "\"maxSpeed\" must be", "not 0"}},
+        {"negative acceleration",
+         "MotoBike",
+         "[" + bike("1", R"(, "acceleration": -20)") + "]",
+         {"\"acceleration\" must be"}},
+        {"negative price",
+         "MotoBike",
+         "[" + bike("1", R"(, "needMoney": -5)") + "]",
+         {"\"needMoney\" must be"}},
+        {"no spacing between cars",
+         "ObstacleCarRule",
+         "[" + rule + R"(, {"kilometer": 2, "refreshtime": 0, "changeprobability": 5}])",
+         {"row 2", "\"refreshtime\" must be", "not 0"}},
+        {"probability past 100",
+         "ObstacleCarRule",
+         R"([{"kilometer": 0, "refreshtime": 200, "changeprobability": 150}])",
+         {"row 1", "\"changeprobability\" must be"}},
+        {"negative kilometre",
+         "ObstacleCarRule",
+         R"([{"kilometer": -1, "refreshtime": 200, "changeprobability": 5}])",
+         {"row 1", "\"kilometer\" must be"}},
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all(dir / "cfg");

@@ -172,7 +172,9 @@ TEST_F(BadInput, UnreadableStoreIsSetAsideAndTheRideSavesAfresh) {
 }
 
 // A store that may not be written (a read-only file in a read-only folder) is read, the ride
-// plays on in memory with a warning, and the file is never changed.
+// plays on in memory with a warning, and the file is never changed. The game runs as an
+// unprivileged user, who may not reach the build folder (a checkout in a private home): then
+// the game and its assets run from a copy in the test's own folder.
 TEST_F(BadInput, ReadOnlyStoreIsReadAndNeverChanged) {
     const std::string file = data + "/prefs.sqlite";
     const std::string out = tmp / "out";
@@ -184,7 +186,22 @@ TEST_F(BadInput, ReadOnlyStoreIsReadAndNeverChanged) {
     fs::permissions(data, readOnly | fs::perms::owner_exec | fs::perms::group_exec |
                               fs::perms::others_exec);
 
-    GameRun r = ride({"--dump", out + "/dump.json"}, {.env = {}, .unprivileged = true});
+    ot::test::GameOptions options{.unprivileged = true};
+    if (!ot::test::unprivilegedCanRun(OT_GAME_BINARY)) {
+        const std::string copy = tmp / "game";
+        fs::create_directories(copy);
+        fs::copy_file(OT_GAME_BINARY, copy + "/overtake");
+        fs::copy(std::string(OT_SOURCE_DIR) + "/assets", copy + "/assets",
+                 fs::copy_options::recursive);
+        for (const auto& e : fs::recursive_directory_iterator(copy))
+            fs::permissions(e.path(), fs::perms::others_read | fs::perms::group_read,
+                            fs::perm_options::add);
+        fs::permissions(copy, fs::perms::others_read | fs::perms::others_exec,
+                        fs::perm_options::add);
+        options.binary = copy + "/overtake";
+        options.env = {{"OT_ASSETS_DIR", copy + "/assets"}};
+    }
+    GameRun r = ride({"--dump", out + "/dump.json"}, options);
     fs::permissions(data, fs::perms::owner_all);
     ASSERT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find(file), std::string::npos) << r.out;
@@ -193,6 +210,22 @@ TEST_F(BadInput, ReadOnlyStoreIsReadAndNeverChanged) {
     EXPECT_EQ(dump["prefs"]["Coins"], 1234) << "the saved coins were not read";
     EXPECT_GT(dump["prefs"]["MaxDistance"].get<double>(), 0);
     EXPECT_TRUE(ot::test::readFile(file) == before) << "the read-only store changed";
+}
+
+// Progress that can no longer be saved (here no file of the game may grow past 512 bytes, so
+// the store file's log cannot take a single page) is told on screen, and the exit status
+// says so; the ride itself plays on.
+TEST_F(BadInput, ProgressThatCannotBeSavedIsToldOnScreenAndInTheExitStatus) {
+    {
+        ot::PrefStore store;
+        store.open(data);
+        store.setFloat("MaxDistance", 0);  // the ride's first metres are a best to save
+    }
+    GameRun r = ride({}, {.fileSizeLimit = 512});
+    EXPECT_EQ(r.code, 3) << r.out;
+    EXPECT_NE(r.out.find("Toast: Your progress cannot be saved"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("progress could not be saved"), std::string::npos) << r.out;
+    EXPECT_NE(saved().find("Coins int 1234"), std::string::npos) << "what was saved is intact";
 }
 
 // Stored choices out of range ride the nearest valid choice, say so, and stay as stored.

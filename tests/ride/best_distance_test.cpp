@@ -1,6 +1,8 @@
 // The best distance: saved during the ride, only when the ride's distance beats it.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "ride_world.h"
 
 namespace ot::test {
@@ -30,6 +32,21 @@ TEST(BestDistance, ARideWritesItOnlyOnceItPassesTheOldBest) {
     EXPECT_EQ(readPref(PrefKey::MaxDistance), m.Distance());
     EXPECT_EQ(m.MaxDistance(), m.Distance());
     EXPECT_EQ(m.Distance(), bike.Distance()) << "the bike passes its whole metres on";
+}
+
+// Coin sums stop at the largest balance instead of wrapping to a negative one.
+TEST(CoinTotal, StopsAtTheLargestBalance) {
+    constexpr int kMost = std::numeric_limits<int>::max();
+    RideWorld w;
+    writePref(PrefKey::Coins, kMost - 2);
+    GameManager& m = w.addManager();
+    m.CurRoundScore(kMost - 1);
+    m.OnAddScore(5);
+    EXPECT_EQ(m.totalScore, kMost);
+    EXPECT_EQ(readPref(PrefKey::Coins), kMost);
+    EXPECT_EQ(m.CurRoundScore(), kMost);
+    m.AddScore(kMost);
+    EXPECT_EQ(readPref(PrefKey::Coins), kMost);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,9 +26,12 @@ extern char** environ;
 namespace ot::test {
 
 struct GameOptions {
-    std::vector<std::pair<std::string, std::string>> env;  // set on top of ours
-    bool unprivileged = false;                             // as user nobody when we are root
+    std::vector<std::pair<std::string, std::string>> env = {};  // set on top of ours
+    bool unprivileged = false;                                  // as user nobody when we are root
     bool stderrToStdout = true;
+    bool closeStdout = false;  // the game starts with no standard output
+    long fileSizeLimit = 0;    // bytes any file of the game may grow to (RLIMIT_FSIZE); 0: none
+    std::string binary = {};   // another copy of the game; "" for the one built
 };
 
 // A running game. Its stdout (and stderr, unless told otherwise) arrives through a pipe.
@@ -36,7 +40,7 @@ class GameProcess {
     GameProcess(const std::vector<std::string>& args, const GameOptions& options = {}) {
         // Everything the child needs is built here: between fork and exec only plain system
         // calls are safe.
-        std::string binary = OT_GAME_BINARY;
+        std::string binary = options.binary.empty() ? OT_GAME_BINARY : options.binary;
         std::vector<std::string> argStore = args;
         std::vector<char*> argv{binary.data()};
         for (std::string& a : argStore) argv.push_back(a.data());
@@ -64,6 +68,14 @@ class GameProcess {
         if (pid_ == 0) {
             dup2(fds[1], STDOUT_FILENO);
             if (options.stderrToStdout) dup2(fds[1], STDERR_FILENO);
+            if (options.closeStdout) close(STDOUT_FILENO);
+            if (options.fileSizeLimit > 0) {
+                // A write past the limit fails, as on a full disk, instead of ending the game.
+                signal(SIGXFSZ, SIG_IGN);
+                const rlim_t bytes = static_cast<rlim_t>(options.fileSizeLimit);
+                const rlimit limit{bytes, bytes};
+                if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(92);
+            }
             if (dropRoot) {
                 if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
                     _exit(90);
@@ -154,6 +166,20 @@ struct GameRun {
     int code = -1;    // exit code, 128 + signal; -1 without a process, 91 when exec failed
     std::string out;  // stdout and stderr
 };
+
+// True when user nobody may run BINARY (every folder above it reachable); always true when we
+// are not root, as the game then runs as ourselves.
+inline bool unprivilegedCanRun(const std::string& binary) {
+    if (geteuid() != 0) return true;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(1);
+        _exit(access(binary.c_str(), X_OK) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 // Runs the game to its end.
 inline GameRun runGame(const std::vector<std::string>& args, const GameOptions& options = {}) {

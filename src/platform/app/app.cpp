@@ -1,10 +1,13 @@
 #include "platform/app/app.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +26,7 @@
 #include "platform/audio/audio_system.h"
 #include "platform/base/clock.h"
 #include "platform/base/log.h"
+#include "platform/base/parse.h"
 #include "platform/base/random.h"
 #include "platform/input/input.h"
 #include "platform/input/sdl_input.h"
@@ -42,15 +46,26 @@ namespace ot {
 namespace {
 
 constexpr double kMinimizedFramesPerSecond = 10;
+// The exit status of a run whose last changes could not be saved to any file.
+constexpr int kExitNotSaved = 3;
 
 Options g_options;
 bool g_quit = false;
 bool g_soundOutput = false;
 
-// Commits the saved data once at the end of every frame.
+// Commits the saved data once at the end of every frame. When saving stops working the player
+// is told on screen, once until it works again.
 class PrefsCommit : public EngineSystem {
   public:
-    void endFrame() override { prefs().commit(); }
+    void endFrame() override {
+        const bool saved = prefs().commit();
+        if (!saved && !told_)
+            showToast("Your progress cannot be saved (" + prefs().saveError() + ")");
+        told_ = !saved;
+    }
+
+  private:
+    bool told_ = false;
 };
 
 bool writeFile(const std::string& path, const std::string& text) {
@@ -58,6 +73,25 @@ bool writeFile(const std::string& path, const std::string& text) {
     if (!out) return false;
     out << text;
     return bool(out);
+}
+
+// A file beside the saved data, opened without following a link planted in its place (ELOOP
+// then): nothing the game writes there lands outside the data folder.
+bool readBeside(const std::string& path, std::string& text) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    ::close(fd);
+    return true;
+}
+bool writeBeside(const std::string& path, const std::string& text) {
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) return false;
+    const bool whole = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    return ::close(fd) == 0 && whole;
 }
 
 // Applies one script event that feeds input; returns an error for a bad UI target.
@@ -110,8 +144,13 @@ struct DisplaySettings {
 DisplaySettings loadDisplaySettings(const std::string& dataDir) {
     DisplaySettings d;
     const std::string path = dataDir + "/display.json";
-    std::ifstream in(path);
-    if (!in) return d;
+    std::string in;
+    if (!readBeside(path, in)) {
+        if (errno == ELOOP)
+            logWarning(path + " is a symbolic link, which the game never follows; playing full"
+                              " screen");
+        return d;
+    }
     try {
         const nlohmann::json j = nlohmann::json::parse(in);
         if (!j.is_object()) throw std::runtime_error("not an object");
@@ -148,8 +187,9 @@ void saveDisplaySettings(const std::string& dataDir, const DisplaySettings& d) {
         j["x"] = *d.x;
         j["y"] = *d.y;
     }
-    if (!writeFile(dataDir + "/display.json", j.dump()))
-        logWarning("cannot save the window's settings to " + dataDir + "/display.json");
+    if (!writeBeside(dataDir + "/display.json", j.dump()))
+        logWarning("cannot save the window's settings to " + dataDir + "/display.json" +
+                   (errno == ELOOP ? " (a symbolic link, which the game never follows)" : ""));
 }
 
 // What the window is now, to be remembered.
@@ -247,6 +287,12 @@ std::string dumpJson() {
 }
 
 int runApp(int argc, char** argv, const AppConfig& config) {
+    // A standard stream the game was started without would be taken by the first file it
+    // opens (the saved data's), and what it prints would land there: such a stream reads and
+    // writes nothing instead.
+    const bool stdoutClosed = fcntl(STDOUT_FILENO, F_GETFD) < 0;
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
+        if (fcntl(fd, F_GETFD) < 0 && ::open("/dev/null", O_RDWR) != fd) return 1;
     std::vector<std::string> args(argv + 1, argv + argc);
     OptionsResult parsed = parseOptions(args);
     if (!parsed.error.empty()) {
@@ -266,6 +312,14 @@ int runApp(int argc, char** argv, const AppConfig& config) {
     if (o.help) {
         std::fputs(helpText().c_str(), stdout);
         return 0;
+    }
+    if (o.version) {
+        std::printf("overtake %.*s\n", static_cast<int>(kGameVersion.size()), kGameVersion.data());
+        return 0;
+    }
+    if (o.progress && stdoutClosed) {
+        std::fprintf(stderr, "overtake: --progress writes to standard output, which is closed\n");
+        return 1;
     }
     std::string dataDir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
     if (o.prefsCommand) return runPrefsCommand(o.prefsArgs, dataDir);
@@ -426,8 +480,10 @@ int runApp(int argc, char** argv, const AppConfig& config) {
                 if (e.verb == ScriptVerb::Dump || e.verb == ScriptVerb::Screenshot) continue;
                 std::string err = applyInputEvent(engine, e);
                 if (!err.empty()) {
-                    std::fprintf(stderr, "overtake: %s:%d: %s\n", o.inputScript.c_str(), e.line,
-                                 err.c_str());
+                    std::fprintf(
+                        stderr, "overtake: %s\n",
+                        printable(o.inputScript + ":" + std::to_string(e.line) + ": " + err)
+                            .c_str());
                     exitCode = 2;
                 }
             }
@@ -467,7 +523,12 @@ int runApp(int argc, char** argv, const AppConfig& config) {
                 // descriptor, so the line is out before the next frame begins.
                 char line[32];
                 int n = std::snprintf(line, sizeof line, "frame %ld\n", frame);
-                if (::write(STDOUT_FILENO, line, static_cast<size_t>(n)) != n) exitCode = 1;
+                if (::write(STDOUT_FILENO, line, static_cast<size_t>(n)) != n) {
+                    std::fprintf(stderr,
+                                 "overtake: cannot write the progress to standard output (%s)\n",
+                                 std::strerror(errno));
+                    exitCode = 1;
+                }
             }
             if (paced) {
                 if (const int cap = Screen::targetFrameRate(); cap != frameCap) {
@@ -504,7 +565,12 @@ int runApp(int argc, char** argv, const AppConfig& config) {
             saveDisplaySettings(dataDir, d);
         }
         Screen::setHandler({});
-        prefs().commit();
+        // Closed here, so that the exit status can say when the last changes found no file.
+        if (!prefs().close()) {
+            std::fprintf(stderr, "overtake: your progress could not be saved to %s (%s)\n",
+                         prefs().filePath().c_str(), prefs().saveError().c_str());
+            if (!exitCode) exitCode = kExitNotSaved;
+        }
         setWallClock(nullptr);
         renderer.reset();
         if (!o.headless) closeSdlGameController();

@@ -1,11 +1,13 @@
 #include "platform/app/input_script.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string_view>
 
@@ -26,6 +28,20 @@ bool toLong(const std::string& s, long& out) {
     auto v = parseWhole(s);
     if (v) out = *v;
     return v.has_value();
+}
+
+// A key by its name, or by the short names the controls table gives the arrow keys (Left,
+// Right, Up, Down, in any letter case).
+std::optional<Key> scriptKey(const std::string& name) {
+    static constexpr std::pair<std::string_view, Key> kArrows[] = {{"left", Key::LeftArrow},
+                                                                   {"right", Key::RightArrow},
+                                                                   {"up", Key::UpArrow},
+                                                                   {"down", Key::DownArrow}};
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const auto& [shortName, key] : kArrows)
+        if (lower == shortName) return key;
+    return keyFromName(name);
 }
 
 std::vector<std::string> words(const std::string& line) {
@@ -62,7 +78,7 @@ ScriptParse parseInputScript(const std::string& text, const std::string& source)
     std::string raw;
     int lineNo = 0;
     auto fail = [&](const std::string& msg) {
-        result.error = source + ":" + std::to_string(lineNo) + ": " + msg;
+        result.error = printable(source + ":" + std::to_string(lineNo) + ": " + msg);
         result.events.clear();
         return result;
     };
@@ -80,11 +96,13 @@ ScriptParse parseInputScript(const std::string& text, const std::string& source)
         const std::string& verb = w[1];
         if (verb == "key") {
             if (w.size() != 4) return fail("usage: FRAME key down|up KEY");
-            if (w[2] != "down" && w[2] != "up") return fail("key takes down or up, not \"" + w[2] + "\"");
-            if (!keyFromName(w[3])) return fail("unknown key \"" + w[3] + "\"");
+            if (w[2] != "down" && w[2] != "up")
+                return fail("key takes down or up, not \"" + w[2] + "\"");
+            const auto key = scriptKey(w[3]);
+            if (!key) return fail("unknown key \"" + w[3] + "\"");
             e.verb = ScriptVerb::Key;
             e.down = w[2] == "down";
-            e.name = w[3];
+            e.name = std::string(keyName(*key));
         } else if (verb == "axis") {
             // "Mouse X" and "Mouse Y" are two words.
             if (w.size() == 5 && w[2] == "Mouse") {
@@ -96,8 +114,10 @@ ScriptParse parseInputScript(const std::string& text, const std::string& source)
             e.name = w[2];
             if (e.name != "Horizontal" && e.name != "Vertical" && e.name != "Mouse X" &&
                 e.name != "Mouse Y")
-                return fail("unknown axis \"" + e.name + "\" (Horizontal, Vertical, Mouse X, Mouse Y)");
-            if (!toFloat(w[3], e.value.x)) return fail("axis value must be a number, not \"" + w[3] + "\"");
+                return fail("unknown axis \"" + e.name +
+                            "\" (Horizontal, Vertical, Mouse X, Mouse Y)");
+            if (!toFloat(w[3], e.value.x))
+                return fail("axis value must be a number, not \"" + w[3] + "\"");
         } else if (verb == "accel") {
             if (w.size() != 5) return fail("usage: FRAME accel X Y Z");
             e.verb = ScriptVerb::Accel;
@@ -105,7 +125,7 @@ ScriptParse parseInputScript(const std::string& text, const std::string& source)
                 return fail("accel takes three numbers");
         } else if (verb == "press" || verb == "release" || verb == "click") {
             if (w.size() < 3) return fail("usage: FRAME " + verb + " PATH");
-            e.verb = verb == "press" ? ScriptVerb::Press
+            e.verb = verb == "press"     ? ScriptVerb::Press
                      : verb == "release" ? ScriptVerb::Release
                                          : ScriptVerb::Click;
             e.name = restAfter(line, 2);
@@ -114,15 +134,20 @@ ScriptParse parseInputScript(const std::string& text, const std::string& source)
             e.name = w[2];
             e.text = verb == "text" ? restAfter(line, 3) : w[3];
             if (verb != "text" && w.size() != 4)
-                return fail("usage: FRAME " + verb + " PATH VALUE (an object path has no spaces here)");
+                return fail("usage: FRAME " + verb +
+                            " PATH VALUE (an object path has no spaces here)");
             if (verb == "slider") {
                 e.verb = ScriptVerb::Slider;
-                if (!toFloat(e.text, e.value.x)) return fail("slider value must be a number, not \"" + e.text + "\"");
+                if (!toFloat(e.text, e.value.x))
+                    return fail("slider value must be a number, not \"" + e.text + "\"");
             } else if (verb == "toggle") {
                 e.verb = ScriptVerb::Toggle;
-                if (e.text == "on" || e.text == "true" || e.text == "1") e.value.x = 1;
-                else if (e.text == "off" || e.text == "false" || e.text == "0") e.value.x = 0;
-                else return fail("toggle takes on or off, not \"" + e.text + "\"");
+                if (e.text == "on" || e.text == "true" || e.text == "1")
+                    e.value.x = 1;
+                else if (e.text == "off" || e.text == "false" || e.text == "0")
+                    e.value.x = 0;
+                else
+                    return fail("toggle takes on or off, not \"" + e.text + "\"");
             } else if (verb == "dropdown") {
                 e.verb = ScriptVerb::Dropdown;
                 // The event holds the index as a float, exact up to 2^24: no list is that long,
@@ -155,7 +180,7 @@ ScriptParse loadInputScript(const std::string& path) {
     std::error_code ec;
     if (!in || std::filesystem::is_directory(path, ec)) {
         ScriptParse r;
-        r.error = path + ": cannot read the input script";
+        r.error = printable(path) + ": cannot read the input script";
         return r;
     }
     std::ostringstream text;
@@ -167,18 +192,42 @@ std::string formatScriptEvent(const ScriptEvent& e) {
     std::ostringstream out;
     out << e.frame << ' ';
     switch (e.verb) {
-        case ScriptVerb::Key: out << "key " << (e.down ? "down " : "up ") << e.name; break;
-        case ScriptVerb::Axis: out << "axis " << e.name << ' ' << e.value.x; break;
-        case ScriptVerb::Accel: out << "accel " << e.value.x << ' ' << e.value.y << ' ' << e.value.z; break;
-        case ScriptVerb::Press: out << "press " << e.name; break;
-        case ScriptVerb::Release: out << "release " << e.name; break;
-        case ScriptVerb::Click: out << "click " << e.name; break;
-        case ScriptVerb::Slider: out << "slider " << e.name << ' ' << e.value.x; break;
-        case ScriptVerb::Toggle: out << "toggle " << e.name << (e.value.x != 0 ? " on" : " off"); break;
-        case ScriptVerb::Dropdown: out << "dropdown " << e.name << ' ' << static_cast<int>(e.value.x); break;
-        case ScriptVerb::Text: out << "text " << e.name << ' ' << e.text; break;
-        case ScriptVerb::Dump: out << "dump " << e.name; break;
-        case ScriptVerb::Screenshot: out << "screenshot " << e.name; break;
+    case ScriptVerb::Key:
+        out << "key " << (e.down ? "down " : "up ") << e.name;
+        break;
+    case ScriptVerb::Axis:
+        out << "axis " << e.name << ' ' << e.value.x;
+        break;
+    case ScriptVerb::Accel:
+        out << "accel " << e.value.x << ' ' << e.value.y << ' ' << e.value.z;
+        break;
+    case ScriptVerb::Press:
+        out << "press " << e.name;
+        break;
+    case ScriptVerb::Release:
+        out << "release " << e.name;
+        break;
+    case ScriptVerb::Click:
+        out << "click " << e.name;
+        break;
+    case ScriptVerb::Slider:
+        out << "slider " << e.name << ' ' << e.value.x;
+        break;
+    case ScriptVerb::Toggle:
+        out << "toggle " << e.name << (e.value.x != 0 ? " on" : " off");
+        break;
+    case ScriptVerb::Dropdown:
+        out << "dropdown " << e.name << ' ' << static_cast<int>(e.value.x);
+        break;
+    case ScriptVerb::Text:
+        out << "text " << e.name << ' ' << e.text;
+        break;
+    case ScriptVerb::Dump:
+        out << "dump " << e.name;
+        break;
+    case ScriptVerb::Screenshot:
+        out << "screenshot " << e.name;
+        break;
     }
     return out.str();
 }

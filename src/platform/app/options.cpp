@@ -1,6 +1,7 @@
 #include "platform/app/options.h"
 
 #include "platform/base/parse.h"
+#include "platform/input/input.h"
 
 #include <cerrno>
 #include <cmath>
@@ -21,7 +22,34 @@ bool parseDouble(const std::string& s, double& out) {
     return v.has_value();
 }
 
+// The key names a script takes, wrapped to the help's width.
+std::string keyNames() {
+    std::vector<std::string> words;
+    for (std::size_t k = 1; k < static_cast<std::size_t>(Key::Count); ++k)
+        words.push_back(std::string(keyName(static_cast<Key>(k))) + ",");
+    std::string text;
+    std::size_t width = 0;
+    for (const std::string& word : words) {
+        if (width > 0 && width + 1 + word.size() > 88) {
+            text.push_back('\n');
+            width = 0;
+        }
+        text.append(width == 0 ? "  " : " ");
+        text.append(word);
+        width += (width == 0 ? 2 : 1) + word.size();
+    }
+    return text + "\n  Left, Right, Up and Down name the arrow keys too; any letter case works.\n";
+}
+
+OptionsResult parseAll(const std::vector<std::string>& args);
+
 }  // namespace
+
+OptionsResult parseOptions(const std::vector<std::string>& args) {
+    OptionsResult r = parseAll(args);
+    r.error = printable(r.error);
+    return r;
+}
 
 std::string helpText() {
     return R"(Usage: overtake [options]
@@ -55,13 +83,17 @@ Options:
   --progress          print "frame N" on stdout as each frame completes, its saved data
                       committed (for tools that stop the game at any moment)
   --help              show this text
+  --version           print the game's version
 
 Script verbs: key down|up KEY, axis NAME VALUE, accel X Y Z, press|release|click PATH,
 slider|toggle|dropdown|text PATH VALUE, dump FILE, screenshot FILE; '#' starts a comment.
-)";
+Key names:
+)" + keyNames();
 }
 
-OptionsResult parseOptions(const std::vector<std::string>& args) {
+namespace {
+
+OptionsResult parseAll(const std::vector<std::string>& args) {
     OptionsResult r;
     Options& o = r.options;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -97,6 +129,8 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
             o.progress = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
         } else if (a == "--scene") {
             if (!value(o.scene)) return r;
         } else if (a == "--data-dir") {
@@ -136,7 +170,8 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
         } else if (a == "--dt") {
             double s;
             if (!value(v)) return r;
-            if (!parseDouble(v, s) || s <= 0 || s > 1) {
+            // The game steps with a float: a time that rounds to 0 there is 0.
+            if (!parseDouble(v, s) || s <= 0 || s > 1 || static_cast<float>(s) <= 0) {
                 r.error = "--dt takes a frame time in seconds between 0 and 1, not \"" + v + "\"";
                 return r;
             }
@@ -157,4 +192,5 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
     return r;
 }
 
+}  // namespace
 }  // namespace ot

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace ot {
 
@@ -48,6 +49,12 @@ Vec3 quatToEuler(Quat q);
 inline float clamp(float v, float lo, float hi) { return std::max(lo, std::min(hi, v)); }
 inline float clamp01(float v) { return clamp(v, 0.0f, 1.0f); }
 inline int clamp(int v, int lo, int hi) { return std::max(lo, std::min(hi, v)); }
+// A + B, held at the int range's ends instead of wrapping (coin totals).
+inline int addSaturated(int a, int b) {
+    const long long sum = static_cast<long long>(a) + b;
+    return static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(),
+                                                  std::numeric_limits<int>::max()));
+}
 // Linear interpolation with t clamped to [0, 1].
 inline float lerp(float a, float b, float t) { return a + (b - a) * clamp01(t); }
 inline Vec3 lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * clamp01(t); }

@@ -6,12 +6,14 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -19,9 +21,11 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <map>
 #include <new>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -35,7 +39,16 @@ namespace ot {
 namespace {
 
 constexpr int kSchemaVersion = 1;
-constexpr int kBusyTimeoutMs = 250;  // waited for a store another process holds
+constexpr int kBusyTimeoutMs = 250;  // waited for a store file another process holds
+// How long opening the store waits for another holder that is not a running game (a prefs
+// command holds it for a few milliseconds) before it gives up.
+constexpr int kWaitForHolderMs = 3000;
+// The store file's own log: checkpointed into the file once it holds this many pages (a few
+// saves of every key; a checkpoint costs two syncs, so not after each), and cut back to this
+// size when it starts over, so it keeps the room it needs without growing into the space the
+// progress needs.
+constexpr int kLogCheckpointPages = 16;
+constexpr int kLogSizeLimit = 32 * 1024;
 constexpr const char* kFileName = "prefs.sqlite";
 
 // Type codes in the file's "type" column.
@@ -366,6 +379,8 @@ constexpr uint32_t kMagic = 0x4f54524c;
 constexpr uint32_t kVersion = 1;
 constexpr std::size_t kFileSize = 64 * 1024;
 constexpr std::size_t kFirstBlock = 64;  // after the file's header
+// Free space the file leaves on the disk when it is made, for the store file and its log.
+constexpr std::size_t kRoomForStoreFile = 16 * 1024;
 
 struct FileHeader {
     uint32_t magic;
@@ -445,7 +460,11 @@ template <class Apply> int read(std::string_view bytes, Apply&& apply) {
     return blocks;
 }
 
-// The file, mapped for writing.
+// The file, mapped for writing. It is also the lock that says who holds the store: byte 0 is
+// held by whoever has the store open, for a run or for a moment (the prefs command), and byte 1
+// besides by a game for the whole of its run. Both are locks of the open file (not of the
+// process), so two stores in one process exclude each other too, and they go when the holder
+// ends, however it ends.
 class Log {
   public:
     Log() = default;
@@ -453,25 +472,73 @@ class Log {
     Log& operator=(const Log&) = delete;
     ~Log() { closeFile(); }
 
-    enum class Opened { Mapped, Busy, Failed };
-    // Locks PATH for this process and maps it, made at its full size when new or short; Busy
-    // when another process holds it.
-    Opened open(const std::string& path) {
+    enum class Claimed {
+        Held,    // this store holds it now
+        Busy,    // a running game holds it, or another holder did not let go in time
+        Link,    // the path is a symbolic link, which is never followed
+        Failed,  // it cannot be made or locked; WHY says so
+        None,    // no side file where the game runs (a page): each frame commits to the store
+    };
+    // Opens (or makes) PATH without following links and takes the store: at once when it is
+    // free, after waiting up to WAITMS while a short holder has it, never while a game runs.
+    // FORRUN marks this holder as a game.
+    Claimed claim(const std::string& path, bool forRun, int waitMs, std::string& why) {
         path_ = path;
 #ifdef __EMSCRIPTEN__
         // A page's files live in its memory and reach the browser's storage as whole files
-        // after the frame: a mapping would gain nothing, and each frame commits to SQLite.
-        return Opened::Failed;
+        // after the frame: a page is one copy of the game, and a mapping would gain nothing.
+        return Claimed::None;
 #endif
-        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (fd_ < 0) return Opened::Failed;
-        if (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-            const bool busy = errno == EWOULDBLOCK;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+        for (;;) {
+            fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+            if (fd_ < 0) {
+                if (errno == ELOOP) return Claimed::Link;
+                why = std::strerror(errno);
+                return Claimed::Failed;
+            }
+            if (lockByte(F_OFD_SETLK, 0)) {
+                // A holder that was closing removed the file it held: the lock must be on the
+                // file that is at the path now.
+                struct stat held {
+                }, now{};
+                if (fstat(fd_, &held) == 0 && lstat(path.c_str(), &now) == 0 &&
+                    held.st_dev == now.st_dev && held.st_ino == now.st_ino) {
+                    if (forRun && !lockByte(F_OFD_SETLK, 1)) {
+                        why = std::strerror(errno);
+                        closeFile();
+                        return Claimed::Failed;
+                    }
+                    return Claimed::Held;
+                }
+                closeFile();
+                continue;
+            }
+            if (errno != EAGAIN && errno != EACCES) {
+                why = std::strerror(errno);
+                closeFile();
+                return Claimed::Failed;
+            }
+            const bool gameRuns = !lockByte(F_OFD_GETLK, 1);
             closeFile();
-            return busy ? Opened::Busy : Opened::Failed;
+            if (gameRuns || std::chrono::steady_clock::now() >= deadline) return Claimed::Busy;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
+    }
+
+    // Maps the claimed file, made at its full size when new or short; false when it cannot be
+    // (a full disk), in which case the file is only the lock.
+    bool map() {
         struct stat st {};
         bool good = fstat(fd_, &st) == 0;
+        // The blocks it still needs must leave room for the store file and its log: on a disk
+        // that small, each frame commits to the store file instead.
+        struct statvfs disk {};
+        const auto allocated = static_cast<std::size_t>(st.st_blocks) * 512;
+        if (good && allocated < kFileSize && fstatvfs(fd_, &disk) == 0 &&
+            static_cast<std::size_t>(disk.f_bavail) * disk.f_frsize <
+                kFileSize - allocated + kRoomForStoreFile)
+            return false;
         if (good && st.st_size != static_cast<off_t>(kFileSize))
             good = ftruncate(fd_, static_cast<off_t>(kFileSize)) == 0;
         // Every block of the file is there before it is written through the mapping: a full
@@ -482,15 +549,25 @@ class Log {
             good = at != MAP_FAILED;
             if (good) map_ = static_cast<unsigned char*>(at);
         }
-        if (!good) {
-            closeFile();
-            return Opened::Failed;
-        }
+        if (!good) return false;
         FileHeader file;
         std::memcpy(&file, map_, sizeof file);
         generation_ = file.magic == kMagic && file.version == kVersion ? file.generation : 0;
-        return Opened::Mapped;
+        return true;
     }
+
+    // What the claimed file holds, read without the mapping (when it could not be made).
+    std::string read() const {
+        std::string bytes(kFileSize + 1, '\0');
+        const ssize_t n = fd_ >= 0 ? pread(fd_, bytes.data(), bytes.size(), 0) : -1;
+        bytes.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+        return bytes;
+    }
+
+    // Empties the claimed but unmapped file, so that it takes no room while it is only the lock.
+    bool empty() { return fd_ >= 0 && ftruncate(fd_, 0) == 0; }
+
+    bool mapped() const { return map_ != nullptr; }
 
     // What the mapped file holds.
     std::string_view bytes() const {
@@ -554,13 +631,25 @@ class Log {
         return written_;
     }
 
-    // Removes the file, then lets it go.
+    // Removes the file, then lets it go: whoever waits for it finds it gone and makes it anew.
     void remove() {
         ::unlink(path_.c_str());
         closeFile();
     }
 
   private:
+    // Sets (F_OFD_SETLK) or tests (F_OFD_GETLK) a write lock on byte AT; true when it is this
+    // file's now, or free to take.
+    bool lockByte(int command, off_t at) {
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = at;
+        lock.l_len = 1;
+        if (fcntl(fd_, command, &lock) != 0) return false;
+        return command == F_OFD_SETLK || lock.l_type == F_UNLCK;
+    }
+
     void closeFile() {
         if (map_) munmap(map_, kFileSize);
         map_ = nullptr;
@@ -592,10 +681,11 @@ struct PrefDb {
     sqlite3_stmt* rollback = nullptr;
     sqlite3_stmt* upsert = nullptr;
     sqlite3_stmt* eraseAll = nullptr;
-    std::string error;         // why the last step failed, for the log
-    recent::Log log;           // the recent changes' file, while `logging`
-    bool logging = false;      // commits go to the recent changes' file
-    bool erasedInLog = false;  // the file holds an erase-all the store file has not seen
+    std::string error;                 // why the last step failed, for the log
+    int failure = SQLITE_OK;           // the result code behind `error`
+    std::unique_ptr<recent::Log> log;  // the recent changes' file and the store's lock
+    bool logging = false;              // commits go to the recent changes' file
+    bool erasedInLog = false;          // the file holds an erase-all the store file has not seen
 
     ~PrefDb() {
         for (sqlite3_stmt* s : {begin, commit, rollback, upsert, eraseAll}) sqlite3_finalize(s);
@@ -604,6 +694,7 @@ struct PrefDb {
 
     int fail(int rc) {
         error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        failure = rc;
         return rc;
     }
 
@@ -612,6 +703,7 @@ struct PrefDb {
         char* message = nullptr;
         int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
         if (rc != SQLITE_OK) error = message ? message : sqlite3_errstr(rc);
+        if (rc != SQLITE_OK) failure = rc;
         sqlite3_free(message);
         return rc;
     }
@@ -668,11 +760,40 @@ bool PrefStore::persistent() const {
 
 namespace {
 
+// A store file and its log copied into a private temporary folder, removed with it.
+class ReadingCopy {
+  public:
+    ReadingCopy() = default;
+    ReadingCopy(const ReadingCopy&) = delete;
+    ReadingCopy& operator=(const ReadingCopy&) = delete;
+    ~ReadingCopy() {
+        std::error_code ec;
+        if (!dir_.empty()) fs::remove_all(dir_, ec);
+    }
+    bool make(const std::string& path) {
+        std::error_code ec;
+        std::string pattern = (fs::temp_directory_path(ec) / "overtake-read-XXXXXX").string();
+        if (ec || !mkdtemp(pattern.data())) return false;
+        dir_ = pattern;
+        file_ = dir_ + "/" + kFileName;
+        for (const char* suffix : {"", "-wal"}) {
+            fs::copy_file(path + suffix, file_ + suffix, ec);
+            if (ec) return false;
+        }
+        return true;
+    }
+    const std::string& file() const { return file_; }
+
+  private:
+    std::string dir_, file_;
+};
+
 // Opens PATH and checks that it is a store of this game (creating the layout in an empty file),
 // then reads its keys into ROWS; OUT receives the open file unless READONLY. On failure REASON
 // says why.
 OpenResult openFile(const std::string& path, bool readOnly, std::unique_ptr<PrefDb>& out,
                     std::map<std::string, PrefEntry>& rows, std::string& reason) {
+    ReadingCopy copy;  // outlives the connection that may read it
     auto db = std::make_unique<PrefDb>();
     std::string check;
     auto result = [&](int rc) {
@@ -698,6 +819,14 @@ OpenResult openFile(const std::string& path, bool readOnly, std::unique_ptr<Pref
         db = std::make_unique<PrefDb>();
         rc = sqlite3_open_v2(fileUri(path, "?immutable=1").c_str(), &db->db,
                              flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, joined::vfsName());
+        if (rc == SQLITE_OK) rc = db->queryText("PRAGMA integrity_check", check);
+    } else if (rc != SQLITE_OK && readOnly && copy.make(path)) {
+        // With the log a killed run left beside it, the two are read from a copy in a folder
+        // of our own, where SQLite may make what it needs to read them; the originals stay
+        // untouched.
+        db = std::make_unique<PrefDb>();
+        rc = sqlite3_open_v2(copy.file().c_str(), &db->db, flags | SQLITE_OPEN_NOMUTEX,
+                             joined::vfsName());
         if (rc == SQLITE_OK) rc = db->queryText("PRAGMA integrity_check", check);
     }
     if (rc != SQLITE_OK) return result(db->fail(rc));
@@ -734,7 +863,11 @@ OpenResult openFile(const std::string& path, bool readOnly, std::unique_ptr<Pref
             logWarning("preference store: " + inQuotes(path) +
                        " cannot use write-ahead logging (journal mode " + mode + ")");
             if ((rc = db->exec("PRAGMA synchronous=FULL")) != SQLITE_OK) return result(rc);
-        } else if ((rc = db->exec("PRAGMA synchronous=NORMAL")) != SQLITE_OK) {
+        } else if ((rc = db->exec("PRAGMA synchronous=NORMAL")) != SQLITE_OK ||
+                   (rc = db->exec(
+                        ("PRAGMA wal_autocheckpoint=" + std::to_string(kLogCheckpointPages) +
+                         ";PRAGMA journal_size_limit=" + std::to_string(kLogSizeLimit))
+                            .c_str())) != SQLITE_OK) {
             return result(rc);
         }
     }
@@ -800,9 +933,9 @@ OpenResult openFile(const std::string& path, bool readOnly, std::unique_ptr<Pref
     return OpenResult::Ok;
 }
 
-// Renames PATH and its -wal and -shm companions to PATH.broken-<stamp>[-n]; returns the new
-// name of PATH, or "" when it could not be renamed.
-std::string setAside(const std::string& path) {
+// Renames PATH and its -wal and -shm companions (and its recent changes' file, WITHRECENT) to
+// PATH.broken-<stamp>[-n]; returns the new name of PATH, or "" when it could not be renamed.
+std::string setAside(const std::string& path, bool withRecent) {
     std::string base = path + ".broken-" + timeStamp();
     std::string target = base;
     for (int n = 2; exists(target) || exists(target + "-wal") || exists(target + "-shm") ||
@@ -816,7 +949,7 @@ std::string setAside(const std::string& path) {
         return "";
     }
     for (const char* suffix : {"-wal", "-shm", recent::kSuffix}) {
-        if (!exists(path + suffix)) continue;
+        if (!exists(path + suffix) || (suffix == recent::kSuffix && !withRecent)) continue;
         fs::rename(path + suffix, target + suffix, ec);
         if (ec) logError("preference store: cannot move " + inQuotes(path + suffix) + " aside");
     }
@@ -846,23 +979,51 @@ int replayRecent(std::string_view bytes, std::map<std::string, PrefEntry>& rows,
     });
 }
 
+}  // namespace
+
+namespace detail {
+
+int applyRecentChanges(std::string_view bytes, std::map<std::string, PrefEntry>& rows,
+                       bool& erased) {
+    return replayRecent(bytes, rows, erased);
+}
+
+void sealRecentChanges(std::string& bytes) {
+    auto* data = reinterpret_cast<unsigned char*>(bytes.data());
+    for (std::size_t at = recent::kFirstBlock; at + sizeof(recent::BlockHeader) <= bytes.size();) {
+        recent::BlockHeader block;
+        std::memcpy(&block, data + at, sizeof block);
+        if (block.size < sizeof block || block.size % 8 != 0 || block.size > bytes.size() - at)
+            break;
+        block.check = recent::checksum(data + at, block.size);
+        std::memcpy(data + at + offsetof(recent::BlockHeader, check), &block.check,
+                    sizeof block.check);
+        at += block.size;
+    }
+}
+
+}  // namespace detail
+
+namespace {
+
 // The same from the file beside PATH, when there is one.
 int replayRecent(const std::string& path, std::map<std::string, PrefEntry>& rows, bool& erased) {
     erased = false;
     const std::string file = path + recent::kSuffix;
     if (!exists(file)) return 0;
     std::string bytes;
-    if (FILE* f = std::fopen(file.c_str(), "rb")) {
+    if (int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW); fd >= 0) {
         bytes.resize(recent::kFileSize + 1);
-        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
-        std::fclose(f);
+        const ssize_t n = pread(fd, bytes.data(), bytes.size(), 0);
+        bytes.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+        ::close(fd);
     }
     return replayRecent(std::string_view(bytes), rows, erased);
 }
 
 }  // namespace
 
-bool PrefStore::open(const std::string& dir) {
+bool PrefStore::open(const std::string& dir, PrefHold hold) {
     close();
     values_.clear();
     dirty_.clear();
@@ -883,36 +1044,110 @@ bool PrefStore::open(const std::string& dir) {
     std::map<std::string, PrefEntry> rows;
     std::string reason;
     auto adopt = [&] {
-        for (auto& [key, entry] : rows)
+        for (auto& [key, entry] : rows) {
+            // No saved float is meant to be infinite or not a number (a hand-edited store, or
+            // a run that wrote one): it would stand for ever, as a best distance nothing beats.
+            if (entry.type == PrefType::Float && !std::isfinite(entry.floatValue)) {
+                logWarning("preference store: " + inQuotes(path_) + ": ignoring key " +
+                           inQuotes(key) + " with an unreadable value");
+                continue;
+            }
             values_.emplace(key, Value{entry.type, entry.intValue, entry.floatValue, false});
+        }
     };
 
-    // A file or folder we may not write is read for this run and never touched.
-    bool fileExists = exists(path_);
-    if (access(dir.c_str(), W_OK) != 0 || (fileExists && access(path_.c_str(), R_OK | W_OK) != 0)) {
+    // Reads the store file for this run without writing a byte, and says why.
+    auto readOnly = [&](const std::string& why) {
         std::unique_ptr<PrefDb> none;
-        if (fileExists && openFile(path_, true, none, rows, reason) == OpenResult::Ok) {
+        if (exists(path_) && openFile(path_, true, none, rows, reason) == OpenResult::Ok) {
             bool erased = false;
             replayRecent(path_, rows, erased);
             adopt();
-            logWarning("preference store: " + inQuotes(path_) + " is read-only; loaded " +
-                       std::to_string(values_.size()) + " keys" + memoryOnly);
+            logWarning("preference store: " + why + "; loaded " + std::to_string(values_.size()) +
+                       " keys" + memoryOnly);
         } else {
-            logWarning("preference store: cannot write " + inQuotes(fileExists ? path_ : dir) +
-                       (reason.empty() ? "" : " (" + reason + ")") + memoryOnly);
+            logWarning("preference store: " + why + (reason.empty() ? "" : " (" + reason + ")") +
+                       memoryOnly);
         }
         return false;
+    };
+
+    // A file or folder we may not write is read for this run and never touched.
+    const bool fileExists = exists(path_);
+    if (access(dir.c_str(), W_OK) != 0 || (fileExists && access(path_.c_str(), R_OK | W_OK) != 0)) {
+        return readOnly(fileExists ? inQuotes(path_) + " is read-only"
+                                   : "cannot write " + inQuotes(dir));
     }
 
+    // The store is taken before any of its files is opened, so that of two games started
+    // together exactly one gets it, and a prefs command holding it for a moment is waited for.
+    const std::string recentPath = path_ + recent::kSuffix;
+    const bool recentExisted = exists(recentPath);
+    auto log = std::make_unique<recent::Log>();
+    std::string why;
+    const bool forRun = hold == PrefHold::Run;
+    switch (log->claim(recentPath, forRun, kWaitForHolderMs, why)) {
+    case recent::Log::Claimed::Held:
+        break;
+    case recent::Log::Claimed::Busy:
+        inUse_ = true;
+        logWarning("preference store: cannot open " + inQuotes(path_) +
+                   " (in use by another running copy of the game)" + memoryOnly);
+        return false;
+    case recent::Log::Claimed::Link:
+        return readOnly(inQuotes(recentPath) +
+                        " is a symbolic link, which the game never follows (remove it to save "
+                        "again)");
+    case recent::Log::Claimed::None:
+        log.reset();
+        break;
+    case recent::Log::Claimed::Failed:
+        // Without its lock file the store still opens; the store file's own lock keeps
+        // other games out.
+        logWarning("preference store: cannot use " + inQuotes(recentPath) + " (" + why +
+                   "); saving every frame to the store file itself");
+        log.reset();
+        break;
+    }
+    const bool mapped = log && log->map();
+    std::string unmapped;  // what the file holds when it cannot be mapped
+    if (log && !mapped) {
+        logWarning("preference store: no room for " + inQuotes(recentPath) +
+                   "; saving every frame to the store file itself");
+        // Made at full size on a disk without room for it, it would take what the store file
+        // needs: emptied at once unless it holds a killed run's changes.
+        unmapped = log->read();
+        if (recent::read(unmapped, [](const recent::Change&) {}) == 0) log->empty();
+    }
+
+    // An empty store file is a first run, but one to mention; only a first run killed at its
+    // start (its recent changes' file beside it) leaves one without anything amiss.
+    std::error_code sizeError;
+    if (fileExists && !recentExisted && fs::file_size(path_, sizeError) == 0 && !sizeError &&
+        (!exists(path_ + "-wal") || fs::file_size(path_ + "-wal", sizeError) == 0)) {
+        logWarning("preference store: " + inQuotes(path_) +
+                   " is empty (0 bytes): no saved data in it; starting as on a first run");
+    }
+
+    bool setAsideDone = false;
     OpenResult result = openFile(path_, false, db_, rows, reason);
     if (result == OpenResult::Broken) {
         db_.reset();
-        std::string aside = setAside(path_);
+        std::string aside = setAside(path_, !log);
         if (aside.empty()) {
             logWarning("preference store: " + inQuotes(path_) + " is not a valid store (" + reason +
                        ")" + memoryOnly);
             return false;
         }
+        // The recent changes' file is the lock and stays; what it held goes aside as a copy.
+        if (log) {
+            const std::string bytes = mapped ? std::string(log->bytes()) : unmapped;
+            if (recent::read(bytes, [](const recent::Change&) {}) > 0) {
+                std::ofstream copy(aside + recent::kSuffix, std::ios::binary);
+                copy << bytes;
+            }
+        }
+        setAsideDone = true;
         logWarning("preference store: " + inQuotes(path_) + " is not a valid store (" + reason +
                    "); moved it to " + inQuotes(aside) + " and starting with no saved data");
         rows.clear();
@@ -925,34 +1160,31 @@ bool PrefStore::open(const std::string& dir) {
                    memoryOnly);
         return false;
     }
-    // The recent changes' file is held by this game alone while it runs, like the store file.
-    const std::string recentPath = path_ + recent::kSuffix;
-    const auto opened = db_->log.open(recentPath);
-    if (opened == recent::Log::Opened::Busy) {
-        db_.reset();
-        inUse_ = true;
-        logWarning("preference store: cannot open " + inQuotes(path_) +
-                   " (in use by another running copy of the game)" + memoryOnly);
-        return false;
-    }
-    const bool mapped = opened == recent::Log::Opened::Mapped;
     // Commits a killed run left in that file go into the store file before anything else is
     // written: the file must never hold changes older than the store file's.
     bool erased = false;
-    const bool replayed = (mapped ? replayRecent(db_->log.bytes(), rows, erased)
-                                  : replayRecent(path_, rows, erased)) > 0;
+    int replayed = 0;
+    if (!setAsideDone && log) {
+        replayed = mapped ? replayRecent(log->bytes(), rows, erased)
+                          : replayRecent(std::string_view(unmapped), rows, erased);
+    } else if (!setAsideDone) {
+        replayed = replayRecent(path_, rows, erased);
+    }
     adopt();
-    if (replayed && saveAll(erased) != SQLITE_OK) {
+    db_->log = std::move(log);
+    if (replayed > 0 && saveEverything(erased) != SQLITE_OK) {
         logWarning("preference store: cannot save the last run's changes to " + inQuotes(path_) +
                    " (" + db_->error + ")" + memoryOnly);
         db_.reset();
         return false;
     }
     if (mapped) {
-        db_->log.restart();
+        db_->log->restart();
         db_->logging = true;
+    } else if (db_->log) {
+        db_->log->empty();  // only the lock now: each frame commits to the store file
     } else {
-        ::unlink(recentPath.c_str());  // without it, each frame commits to the store file
+        ::unlink(recentPath.c_str());  // the store file is all there is
     }
     return true;
 }
@@ -980,6 +1212,19 @@ int PrefStore::saveAll(bool eraseFirst) {
     return writeKeys(values_, eraseFirst);
 }
 
+int PrefStore::saveEverything(bool eraseFirst) {
+    PrefDb& db = *db_;
+    int rc = saveAll(eraseFirst);
+    if ((rc & 0xff) == SQLITE_FULL) {
+        // The log may hold what a checkpoint can put into the file: give its room back, then
+        // try once more.
+        db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        rc = saveAll(eraseFirst);
+        if (rc != SQLITE_OK) db.fail(rc);
+    }
+    return rc;
+}
+
 int PrefStore::upsert(const Map::value_type& entry) {
     PrefDb& db = *db_;
     const auto& [key, v] = entry;
@@ -994,14 +1239,22 @@ int PrefStore::upsert(const Map::value_type& entry) {
     return db.run(db.upsert);
 }
 
-void PrefStore::close() {
-    if (!db_) return;
-    commit();
-    // The recent changes go into the store file, and their file goes once they are there.
-    if (db_->logging &&
-        (!(db_->log.written() || db_->erasedInLog) || saveAll(db_->erasedInLog) == SQLITE_OK))
-        db_->log.remove();
+bool PrefStore::close() {
+    if (!db_) return true;
+    const bool kept = commit();  // false: the last changes reached no file
+    // The recent changes go into the store file, and their file goes once they are there; when
+    // they cannot, it stays for the next start to put them in.
+    bool inStoreFile = true;
+    if (db_->logging && (db_->log->written() || db_->erasedInLog)) {
+        inStoreFile = saveEverything(db_->erasedInLog) == SQLITE_OK;
+        if (!inStoreFile && kept)
+            logWarning("preference store: cannot save to " + inQuotes(path_) + " (" + db_->error +
+                       "); the last changes wait in " + inQuotes(path_ + recent::kSuffix) +
+                       " for the next start");
+    }
+    if (kept && inStoreFile && db_->log) db_->log->remove();
     db_.reset();
+    return kept;
 }
 
 void PrefStore::reset() {
@@ -1076,20 +1329,25 @@ bool PrefStore::commit() {
     if (db.logging) {
         // A frame's changes are one block of the recent changes' file; when it is full,
         // everything goes into the store file in one transaction and the file starts afresh.
-        if (db.log.append(eraseAllPending_, dirty_)) {
+        if (db.log->append(eraseAllPending_, dirty_)) {
             db.erasedInLog = db.erasedInLog || eraseAllPending_;
             done();
             return true;
         }
-        rc = saveAll(db.erasedInLog || eraseAllPending_);
+        rc = saveEverything(db.erasedInLog || eraseAllPending_);
         if (rc == SQLITE_OK) {
-            db.log.restart();
+            db.log->restart();
             db.erasedInLog = false;
         }
     } else {
         rc = writeKeys(dirty_, eraseAllPending_);
+        if ((rc & 0xff) == SQLITE_FULL) {
+            db.exec("PRAGMA wal_checkpoint(TRUNCATE)");  // the log's room, given back
+            rc = writeKeys(dirty_, eraseAllPending_);
+        }
     }
     if (rc != SQLITE_OK) {
+        saveError_ = (rc & 0xff) == SQLITE_FULL ? "the disk is full" : db.error;
         if (!commitFailing_) {
             logError("preference store: cannot save to " + inQuotes(path_) + " (" + db.error +
                      "); retrying every frame");
@@ -1099,6 +1357,7 @@ bool PrefStore::commit() {
     }
     if (commitFailing_) logInfo("preference store: saving to " + inQuotes(path_) + " works again");
     commitFailing_ = false;
+    saveError_.clear();
     done();
     return true;
 }

@@ -21,6 +21,14 @@
 // - Each frame of SQLite's log (its header and its page) reaches the file in one write instead
 //   of SQLite's two, through a thin wrapper of the default file layer: a commit to the SQLite
 //   file is one system call.
+// - The recent changes' file is also the store's lock, taken before any file of the store is
+//   opened: of two games started together exactly one holds the store, a game holds it for
+//   the whole of its run, and a prefs command that holds it for a moment is waited for. It is
+//   opened without following links, so a link planted there is never written through.
+// - The SQLite file's own log is checkpointed every few saves and cut back to 32 KiB, so it
+//   never takes the room on a small disk that the progress needs; a commit that finds the
+//   disk full checkpoints and tries once more before it reports the failure. The recent
+//   changes' file is only made where it leaves room for the store file beside it.
 // - A file that is not a valid store is renamed aside (prefs.sqlite.broken-YYYYMMDD-HHMMSS, with
 //   its -wal, -shm and -recent files) and the game starts as on a first run; a file or folder
 //   that cannot be written is left alone and the store runs in memory for the run. Both are
@@ -32,6 +40,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,7 +54,24 @@ namespace detail {
 struct PrefDb;  // the open file and its prepared statements
 }
 
+struct PrefEntry;
+
+namespace detail {
+// The store's recovery path on its own (for the fuzzer): applies the whole commits that BYTES,
+// a recent changes' file as a crash left it, holds to ROWS, in order; returns how many there
+// were and sets ERASED when one of them erased every key.
+int applyRecentChanges(std::string_view bytes, std::map<std::string, PrefEntry>& rows,
+                       bool& erased);
+// Gives each block BYTES seems to hold the checksum it would have had, so that a fuzzer's
+// changes to a block's entries are read instead of stopping at its checksum.
+void sealRecentChanges(std::string& bytes);
+}  // namespace detail
+
 enum class PrefType { Int, Float };
+
+// How long the opener holds the store: a game for its whole run, the prefs command for a
+// moment (a game starting meanwhile waits for it).
+enum class PrefHold { Run, Moment };
 
 // "int" or "float", as the prefs command and the dump write it.
 std::string_view prefTypeName(PrefType type);
@@ -69,10 +95,11 @@ class PrefStore {
     // held before are replaced by the file's. Returns true when the store is backed by the file
     // from now on; false when it runs in memory (folder or file not writable, disk error), in
     // which case a warning has been logged and the file's values are loaded if it could be read.
-    bool open(const std::string& dir);
+    bool open(const std::string& dir, PrefHold hold = PrefHold::Run);
 
-    // Commits pending writes and closes the file; the values stay readable in memory.
-    void close();
+    // Commits pending writes and closes the file; the values stay readable in memory. False
+    // when a file was open and the last changes could not be saved to any file (logged).
+    bool close();
 
     // True while writes reach a file.
     bool persistent() const;
@@ -94,6 +121,8 @@ class PrefStore {
     // open and the write failed (logged once; the changes stay pending and are retried at the
     // next commit). Without changes, or without a file, it does nothing and returns true.
     bool commit();
+    // Why the last commit failed ("the disk is full", or SQLite's words); "" while saving works.
+    const std::string& saveError() const { return saveError_; }
 
     // The stored type of KEY, or nothing when it is absent.
     std::optional<PrefType> typeOf(std::string_view key) const;
@@ -125,7 +154,9 @@ class PrefStore {
     // erasing what it held first when asked, rolled back if a step fails; returns SQLite's
     // result code.
     template <class Entries> int writeKeys(const Entries& entries, bool eraseFirst);
-    int saveAll(bool eraseFirst);              // every key, as writeKeys
+    int saveAll(bool eraseFirst);  // every key, as writeKeys
+    // saveAll, making room in the log when the disk is full, then checkpointing the log.
+    int saveEverything(bool eraseFirst);
     int upsert(const Map::value_type& entry);  // one key, outside or inside a transaction
     void markDirty(Map::value_type& entry);
 
@@ -135,6 +166,7 @@ class PrefStore {
     std::vector<Map::value_type*> dirty_;
     bool eraseAllPending_ = false;
     bool commitFailing_ = false;  // the last commit failed and was logged
+    std::string saveError_;
     bool inUse_ = false;
     std::string path_;
     std::unique_ptr<detail::PrefDb> db_;

@@ -103,7 +103,7 @@ int runPrefsCommand(const std::vector<std::string>& argsIn, const std::string& d
     }
 
     PrefStore store;
-    bool writable = store.open(dataDir.empty() ? defaultDataDir() : dataDir);
+    bool writable = store.open(dataDir.empty() ? defaultDataDir() : dataDir, PrefHold::Moment);
     const std::string& key = want >= 2 ? args[1] : verb;
     if (store.inUse()) {
         err << "prefs: " << store.filePath()

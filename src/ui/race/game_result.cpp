@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 
+#include "platform/base/math.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/text.h"
 #include "ride/game_manager.h"
@@ -12,12 +14,24 @@
 
 namespace ot {
 
+namespace {
+
+// COINS for each whole unit of AMOUNT, held at the int range's ends.
+int awardFor(double amount, int coins) {
+    const double award = std::floor(amount) * coins;
+    if (std::isnan(award)) return 0;
+    return static_cast<int>(std::clamp<double>(award, std::numeric_limits<int>::min(),
+                                               std::numeric_limits<int>::max()));
+}
+
+}  // namespace
+
 int GameResult::DistanceAward(float distanceMetres) {
-    return static_cast<int>(std::floor(distanceMetres / 1000.0f)) * 20;
+    return awardFor(distanceMetres / 1000.0f, 20);
 }
 
 int GameResult::WheelieAward(float wheelieSeconds) {
-    return static_cast<int>(std::floor(wheelieSeconds)) * 5;
+    return awardFor(wheelieSeconds, 5);
 }
 
 void GameResult::Show() {
@@ -28,13 +42,13 @@ void GameResult::Show() {
         const int distanceAward =
             std::max(0, DistanceAward(manager->Distance()) - paidDistanceAward);
         paidDistanceAward += distanceAward;
-        manager->CurRoundScore(manager->CurRoundScore() + distanceAward);
+        manager->CurRoundScore(addSaturated(manager->CurRoundScore(), distanceAward));
         manager->AddScore(distanceAward);
 
         const int wheelieAward =
             std::max(0, WheelieAward(manager->WheelieSec()) - paidWheelieAward);
         paidWheelieAward += wheelieAward;
-        manager->CurRoundScore(manager->CurRoundScore() + wheelieAward);
+        manager->CurRoundScore(addSaturated(manager->CurRoundScore(), wheelieAward));
         manager->AddScore(wheelieAward);
 
         if (Text* t = gameScore.get()) t->text.assign(race_text::integer(manager->CurRoundScore()));

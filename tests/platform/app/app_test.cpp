@@ -91,12 +91,29 @@ TEST_F(App, PrefsCommandsEditTheStoreTheGameReads) {
     EXPECT_EQ(readJson("out.json")["prefs"]["Coins"], 5);
 }
 
+TEST_F(App, VersionPrintsTheGamesVersion) {
+    GameRun r = runGame({"--version"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(r.out.starts_with("overtake ") && r.out.ends_with("\n") && r.out.size() > 10)
+        << r.out;
+}
+
+TEST_F(App, ProgressWithStandardOutputClosedSaysWhy) {
+    GameRun r = runGame({"--headless", "--frames", "3", "--data-dir", data(), "--progress"},
+                        {.closeStdout = true});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.out.find("--progress writes to standard output, which is closed"),
+              std::string::npos)
+        << r.out;
+}
+
 TEST_F(App, HelpListsEveryOption) {
     GameRun r = runGame({"--help"});
     EXPECT_EQ(r.code, 0);
     for (const char* opt : {"--headless", "--windowed", "--scene", "--frames", "--dt", "--seed",
                             "--data-dir", "--input", "--record", "--dump", "--screenshot",
-                            "--autopilot", "--ads", "--benchmark", "--progress", "--verbose"})
+                            "--autopilot", "--ads", "--benchmark", "--progress", "--verbose",
+                            "--version"})
         EXPECT_NE(r.out.find(opt), std::string::npos) << opt;
 }
 

@@ -3,24 +3,24 @@
 
 #include "platform/app/input_script.h"
 #include "platform/app/options.h"
+#include "platform/input/input.h"
 
 namespace ot {
 namespace {
 
 TEST(InputScript, ParsesEveryVerbInFrameOrder) {
-    const char* text =
-        "# a ride\n"
-        "20 key down W\n"
-        "10 axis Horizontal -0.5\n"
-        "10 axis Mouse X 2\n"
-        "12 accel 0.3 0 -1\n"
-        "30 click Race/Pause Button\n"
-        "31 slider Settings/Music 0.25\n"
-        "32 toggle Settings/Vibrate off\n"
-        "33 dropdown Settings/Steer 2\n"
-        "34 text Settings/Code  give me coins \n"
-        "40 dump out.json  # trailing comment\n"
-        "41 screenshot shot.png\n";
+    const char* text = "# a ride\n"
+                       "20 key down W\n"
+                       "10 axis Horizontal -0.5\n"
+                       "10 axis Mouse X 2\n"
+                       "12 accel 0.3 0 -1\n"
+                       "30 click Race/Pause Button\n"
+                       "31 slider Settings/Music 0.25\n"
+                       "32 toggle Settings/Vibrate off\n"
+                       "33 dropdown Settings/Steer 2\n"
+                       "34 text Settings/Code  give me coins \n"
+                       "40 dump out.json  # trailing comment\n"
+                       "41 screenshot shot.png\n";
     ScriptParse p = parseInputScript(text, "s.txt");
     ASSERT_EQ(p.error, "");
     ASSERT_EQ(p.events.size(), 11u);
@@ -49,13 +49,15 @@ TEST(InputScript, BadLinesNameFileAndLine) {
         {"5 key down", "s.txt:1: usage: FRAME key down|up KEY"},
         {"5 key sideways W", "s.txt:1: key takes down or up, not \"sideways\""},
         {"5 key down Wx", "s.txt:1: unknown key \"Wx\""},
-        {"5 axis Turbo 1", "s.txt:1: unknown axis \"Turbo\" (Horizontal, Vertical, Mouse X, Mouse Y)"},
+        {"5 axis Turbo 1",
+         "s.txt:1: unknown axis \"Turbo\" (Horizontal, Vertical, Mouse X, Mouse Y)"},
         {"5 axis Horizontal fast", "s.txt:1: axis value must be a number, not \"fast\""},
         {"5 accel 1 2", "s.txt:1: usage: FRAME accel X Y Z"},
         {"5 toggle A maybe", "s.txt:1: toggle takes on or off, not \"maybe\""},
         {"5 dropdown A -1", "s.txt:1: dropdown takes an option index, not \"-1\""},
         // Past what the event holds exactly (a fuzzer's find: past an int, too).
-        {"5 dropdown A 999999999999", "s.txt:1: dropdown takes an option index, not \"999999999999\""},
+        {"5 dropdown A 999999999999",
+         "s.txt:1: dropdown takes an option index, not \"999999999999\""},
         {"5 dropdown A 16777217", "s.txt:1: dropdown takes an option index, not \"16777217\""},
         {"5 dump", "s.txt:1: usage: FRAME dump FILE"},
     };
@@ -80,16 +82,44 @@ TEST(InputScript, EveryBlankSeparatesWordsAlike) {
     EXPECT_EQ(again.events[0].text, p.events[0].text);
 }
 
+// The names the controls table uses for the arrow keys work in scripts too.
+TEST(InputScript, ArrowKeysGoByTheirShortNamesToo) {
+    const std::pair<const char*, Key> cases[] = {{"Left", Key::LeftArrow},
+                                                 {"Right", Key::RightArrow},
+                                                 {"up", Key::UpArrow},
+                                                 {"Down", Key::DownArrow},
+                                                 {"DownArrow", Key::DownArrow}};
+    for (const auto& [name, key] : cases) {
+        ScriptParse p = parseInputScript(std::string("5 key down ") + name, "s");
+        ASSERT_EQ(p.error, "") << name;
+        EXPECT_EQ(keyFromName(p.events[0].name), key) << name;
+    }
+}
+
+// What a bad line echoes is escaped, so binary garbage never reaches the terminal raw.
+TEST(InputScript, BadBytesAreEscapedInMessages) {
+    struct Case {
+        std::string text, error;
+    } cases[] = {
+        {"1 key down W\n\xff\xfe garbage\n",
+         "s:2: a line starts with its frame number (1 or more), not \"\\xff\\xfe\""},
+        {"1 \x1b[2Jwheelie", "s:1: unknown verb \"\\x1b[2Jwheelie\""},
+        {"1 key down caf\xc3\xa9", "s:1: unknown key \"caf\xc3\xa9\""},  // valid UTF-8 stays
+    };
+    for (const Case& c : cases) EXPECT_EQ(parseInputScript(c.text, "s").error, c.error);
+}
+
 TEST(InputScript, RecordedLinesParseBackToTheSameEvents) {
-    ScriptParse p = parseInputScript("3 key up LeftShift\n4 axis Vertical 0.5\n5 toggle A on\n", "s");
+    ScriptParse p =
+        parseInputScript("3 key up LeftShift\n4 axis Vertical 0.5\n5 toggle A on\n", "s");
     std::string again;
     for (auto& e : p.events) again += formatScriptEvent(e) + "\n";
     EXPECT_EQ(again, "3 key up LeftShift\n4 axis Vertical 0.5\n5 toggle A on\n");
 }
 
 TEST(Options, ValuesAndErrors) {
-    OptionsResult ok = parseOptions({"--headless", "--frames", "10", "--dt", "0.02", "--seed",
-                                     "7", "--scene", "Level1", "--ads", "nofill"});
+    OptionsResult ok = parseOptions({"--headless", "--frames", "10", "--dt", "0.02", "--seed", "7",
+                                     "--scene", "Level1", "--ads", "nofill"});
     ASSERT_EQ(ok.error, "");
     EXPECT_TRUE(ok.options.headless);
     EXPECT_EQ(*ok.options.frames, 10);
@@ -103,15 +133,30 @@ TEST(Options, ValuesAndErrors) {
         {{"--frames"}, "--frames needs a value"},
         {{"--frames", "ten"}, "--frames takes a whole number of frames, not \"ten\""},
         {{"--dt", "0"}, "--dt takes a frame time in seconds between 0 and 1, not \"0\""},
+        // Above 0 as written, 0 as the float the game steps with.
+        {{"--dt", "1e-46"}, "--dt takes a frame time in seconds between 0 and 1, not \"1e-46\""},
+        {{"--fly\x1b[2J"}, "unknown option \"--fly\\x1b[2J\" (see --help)"},
         {{"--ads", "maybe"}, "--ads takes fill, nofill or skip, not \"maybe\""},
         {{"--fly"}, "unknown option \"--fly\" (see --help)"},
     };
     for (const Case& c : cases) EXPECT_EQ(parseOptions(c.args).error, c.error);
 
+    EXPECT_TRUE(parseOptions({"--version"}).options.version);
+
     OptionsResult prefs = parseOptions({"--data-dir", "/tmp/x", "prefs", "get", "Coins"});
     EXPECT_TRUE(prefs.options.prefsCommand);
     EXPECT_EQ(prefs.options.dataDir, "/tmp/x");
     EXPECT_EQ(prefs.options.prefsArgs, (std::vector<std::string>{"get", "Coins"}));
+}
+
+// Every key a script may name is listed in the help, with the short arrow names.
+TEST(Options, HelpListsEveryKeyName) {
+    const std::string help = helpText();
+    for (size_t k = 1; k < static_cast<size_t>(Key::Count); ++k) {
+        const std::string name(keyName(static_cast<Key>(k)));
+        EXPECT_NE(help.find(" " + name + ","), std::string::npos) << name;
+    }
+    EXPECT_NE(help.find("Left, Right, Up and Down"), std::string::npos);
 }
 
 }  // namespace

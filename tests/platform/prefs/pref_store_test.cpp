@@ -16,11 +16,15 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <random>
+#include <sstream>
+#include <sys/resource.h>
 
 #include "../../support/store_check.h"
 #include "../../support/test_support.h"
 #include "platform/base/clock.h"
+#include "platform/prefs/prefs_command.h"
 
 namespace fs = std::filesystem;
 using ot::test::LogCapture;
@@ -48,6 +52,9 @@ class PrefStoreFile : public ::testing::Test {
 
 using ot::test::integrityOf;
 
+// A run that ends without closing its store, as a kill ends it (defined below).
+void runAndDie(const std::string& dir, int frames);
+
 // "prefs.sqlite.broken-YYYYMMDD-HHMMSS"
 bool isSetAsideName(const std::string& name) {
     const std::string prefix = "prefs.sqlite.broken-";
@@ -74,7 +81,6 @@ TEST_F(PrefStoreFile, ValuesAndTypesSurviveReopen) {
         store.setInt("Coins", 1200);
         store.setInt("Low", -2147483647 - 1);
         store.setFloat("MusicVolume", 0.7f);
-        store.setFloat("Odd", std::nanf(""));
         store.setInt(tricky, 7);
         store.setInt("coins", 5);  // keys are case-sensitive
         store.commit();
@@ -86,9 +92,8 @@ TEST_F(PrefStoreFile, ValuesAndTypesSurviveReopen) {
     EXPECT_EQ(store.getInt("coins"), 5);
     EXPECT_EQ(store.getInt("Low"), -2147483647 - 1);
     EXPECT_EQ(store.getFloat("MusicVolume"), 0.7f);
-    EXPECT_TRUE(std::isnan(store.getFloat("Odd")));
     EXPECT_EQ(store.getInt(tricky), 7);
-    EXPECT_EQ(store.size(), 6u);
+    EXPECT_EQ(store.size(), 5u);
     // Absent keys and keys of the other type read as the caller's default.
     EXPECT_EQ(store.getInt("Nothing", 4), 4);
     EXPECT_EQ(store.getFloat("Coins", 2.5f), 2.5f);
@@ -96,6 +101,40 @@ TEST_F(PrefStoreFile, ValuesAndTypesSurviveReopen) {
     EXPECT_EQ(store.typeOf("MusicVolume"), ot::PrefType::Float);
     store.close();  // an open store is held by its game
     EXPECT_EQ(integrityOf(file()), "ok");
+}
+
+// A float that is not a finite number (a hand-edited store, or a run that wrote one) would
+// stand for ever, as a best distance nothing beats: it reads as unreadable, with a warning,
+// from the store file and from a killed run's recent changes alike.
+TEST_F(PrefStoreFile, NonFiniteFloatsReadAsUnreadable) {
+    {
+        ot::PrefStore store;
+        store.open(dir.path());
+        store.setInt("Coins", 5);
+    }
+    execSql(file(), "INSERT INTO prefs VALUES('MaxDistance', 1, 9e999);"
+                    "INSERT INTO prefs VALUES('NotANumber', 1, NULL);"
+                    "INSERT INTO prefs VALUES('Text', 1, 'far');");
+    pid_t pid = fork();
+    if (pid == 0) {  // a run that writes one and is killed
+        ot::PrefStore store;
+        store.open(dir.path());
+        store.setFloat("SteerSpeed", -std::numeric_limits<float>::infinity());
+        store.commit();
+        _exit(0);
+    }
+    waitpid(pid, nullptr, 0);
+    log.clear();
+    ot::PrefStore store;
+    ASSERT_TRUE(store.open(dir.path()));
+    EXPECT_EQ(store.getInt("Coins"), 5);
+    for (const char* key : {"MaxDistance", "NotANumber", "Text", "SteerSpeed"}) {
+        EXPECT_FALSE(store.typeOf(key)) << key;
+        EXPECT_EQ(store.getFloat(key, 1.5f), 1.5f) << key;
+        EXPECT_FALSE(
+            log.find({"ignoring key '" + std::string(key) + "' with an unreadable value"}).empty())
+            << key;
+    }
 }
 
 TEST_F(PrefStoreFile, LastWriteDecidesTheType) {
@@ -284,31 +323,57 @@ int asUnprivileged(const std::function<int()>& check) {
 }
 
 TEST_F(PrefStoreFile, ReadOnlyFileIsReadButNeverChanged) {
-    {
-        ot::PrefStore store;
-        store.open(dir.path());
-        store.setInt("Coins", 77);
-    }
-    std::string before = readFile(file());
-    fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec |
-                                    fs::perms::group_read | fs::perms::group_exec |
-                                    fs::perms::others_read | fs::perms::others_exec);
-    fs::permissions(file(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    struct Case {
+        const char* name;
+        int killedAfter;  // frames of a run killed before the folder became read-only; 0: none
+        int frame;        // what the store holds
+    };
+    // 20000 frames fill the recent changes' file many times: the killed run leaves keys in the
+    // store file's log and in the recent changes' file.
+    const Case cases[] = {{"closed cleanly", 0, 0}, {"killed ride's logs", 20000, 20000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::permissions(dir.path(), fs::perms::owner_all);
+        for (const auto& e : fs::directory_iterator(dir.path())) fs::remove(e.path());
+        {
+            ot::PrefStore store;
+            store.open(dir.path());
+            store.setInt("Coins", 77);
+            store.setInt("Frame", 0);
+        }
+        if (c.killedAfter) {
+            runAndDie(dir.path(), c.killedAfter);
+            ASSERT_TRUE(fs::exists(file() + "-wal"));
+        }
+        std::map<std::string, std::string> before;
+        for (const auto& e : fs::directory_iterator(dir.path())) {
+            before[e.path().string()] = readFile(e.path().string());
+            fs::permissions(e.path(),
+                            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        }
+        fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec |
+                                        fs::perms::group_read | fs::perms::group_exec |
+                                        fs::perms::others_read | fs::perms::others_exec);
 
-    int result = asUnprivileged([&] {
-        LogCapture childLog;
-        ot::PrefStore store;
-        if (store.open(dir.path())) return 1;  // must report that it runs in memory
-        if (store.getInt("Coins") != 77) return 2;
-        store.setInt("Coins", 99);
-        if (!store.commit()) return 3;
-        if (store.getInt("Coins") != 99) return 4;  // writes still seen within the run
-        if (childLog.find({file(), "read-only", "memory"}).empty()) return 5;
-        return 0;
-    });
-    fs::permissions(dir.path(), fs::perms::owner_all);
-    EXPECT_EQ(result, 0);
-    EXPECT_TRUE(readFile(file()) == before) << "the read-only file changed";
+        int result = asUnprivileged([&] {
+            LogCapture childLog;
+            ot::PrefStore store;
+            if (store.open(dir.path())) return 1;  // must report that it runs in memory
+            if (store.getInt("Frame", -1) != c.frame) return 2;
+            if (c.killedAfter == 0 && store.getInt("Coins") != 77) return 2;
+            store.setInt("Coins", 99);
+            if (!store.commit()) return 3;
+            if (store.getInt("Coins") != 99) return 4;  // writes still seen within the run
+            if (childLog.find({file(), "read-only", "memory"}).empty()) return 5;
+            return 0;
+        });
+        fs::permissions(dir.path(), fs::perms::owner_all);
+        EXPECT_EQ(result, 0) << "2: not the saved progress";
+        std::map<std::string, std::string> after;
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            after[e.path().string()] = readFile(e.path().string());
+        EXPECT_TRUE(after == before) << "the read-only files changed";
+    }
 }
 
 TEST_F(PrefStoreFile, FolderThatCannotBeCreatedRunsInMemory) {
@@ -365,27 +430,211 @@ TEST(PrefStoreLocation, FollowsXdgDataHome) {
     restore("HOME", home);
 }
 
+// A child process that opens the store in DIR, reports how that went through a pipe, and
+// holds the store until it is told to let go: a game started beside others.
+class Opener {
+  public:
+    // OPEN runs in the child once the start signal comes; it returns what the child reports.
+    explicit Opener(std::function<char()> open) {
+        if (pipe(go_) != 0 || pipe(report_) != 0 || pipe(release_) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            char c = 0;
+            if (read(go_[0], &c, 1) != 1) _exit(1);
+            c = open();
+            if (write(report_[1], &c, 1) != 1) _exit(1);
+            if (read(release_[0], &c, 1) != 1) _exit(1);
+            _exit(0);
+        }
+    }
+    ~Opener() {
+        if (pid_ > 0) {
+            release();
+            int status = 0;
+            waitpid(pid_, &status, 0);
+        }
+        for (int* p : {go_, report_, release_})
+            for (int i = 0; i < 2; ++i)
+                if (p[i] >= 0) close(p[i]);
+    }
+    void start() { [[maybe_unused]] auto n = write(go_[1], "g", 1); }
+    // What the child reported, or '?' when it said nothing within 10 s.
+    char result() {
+        pollfd p{report_[0], POLLIN, 0};
+        char c = '?';
+        if (poll(&p, 1, 10000) == 1 && read(report_[0], &c, 1) != 1) c = '?';
+        return c;
+    }
+    void release() {
+        if (!released_) [[maybe_unused]]
+            auto n = write(release_[1], "r", 1);
+        released_ = true;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int go_[2] = {-1, -1}, report_[2] = {-1, -1}, release_[2] = {-1, -1};
+    bool released_ = false;
+};
+
+// 'o' when the store is this game's, 'u' when another game holds it, 'x' otherwise.
+char openAsGame(const std::string& dir) {
+    ot::test::LogCapture quiet;  // the child's warnings stay off the test's output
+    static ot::PrefStore store;  // held until the child exits
+    const bool own = store.open(dir);
+    return own ? 'o' : store.inUse() ? 'u' : 'x';
+}
+
+TEST_F(PrefStoreFile, OfTwoGamesStartedTogetherExactlyOneOwnsTheStore) {
+    {
+        ot::PrefStore store;
+        store.open(dir.path());
+        store.setInt("Coins", 700);
+    }
+    for (int round = 0; round < 20; ++round) {
+        Opener a([&] { return openAsGame(dir.path()); });
+        Opener b([&] { return openAsGame(dir.path()); });
+        a.start();
+        b.start();
+        std::string results{a.result(), b.result()};
+        std::sort(results.begin(), results.end());
+        ASSERT_EQ(results, "ou") << "round " << round << " (o: owns it, u: in use, x: neither)";
+    }
+}
+
+TEST_F(PrefStoreFile, APrefsCommandBesideAStartingGameNeverCostsTheGameItsSaving) {
+    {
+        ot::PrefStore store;
+        store.open(dir.path());
+        store.setInt("Coins", 700);
+    }
+    for (int round = 0; round < 20; ++round) {
+        Opener game([&] { return openAsGame(dir.path()); });
+        Opener command([&] {
+            std::ostringstream out, err;
+            const int code = ot::runPrefsCommand({"get", "Coins"}, dir.path(), out, err);
+            if (code == 0 && out.str() == "700\n") return 'r';
+            if (code == 1 && err.str().find("in use by a running game") != std::string::npos)
+                return 'u';
+            return 'x';
+        });
+        command.start();
+        game.start();
+        const char c = command.result();
+        command.release();
+        ASSERT_EQ(game.result(), 'o') << "round " << round;
+        ASSERT_TRUE(c == 'r' || c == 'u') << "round " << round << ": the command said " << c;
+    }
+}
+
 TEST_F(PrefStoreFile, RecentChangesHeldByAnotherGameKeepThisOneInMemory) {
     {
         ot::PrefStore store;
         store.open(dir.path());
         store.setInt("Coins", 700);
     }
-    // Another game holds the recent changes' file (as it does while it runs).
-    const int fd = ::open((file() + "-recent").c_str(), O_RDWR | O_CREAT, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(flock(fd, LOCK_EX), 0);
     {
+        Opener other([&] { return openAsGame(dir.path()); });
+        other.start();
+        ASSERT_EQ(other.result(), 'o');
         ot::PrefStore second;
         EXPECT_FALSE(second.open(dir.path()));
         EXPECT_TRUE(second.inUse());
         second.setInt("Coins", 1);
         EXPECT_TRUE(second.commit());
     }
-    ::close(fd);
     ot::PrefStore store;
     ASSERT_TRUE(store.open(dir.path()));
     EXPECT_EQ(store.getInt("Coins"), 700);
+}
+
+// A link planted where the store keeps its recent changes is never followed: the file it
+// points at stays as it was, a dangling one makes nothing, and the game says why it saves
+// nothing this run.
+TEST_F(PrefStoreFile, ALinkAtTheRecentChangesFileIsNeverFollowed) {
+    {
+        ot::PrefStore store;
+        store.open(dir.path());
+        store.setInt("Coins", 700);
+    }
+    TempDir outside;
+    const std::string victim = outside / "notes.txt", nowhere = outside / "made-by-the-game";
+    for (const std::string& target : {victim, nowhere}) {
+        SCOPED_TRACE(target);
+        writeFile(victim, "the player's own notes");
+        fs::remove(nowhere);
+        fs::remove(file() + "-recent");
+        fs::create_symlink(target, file() + "-recent");
+        log.clear();
+        {
+            ot::PrefStore store;
+            EXPECT_FALSE(store.open(dir.path()));
+            EXPECT_EQ(store.getInt("Coins"), 700) << "the store itself is still read";
+            store.setInt("Coins", 5);
+            store.commit();
+        }
+        std::ostringstream out, err;
+        EXPECT_EQ(ot::runPrefsCommand({"get", "Coins"}, dir.path(), out, err), 0) << err.str();
+        EXPECT_EQ(out.str(), "700\n");
+        EXPECT_TRUE(readFile(victim) == "the player's own notes") << "the linked file changed";
+        EXPECT_FALSE(fs::exists(fs::symlink_status(nowhere)));
+        EXPECT_TRUE(fs::is_symlink(file() + "-recent"));
+        EXPECT_FALSE(log.find({file() + "-recent", "symbolic link", "memory"}).empty())
+            << (log.lines().empty() ? "no log" : log.lines().front());
+    }
+}
+
+TEST_F(PrefStoreFile, AnEmptyFileIsTakenAsAFirstRunWithAWarning) {
+    writeFile(file(), "");
+    ot::PrefStore store;
+    EXPECT_TRUE(store.open(dir.path()));
+    EXPECT_EQ(store.size(), 0u);
+    EXPECT_FALSE(log.find({file(), "empty", "no saved data"}).empty())
+        << (log.lines().empty() ? "no log" : log.lines().front());
+    store.setInt("Coins", 5);
+    store.close();
+    ot::PrefStore again;
+    again.open(dir.path());
+    EXPECT_EQ(again.getInt("Coins"), 5);
+    int warnings = 0;
+    for (const std::string& line : log.lines()) warnings += line.find("empty") != std::string::npos;
+    EXPECT_EQ(warnings, 1) << "a store that holds keys is not empty";
+}
+
+// Every file of the store limited to 80 KiB, as a small disk would limit them: the recent
+// changes' file takes 64 KiB of it, and the store file's own log must keep to the rest however
+// long the game runs.
+TEST_F(PrefStoreFile, TheStoresOwnLogNeverCrowdsOutTheProgress) {
+    constexpr int kFrames = 100000;
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending the process
+        const rlimit limit{80 * 1024, 80 * 1024};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+        ot::test::LogCapture quiet;
+        int failed = 0;
+        {
+            ot::PrefStore store;
+            if (!store.open(dir.path())) _exit(3);
+            // A garage's worth of keys, all saved whenever the recent changes' file is full.
+            for (int i = 0; i < 60; ++i) store.setInt("Level" + std::to_string(i), 3);
+            for (int frame = 1; frame <= kFrames; ++frame) {
+                store.setInt("Coins", frame);
+                store.setFloat("MaxDistance", static_cast<float>(frame));
+                if (!store.commit()) ++failed;
+            }
+        }
+        _exit(failed ? 4 : 0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "4: some commits failed";
+    ot::PrefStore store;
+    ASSERT_TRUE(store.open(dir.path()));
+    EXPECT_EQ(store.getInt("Coins"), kFrames);
+    EXPECT_EQ(store.getFloat("MaxDistance"), static_cast<float>(kFrames));
 }
 
 // A run that ends without closing its store, as a kill ends it: frames 1..FRAMES each write a

@@ -147,7 +147,9 @@ TEST_F(RaceUi, TheEndAwardsArePaidOncePerRide) {
         float metres, wheelie;
         int distanceAward, wheelieAward;
     };
-    for (const Case& c : {Case{2999, 7.9f, 40, 35}, Case{999, 0.9f, 0, 0}, Case{1000, 1, 20, 5}}) {
+    constexpr int kMost = std::numeric_limits<int>::max();
+    for (const Case& c : {Case{2999, 7.9f, 40, 35}, Case{999, 0.9f, 0, 0}, Case{1000, 1, 20, 5},
+                          Case{3e14f, 1e12f, kMost, kMost}}) {
         EXPECT_EQ(GameResult::DistanceAward(c.metres), c.distanceAward) << c.metres;
         EXPECT_EQ(GameResult::WheelieAward(c.wheelie), c.wheelieAward) << c.wheelie;
     }
