@@ -82,6 +82,7 @@ class AudioDevice {
 
     // The ear: position, facing and up in game world coordinates.
     void setListener(glm::vec3 position, glm::vec3 forward, glm::vec3 up);
+    glm::vec3 listenerPosition() const { return listenerPosition_; }  // game world coordinates
 
     // Focus loss: silences and freezes all output until setPaused(false). Voices keep
     // syncing meanwhile, so on return each resumes at the game's position.
