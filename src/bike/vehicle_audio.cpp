@@ -34,6 +34,9 @@ void VehicleAudio::start() {
     // At the effects volume 0.3 or less the engine is silent.
     engineLoop.volume = std::max(0.0f, readPref(PrefKey::FXVolume) - kEngineVolumeBelowEffects);
     engineLoop.spatialBlend = kEngineSpatialBlend;
+    // Starts again whenever it is switched back on: the silence around an advert disables
+    // every source and only enables them again, and a revive paid by one rides on.
+    engineLoop.playOnAwake = true;
     engineLoop.play();
     engineSource = &engineLoop;
 
