@@ -23,7 +23,7 @@
 //   being copied whole into OpenAL: a piece of music would otherwise sit in memory twice. A
 //   voice that runs dry (the game stalled for longer than the queue lasts) restarts at the
 //   game's position on the next sync. A packed clip is unpacked a chunk at a time as it is
-//   queued.
+//   queued; a fed one is read without waiting (a part not made yet plays as silence).
 #pragma once
 
 #include <cstdint>
