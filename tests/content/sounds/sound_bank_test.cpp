@@ -1,6 +1,7 @@
 #include "content/sounds/sound_bank.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -163,7 +164,9 @@ TEST(SoundExport, EveryClipIsWrittenAsAReadableWav) {
     const char* env = std::getenv("OT_SOUND_EXPORT_DIR");
     const std::filesystem::path dir =
         env ? std::filesystem::path(env)
-            : std::filesystem::temp_directory_path() / "overtake_sound_export_test";
+            // A folder of this run's own: suites of other checkouts may run at the same time.
+            : std::filesystem::temp_directory_path() /
+                  ("overtake_sound_export_test-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     std::string error;
     EXPECT_EQ(exportSounds(dir.string(), error), static_cast<int>(std::size(kExpected))) << error;
