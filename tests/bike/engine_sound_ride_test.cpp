@@ -15,11 +15,11 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* kRevive = "RaceInterface/Overlays/Revive";
-constexpr const char* kPause = "RaceInterface/Overlays/Pause";
+constexpr const char* kReviveOffer = "RaceInterface/Overlays/Revive";
+constexpr const char* kPauseMenu = "RaceInterface/Overlays/Pause";
 // Throttle held on the keyboard, then hard left into the road's edge.
-constexpr const char* kCrashRide = "1 key down W\n90 key down LeftArrow\n";
-constexpr int kSettle = 300;  // frames from the way back to the check
+constexpr const char* kCrashIntoTheEdge = "1 key down W\n90 key down LeftArrow\n";
+constexpr int kSettleFrames = 300;  // frames from the way back to the check
 
 class EngineSoundRide : public ::testing::Test {
   protected:
@@ -41,12 +41,12 @@ class EngineSoundRide : public ::testing::Test {
     std::string dumpAt(const std::string& name) { return dir / (name + ".json"); }
     // The frame at which the revive offer of the crash ride is open (dumps every 10 frames).
     int offerFrame() {
-        std::string script = kCrashRide;
+        std::string script = kCrashIntoTheEdge;
         for (int f = 100; f <= 1500; f += 10)
             script += std::to_string(f) + " dump " + dumpAt("probe" + std::to_string(f)) + "\n";
         ride(script, 1500);
         for (int f = 100; f <= 1500; f += 10)
-            if (objectAt(readDump(dumpAt("probe" + std::to_string(f))), kRevive)
+            if (objectAt(readDump(dumpAt("probe" + std::to_string(f))), kReviveOffer)
                     .value("active", false))
                 return f;
         ADD_FAILURE() << "the revive offer never opened";
@@ -75,17 +75,17 @@ TEST_F(EngineSoundRide, TheEnginePlaysAgainAfterEveryWayBackIntoTheRide) {
     ASSERT_GT(open, 0);
     const std::string pause = "60 click RaceInterface/Hud/PauseButton\n";
     const Case cases[] = {
-        {"resume", pause + "62 click " + kPause + "/Card/Resume\n", 62},
-        {"retry", pause + "62 click " + kPause + "/Card/Retry\n", 62},
+        {"resume", pause + "62 click " + kPauseMenu + "/Card/Resume\n", 62},
+        {"retry", pause + "62 click " + kPauseMenu + "/Card/Retry\n", 62},
         // The advert takes its 5 s; the revive comes when it closes.
         {"revive by advert",
-         std::string(kCrashRide) + std::to_string(open + 2) + " key up LeftArrow\n" +
-             std::to_string(open + 5) + " click " + kRevive + "/Card/WatchAd\n",
+         std::string(kCrashIntoTheEdge) + std::to_string(open + 2) + " key up LeftArrow\n" +
+             std::to_string(open + 5) + " click " + kReviveOffer + "/Card/WatchAd\n",
          open + 5 + 330},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const int check = c.back + kSettle;
+        const int check = c.back + kSettleFrames;
         ride(c.script + std::to_string(check) + " dump " + dumpAt("after") + "\n", check + 1);
         const json after = readDump(dumpAt("after"));
         EXPECT_TRUE(fieldsAt(after, "GameManager", "GameManager").value("IsGameRunning", false));

@@ -955,7 +955,8 @@ PackedPcm makeChapter(const Score& score, size_t chapter) {
 // go. A worker thread of its own makes them, so reading never waits for a chapter unless asked.
 class MusicFeed final : public ClipFeed {
   public:
-    explicit MusicFeed(Score score) : score_(std::move(score)), made_(score_.chapters.size()) {
+    explicit MusicFeed(Score score)
+        : score_(std::move(score)), made_(score_.chapters.size()), waiting_(made_.size()) {
         made_[0] = std::make_shared<const PackedPcm>(makeChapter(score_, 0));
         worker_ = std::thread([this] { work(); });
     }
@@ -986,7 +987,12 @@ class MusicFeed final : public ClipFeed {
                     reading_ = k;
                     changed_.notify_all();
                 }
-                if (wait) changed_.wait(lock, [&] { return made_[k] != nullptr; });
+                if (wait && !made_[k]) {
+                    ++waiting_[k];  // kept and made first, whoever reads elsewhere meanwhile
+                    changed_.notify_all();
+                    changed_.wait(lock, [&] { return made_[k] != nullptr; });
+                    --waiting_[k];
+                }
                 part = made_[k];
             }
             if (part)
@@ -1014,9 +1020,13 @@ class MusicFeed final : public ClipFeed {
                              [](size_t s, const Score::Chapter& c) { return s < c.first; });
         return static_cast<size_t>(it - score_.chapters.begin()) - 1;
     }
-    bool kept(size_t k) const { return k == 0 || k == reading_ || k == reading_ + 1; }
-    // The kept chapter to make next (the one being read first), or none.
+    bool kept(size_t k) const {
+        return k == 0 || k == reading_ || k == reading_ + 1 || waiting_[k] > 0;
+    }
+    // The kept chapter to make next (one waited for, then the one being read), or none.
     std::optional<size_t> missing() const {
+        for (size_t k = 0; k < made_.size(); ++k)
+            if (waiting_[k] > 0 && !made_[k]) return k;
         for (size_t k : {reading_, reading_ + 1, size_t{0}})
             if (k < made_.size() && !made_[k]) return k;
         return std::nullopt;
@@ -1034,6 +1044,7 @@ class MusicFeed final : public ClipFeed {
             lock.unlock();
             dropped.clear();
             auto part = std::make_shared<const PackedPcm>(makeChapter(score_, k));
+            releaseFreedMemory();  // the chapter's notes, made and mixed
             lock.lock();
             made_[k] = std::move(part);
             changed_.notify_all();
@@ -1044,7 +1055,8 @@ class MusicFeed final : public ClipFeed {
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     mutable std::vector<std::shared_ptr<const PackedPcm>> made_;  // per chapter, or none
-    mutable size_t reading_ = 0;                                  // the chapter read last
+    mutable std::vector<int> waiting_;  // per chapter, readers waiting for it
+    mutable size_t reading_ = 0;        // the chapter read last
     bool stop_ = false;
     std::thread worker_;
 };
