@@ -3,6 +3,7 @@
 // bookkeeping are measured, not a sound card).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -80,16 +81,39 @@ void BM_PackMusic(benchmark::State& state) {
 }
 BENCHMARK(BM_PackMusic)->Unit(benchmark::kMillisecond);
 
-void BM_UnpackStreamChunk(benchmark::State& state) {
+// The sound output's read of a stream chunk of music already made (the first section): the
+// unpacking and the hand-over from the section maker, on the game's thread.
+void BM_StreamMusicChunk(benchmark::State& state) {
     const ot::AudioClipPtr music = ot::content::SoundBank::build("music_race");
     std::vector<int16_t> chunk(2756);  // an eighth of a second at 22050 Hz
+    const size_t section = 5 * static_cast<size_t>(music->sampleRate);  // within the first
     size_t at = 0;
     for (auto _ : state) {
-        music->read(at, chunk.size(), chunk.data());
-        at = (at + chunk.size()) % (music->frames() - chunk.size());
+        music->stream(at, chunk.size(), chunk.data());
+        at = (at + chunk.size()) % (section - chunk.size());
     }
 }
-BENCHMARK(BM_UnpackStreamChunk)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StreamMusicChunk)->Unit(benchmark::kMicrosecond);
+
+// The section maker's work for a whole piece, read through as it is made: its thread's time
+// per piece, how many times faster than the music plays, and the most it holds at once.
+void BM_MakeMusicThrough(benchmark::State& state) {
+    double seconds = 0;
+    size_t held = 0;  // bytes, at most, at any point of the piece
+    for (auto _ : state) {
+        const ot::AudioClipPtr music = ot::content::SoundBank::build("music_race");
+        std::vector<int16_t> chunk(2756);
+        for (size_t at = 0; at < music->frames(); at += chunk.size()) {
+            music->read(at, std::min(chunk.size(), music->frames() - at), chunk.data());
+            held = std::max(held, music->feed->bytesHeld());
+        }
+        seconds = music->length();
+    }
+    state.counters["MBheld"] = static_cast<double>(held) / 1e6;
+    state.counters["xRealTime"] = benchmark::Counter(
+        seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_MakeMusicThrough)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 const bool registered = [] {
     for (std::string_view name : ot::content::SoundBank::names()) {

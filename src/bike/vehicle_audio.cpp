@@ -34,6 +34,9 @@ void VehicleAudio::start() {
     // The player's engine volume (the settings screen's slider).
     engineLoop.volume = AudioMgr::EngineVolume();
     engineLoop.spatialBlend = kEngineSpatialBlend;
+    // Starts again whenever it is switched back on: the silence around an advert disables
+    // every source and only enables them again, and a revive paid by one rides on.
+    engineLoop.playOnAwake = true;
     engineLoop.play();
     engineSource = &engineLoop;
 

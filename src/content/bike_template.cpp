@@ -6,6 +6,7 @@
 #include "content/bike_rider_parts.h"
 #include "content/sounds/sound_bank.h"
 #include "platform/anim/animation.h"
+#include "platform/audio/audio_listener.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/camera.h"
@@ -203,6 +204,8 @@ SceneObject& buildBike(Engine& e, int bikeIndex) {
     auto& camera = cam.addComponent<Camera>();
     camera.fieldOfView = 60;
     camera.isMain = true;
+    // The rider's ear: the engine and everything positional are heard from the seat.
+    cam.addComponent<AudioListener>();
 
     auto& controller = root.addComponent<BikeController>();
     controller.distanceFromRoad = kBikeRideHeight;

@@ -6,6 +6,7 @@
 #include "content/garage/garage_bikes.h"
 #include "content/garage/garage_menu.h"
 #include "content/sounds/sound_bank.h"
+#include "platform/audio/audio_listener.h"
 #include "platform/audio/audio_source.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
@@ -193,6 +194,7 @@ void buildGarageScene(Engine& e) {
     camera.fieldOfView = 42;
     camera.nearClip = 0.1f;
     camera.farClip = 60;
+    cam.addComponent<AudioListener>();  // the garage is heard from where it is seen
     MouseOrbit& orbit = cam.addComponent<MouseOrbit>();
     orbit.target = &target;
     orbit.distance = 6.2f;

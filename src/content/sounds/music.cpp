@@ -3,19 +3,30 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "content/sounds/synth.h"
+#include "platform/base/platform_caps.h"
 
-// How a piece is made: a song is a list of sections, each a run of bars with one chord a
-// bar and a set of parts playing. The composer turns that into notes (drum hits, bass
-// line, chords, arpeggio and a melody grown from a short motif that comes back over the
-// changing chords), and the renderer plays the notes with a handful of small synth
-// instruments into a few buses that are mixed with a pumping duck (race), an echo on the
-// lead and a small room (menu). Identical notes are rendered once and reused, which is
-// what keeps a two-and-a-half minute piece to a few tens of milliseconds.
+// How a piece is made: a song is one or more movements played in turn, each a style (key,
+// tempo, groove) and a list of sections; a section is a run of bars with one chord a bar and a
+// set of parts playing. The composer turns that into notes (drum hits, bass line, chords,
+// arpeggio and a melody grown from a short motif that comes back over the changing chords),
+// and the mixer plays the notes with a handful of small synth instruments into a few buses
+// that are mixed with a pumping duck (race), an echo on the lead and a small room (menu).
+//
+// A song is not held whole: it is made a section (a chapter) at a time, just ahead of where it
+// plays, on a thread of its own, and only a few chapters are kept. Each chapter is mixed from
+// a couple of seconds before its start, so it joins the one before it as if the whole song had
+// been mixed in one go; identical notes are rendered once per chapter and reused.
 
 namespace ot::content {
 
@@ -364,7 +375,8 @@ int nearestChordTone(const Chord& chord, int tonic, int midi) {
 struct Part {
     bool drums = false, drumsLight = false, bass = false, chords = false, arp = false, lead = false,
          roll = false, cymbal = true;
-    int motif = 0;  // which melody: 0 verse, 1 chorus
+    bool finale = false;  // the closing hit: one chord rung out over the kit's last crash
+    int motif = 0;        // which melody: 0 verse, 1 chorus
 };
 
 struct Section {
@@ -379,6 +391,11 @@ struct Style {
     std::vector<int> scale;  // pitch classes above the tonic
     int leadLow, leadHigh;
     uint64_t seed;
+    float level;  // gain into the final soft clip: sets how loud the piece sits (about -12 dB RMS)
+    // The race's grooves, so that its movements do not all ride the same beat: the drums
+    // (0 four on the floor, 1 the same with open hats on the off-beats, 2 a broken beat), the
+    // bass line (0 octave bounce, 1 off-beat roll, 2 syncopated) and the arpeggio's order.
+    int groove = 0, bassLine = 0, arpOrder = 0;
 };
 
 // A step grid of sixteenth notes; swing pushes every other sixteenth late.
@@ -449,10 +466,18 @@ class Composer {
         motifs_[1] = makeMotif(rng_, style.race);
     }
 
+    // Every note of the sections, in time order of their bars; sectionStarts() then holds when
+    // each section begins, in seconds.
     std::vector<Note> compose(const std::vector<Section>& sections) {
         int bar = 0;
         for (const Section& section : sections) {
+            sectionStarts_.push_back(grid_.at(bar, 0));
             leadPitch_ = (style_.leadLow + style_.leadHigh) / 2;
+            if (section.part.finale) {
+                // Its ring is the song's end: it adds no bars (see kRingSeconds).
+                finale(bar, section.bars.front());
+                continue;
+            }
             for (size_t b = 0; b < section.bars.size(); ++b) {
                 const Chord& chord = section.bars[b];
                 const Chord& next = b + 1 < section.bars.size() ? section.bars[b + 1] : chord;
@@ -475,8 +500,9 @@ class Composer {
         return notes_;
     }
 
-    double length() const { return grid_.at(totalBars_, 0) + 2.5; }
+    double length() const { return grid_.at(totalBars_, 0); }  // seconds, to the last bar's end
     double beat() const { return 60.0 / style_.bpm; }
+    const std::vector<double>& sectionStarts() const { return sectionStarts_; }
 
   private:
     void add(int bar, double step, double lengthSteps, int midi, float velocity, Instrument i) {
@@ -491,8 +517,16 @@ class Composer {
         if (style_.race) {
             if (sectionStart && part.cymbal && !part.drumsLight)
                 add(bar, 0, 0, 0, 0.55f, Instrument::Cymbal);
-            if (!part.drumsLight)
+            if (!part.drumsLight && style_.groove == 2) {
+                // Broken: the kick skips about the bar, the snare keeps two and four.
+                const int kicks[2][4] = {{0, 6, 10, 14}, {0, 3, 8, 11}};
+                for (int s : kicks[b % 2])
+                    add(bar, s, 0, 0, s == 0 ? 1.0f : 0.85f, Instrument::Kick);
+            } else if (!part.drumsLight) {
                 for (int s = 0; s < 16; s += 4) add(bar, s, 0, 0, 1.0f, Instrument::Kick);
+            }
+            if (!part.drumsLight && style_.groove == 1)
+                for (int s = 2; s < 16; s += 4) add(bar, s, 0, 0, 0.3f, Instrument::HatOpen);
             if (!part.drumsLight) {
                 add(bar, 4, 0, 0, 0.8f, Instrument::Snare);
                 add(bar, 12, 0, 0, 0.8f, Instrument::Snare);
@@ -540,7 +574,20 @@ class Composer {
 
     void bass(int bar, const Chord& chord, const Chord& next) {
         const int root = bassRoot(chord);
-        if (style_.race) {
+        if (style_.race && style_.bassLine == 1) {
+            // Rolling off the beat: the kick keeps the downbeats to itself.
+            const int steps[8] = {2, 3, 6, 7, 10, 11, 14, 15};
+            const int above[8] = {0, 12, 0, 12, 0, 12, 0, 7};
+            for (int e = 0; e < 8; ++e)
+                add(bar, steps[e], 0.9, root + above[e], e % 2 ? 0.7f : 0.9f, Instrument::BassSaw);
+        } else if (style_.race && style_.bassLine == 2) {
+            // Syncopated, with a walk up to the next chord in the last beat.
+            const int target = bassRoot(next);
+            const double steps[6] = {0, 3, 6, 8, 11, 14};
+            const int notes[6] = {root, root, root + 7, root, root + 12, target + 2};
+            for (int e = 0; e < 6; ++e)
+                add(bar, steps[e], e == 2 ? 1.6 : 2.6, notes[e], 0.9f, Instrument::BassSaw);
+        } else if (style_.race) {
             // Driving eighths, bouncing on the octave, a fifth to lead into the next bar.
             const int pattern[8] = {0, 0, 12, 0, 0, 12, 0, 7};
             for (int e = 0; e < 8; ++e)
@@ -580,7 +627,9 @@ class Composer {
     void arp(int bar, const Chord& chord) {
         std::vector<int> v = voicing(chord, 64);
         v.push_back(v.front() + 12);
-        const int order[8] = {0, 1, 2, 3, 2, 1, 0, 2};
+        static const int kOrders[3][8] = {
+            {0, 1, 2, 3, 2, 1, 0, 2}, {0, 2, 1, 3, 0, 2, 1, 3}, {3, 2, 1, 0, 2, 1, 3, 1}};
+        const int* order = kOrders[std::clamp(style_.arpOrder, 0, 2)];
         for (int s = 0; s < 16; ++s) {
             const int m = v[static_cast<size_t>(order[s % 8]) % v.size()];
             add(bar, s, 0.9, m, s % 4 == 0 ? 0.5f : 0.32f, Instrument::Pluck);
@@ -632,15 +681,96 @@ class Composer {
         }
     }
 
+    // The last hit: a crash, the kick, the chord and its root held, left to ring out.
+    void finale(int bar, const Chord& chord) {
+        add(bar, 0, 0, 0, 1.0f, Instrument::Kick);
+        if (style_.race) {
+            add(bar, 0, 0, 0, 0.7f, Instrument::Cymbal);
+            for (int m : voicing(chord, 57)) add(bar, 0, 12, m, 0.55f, Instrument::Pad);
+            add(bar, 0, 6, bassRoot(chord), 0.9f, Instrument::BassSaw);
+        } else {
+            for (int m : voicing(chord, 54)) add(bar, 0, 12, m, 0.45f, Instrument::Keys);
+            add(bar, 0, 10, bassRoot(chord), 0.9f, Instrument::BassRound);
+        }
+    }
+
     Style style_;
     Grid grid_;
     Rng rng_;
     Motif motifs_[2];
     std::vector<Note> notes_;
+    std::vector<double> sectionStarts_;
     int leadPitch_ = 72;
     size_t noteIndex_ = 0;
     int totalBars_ = 0;
 };
+
+// ---------------------------------------------------------------- the score
+
+// A movement: one style and its sections. A song plays its movements one after another.
+struct Movement {
+    Style style;
+    std::vector<Section> sections;
+};
+
+// Everything needed to make any stretch of a song: its notes in time order, the chapters it
+// is made in (its sections: a chapter is one movement's, so it mixes in one way) and each
+// movement's mix.
+struct Score {
+    struct Mix {
+        bool race;
+        double beat;  // seconds
+        float level;
+    };
+    struct Chapter {
+        size_t first, end;  // samples
+        int movement;
+    };
+    std::string name;
+    std::vector<Note> notes;
+    std::vector<Mix> mixes;
+    std::vector<Chapter> chapters;
+    size_t length = 0;  // samples
+};
+
+// After the last bar a song rings on for this long (the closing hit's chord and crash), fading
+// out over its last second.
+constexpr double kRingSeconds = 2.2;
+constexpr double kFadeOutSeconds = 1.0;
+// The longest a note sounds (held and tail) after it starts.
+constexpr double kLongestNoteSeconds = 4.5;
+// A chapter is mixed from this far ahead of its start, so the echo, the room and the filters
+// are in the state they would be in had the song been playing all along: the chapters join.
+constexpr double kWarmupSeconds = 2.0;
+
+size_t toSamples(double seconds) {
+    return static_cast<size_t>(std::max(0.0, seconds) * kMusicRate);
+}
+
+Score compose(const char* name, const std::vector<Movement>& movements) {
+    Score score;
+    score.name = name;
+    double at = 0;
+    for (size_t m = 0; m < movements.size(); ++m) {
+        const Style& style = movements[m].style;
+        Composer composer(style);
+        for (Note note : composer.compose(movements[m].sections)) {
+            note.start += at;
+            score.notes.push_back(note);
+        }
+        score.mixes.push_back({style.race, composer.beat(), style.level});
+        for (double start : composer.sectionStarts())
+            score.chapters.push_back({toSamples(at + start), 0, static_cast<int>(m)});
+        at += composer.length();
+    }
+    score.length = toSamples(at + kRingSeconds);
+    for (size_t k = 0; k < score.chapters.size(); ++k)
+        score.chapters[k].end =
+            k + 1 < score.chapters.size() ? score.chapters[k + 1].first : score.length;
+    std::stable_sort(score.notes.begin(), score.notes.end(),
+                     [](const Note& a, const Note& b) { return a.start < b.start; });
+    return score;
+}
 
 // ---------------------------------------------------------------- mixing
 
@@ -690,124 +820,270 @@ float softClip(float x) {
     return x * (27.0f + x2) / (27.0f + 9.0f * x2);
 }
 
-AudioClipPtr render(const char* name, const Style& style, const std::vector<Section>& sections,
-                    ClipMake make) {
-    Composer composer(style);
-    const std::vector<Note> notes = composer.compose(sections);
-    const size_t length = static_cast<size_t>(composer.length() * kMusicRate);
-    if (make == ClipMake::LengthOnly) return lengthOnly(name, kMusicSampleRate, length);
-    // Each note's sound (rendered once per instrument, pitch and length), where it starts and
-    // how much of it falls inside the piece.
+// The soft clip tops out at 1; this puts that ceiling at -0.9 dBFS, room for the resampler.
+constexpr float kFullScale = 0.9f * 32767.0f;
+
+// Mixes one chapter, a block at a time: the race ducks bass and pads under every kick; the
+// lead gets an echo a dotted eighth behind; the menu sits its keys and lead in a small room.
+// Then the soft clip, a 20 Hz high-pass, the song's fade in and out, and 16 bits.
+class ChapterMixer {
+  public:
+    ChapterMixer(const Score& score, size_t chapter) : score_(score) {
+        const Score::Chapter& c = score.chapters[chapter];
+        const Score::Mix& mix = score.mixes[static_cast<size_t>(c.movement)];
+        race_ = mix.race;
+        level_ = mix.level;
+        at_ = c.first - std::min(c.first, toSamples(kWarmupSeconds));
+        echoLine_.assign(std::max<size_t>(1, toSamples(mix.beat * 0.75)), 0.0f);
+        for (auto& b : bus_) b.resize(PackedPcm::kBlock);
+
+        // The notes sounding in the chapter or its warm-up, each rendered once per
+        // instrument, pitch and length.
+        const double from = static_cast<double>(at_) / kMusicRate - kLongestNoteSeconds;
+        auto it = std::lower_bound(score.notes.begin(), score.notes.end(), from,
+                                   [](const Note& n, double t) { return n.start < t; });
+        for (; it != score.notes.end() && toSamples(it->start) < c.end; ++it) {
+            const Note& note = *it;
+            const size_t held = isDrum(note.instrument)
+                                    ? 0
+                                    : static_cast<size_t>(std::lround(note.length * kMusicRate));
+            const uint64_t key = (static_cast<uint64_t>(note.instrument) << 56) ^
+                                 (static_cast<uint64_t>(note.midi & 0xff) << 48) ^ held;
+            auto sound = cache_.find(key);
+            if (sound == cache_.end())
+                sound = cache_
+                            .emplace(key, renderNote(note.instrument, note.midi,
+                                                     static_cast<float>(held) / kMusicRate))
+                            .first;
+            const size_t first = toSamples(note.start);
+            const size_t count =
+                std::min(sound->second.size(), score.length > first ? score.length - first : 0);
+            if (first + count <= at_) continue;
+            placed_.push_back({&sound->second, first, count, note.velocity, busOf(note.instrument),
+                               note.instrument == Instrument::Kick});
+        }
+        // Settle the echo, the room and the filters on what came before the chapter.
+        std::vector<int16_t> warm(PackedPcm::kBlock);
+        while (at_ < c.first) make(std::min(warm.size(), c.first - at_), warm.data());
+    }
+
+    // The next `count` samples (at most a block).
+    void make(size_t count, int16_t* out) {
+        const size_t b0 = at_, b1 = at_ + count;
+        for (auto& b : bus_) std::fill(b.begin(), b.begin() + static_cast<long>(count), 0.0f);
+        while (next_ < placed_.size() && placed_[next_].first < b1) sounding_.push_back(next_++);
+        for (const size_t k : sounding_) {
+            const Placed& n = placed_[k];
+            const size_t from = std::max(n.first, b0), to = std::min(n.first + n.count, b1);
+            float* dst = bus_[n.bus].data();
+            const float* src = n.sound->data();
+            for (size_t i = from; i < to; ++i) dst[i - b0] += n.velocity * src[i - n.first];
+            if (n.kick && n.first >= b0 && n.first < b1) kicks_.push_back(n.first);
+        }
+        std::erase_if(sounding_,
+                      [&](size_t k) { return placed_[k].first + placed_[k].count <= b1; });
+        std::sort(kicks_.begin(), kicks_.end());
+
+        const size_t fadeOut = toSamples(kFadeOutSeconds);
+        const size_t fadeIn = static_cast<size_t>(kMusicSampleRate / 1000);
+        size_t kick = 0;
+        for (size_t i = b0; i < b1; ++i) {
+            const size_t j = i - b0;
+            const float lead = bus_[kLead][j];
+            const float fed = echoLine_[echoAt_];
+            echoLine_[echoAt_] = lead + 0.35f * echoTone_.process(fed);
+            if (++echoAt_ == echoLine_.size()) echoAt_ = 0;
+            float x = 0.9f * bus_[kDrums][j] + 0.75f * lead + 0.3f * fed;
+            if (race_) {
+                while (kick < kicks_.size() && kicks_[kick] <= i) {
+                    duck_ = 0.45f;
+                    ++kick;
+                }
+                x += 0.8f * (1.0f - duck_) * bus_[kPumped][j] + 0.6f * bus_[kKeys][j];
+                duck_ *= duckFall_;
+            } else {
+                x += 0.8f * bus_[kPumped][j] + 0.7f * bus_[kKeys][j];
+                x += 0.35f * room_.process(bus_[kKeys][j] + 0.6f * lead);
+            }
+            float y = dc_.process(softClip(level_ * x));
+            if (i < fadeIn) y *= static_cast<float>(i) / static_cast<float>(fadeIn);
+            if (i + fadeOut > score_.length)
+                y *= static_cast<float>(score_.length - i) / static_cast<float>(fadeOut);
+            out[j] = static_cast<int16_t>(std::lrint(std::clamp(y, -1.0f, 1.0f) * kFullScale));
+        }
+        kicks_.clear();
+        at_ = b1;
+    }
+
+  private:
     struct Placed {
         const std::vector<float>* sound;
         size_t first, count;
         float velocity;
         Bus bus;
+        bool kick;  // the race's ducking follows the kick
     };
-    std::map<uint64_t, std::vector<float>> cache;
-    std::vector<Placed> placed;
-    placed.reserve(notes.size());
-    for (const Note& note : notes) {
-        const size_t held = isDrum(note.instrument)
-                                ? 0
-                                : static_cast<size_t>(std::lround(note.length * kMusicRate));
-        const uint64_t key = (static_cast<uint64_t>(note.instrument) << 56) ^
-                             (static_cast<uint64_t>(note.midi & 0xff) << 48) ^ held;
-        auto it = cache.find(key);
-        if (it == cache.end())
-            it = cache
-                     .emplace(key, renderNote(note.instrument, note.midi,
-                                              static_cast<float>(held) / kMusicRate))
-                     .first;
-        const size_t first = static_cast<size_t>(note.start * kMusicRate);
-        const size_t count = std::min(it->second.size(), length > first ? length - first : 0);
-        placed.push_back({&it->second, first, count, note.velocity, busOf(note.instrument)});
+
+    const Score& score_;
+    bool race_ = false;
+    float level_ = 1.0f;
+    size_t at_ = 0;  // the next sample made
+    std::map<uint64_t, std::vector<float>> cache_;
+    std::vector<Placed> placed_;  // in start order
+    size_t next_ = 0;             // the first of placed_ not yet sounding
+    std::vector<size_t> sounding_, kicks_;
+    std::vector<float> bus_[kBusCount];
+    std::vector<float> echoLine_;
+    size_t echoAt_ = 0;
+    OnePole echoTone_ = OnePole::lowpass(kMusicRate, 2500.0f);
+    float duck_ = 0.0f;
+    const float duckFall_ = decayFactor(kMusicRate, 0.09f);
+    Room room_;
+    Biquad dc_ = Biquad::highpass(kMusicRate, 20.0f);
+};
+
+PackedPcm makeChapter(const Score& score, size_t chapter) {
+    ChapterMixer mixer(score, chapter);
+    const Score::Chapter& c = score.chapters[chapter];
+    return PackedPcm::pack(c.end - c.first,
+                           [&](size_t, size_t n, int16_t* out) { mixer.make(n, out); });
+}
+
+// ---------------------------------------------------------------- playing
+
+// A song made a chapter at a time, just ahead of where it is read: the chapter being read and
+// the next are kept, and the first, where every ride's music starts again; the others are let
+// go. A worker thread of its own makes them, so reading never waits for a chapter unless asked;
+// where there are no threads (a page), a chapter is made when it is first read.
+class MusicFeed final : public ClipFeed {
+  public:
+    explicit MusicFeed(Score score)
+        : score_(std::move(score)), made_(score_.chapters.size()), waiting_(made_.size()) {
+        made_[0] = std::make_shared<const PackedPcm>(makeChapter(score_, 0));
+        if constexpr (kHasWorkerThreads) worker_ = std::thread([this] { work(); });
     }
-    std::vector<size_t> byStart(placed.size());
-    for (size_t k = 0; k < byStart.size(); ++k) byStart[k] = k;
-    std::stable_sort(byStart.begin(), byStart.end(),
-                     [&](size_t a, size_t b) { return placed[a].first < placed[b].first; });
-
-    // Mix: the race ducks bass and pads under every beat; the lead gets an echo a dotted
-    // eighth behind; the menu sits its keys and lead in a small room. The buses are made a
-    // block at a time (a whole piece of them would be tens of megabytes), each note added in
-    // the piece's own order so the sums come out as they always have.
-    constexpr size_t kBlock = 16384;
-    std::vector<float> mix(length);
-    std::vector<float> bus[kBusCount];
-    for (auto& b : bus) b.resize(kBlock);
-    std::vector<size_t> sounding;  // notes in this block, in the piece's order
-    size_t nextNote = 0;
-    const size_t echo = static_cast<size_t>(composer.beat() * 0.75 * kMusicRate);
-    std::vector<float> echoLine(echo, 0.0f);
-    size_t echoAt = 0;
-    const double samplesPerBeat = composer.beat() * kMusicRate;
-    double nextBeat = 0.0;
-    float duck = 0.0f;
-    const float duckFall = decayFactor(kMusicRate, 0.09f);
-    Room room;
-    OnePole echoTone = OnePole::lowpass(kMusicRate, 2500.0f);
-    double energy = 0;
-    for (size_t b0 = 0; b0 < length; b0 += kBlock) {
-        const size_t b1 = std::min(length, b0 + kBlock);
-        for (auto& b : bus) std::fill(b.begin(), b.end(), 0.0f);
-        while (nextNote < byStart.size() && placed[byStart[nextNote]].first < b1) {
-            const size_t k = byStart[nextNote++];
-            sounding.insert(std::upper_bound(sounding.begin(), sounding.end(), k), k);
+    ~MusicFeed() override {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
         }
-        for (const size_t k : sounding) {
-            const Placed& n = placed[k];
-            const size_t from = std::max(n.first, b0), to = std::min(n.first + n.count, b1);
-            float* dst = bus[n.bus].data();
-            const float* src = n.sound->data();
-            for (size_t i = from; i < to; ++i) dst[i - b0] += n.velocity * src[i - n.first];
-        }
-        std::erase_if(sounding, [&](size_t k) { return placed[k].first + placed[k].count <= b1; });
+        changed_.notify_all();
+        if (worker_.joinable()) worker_.join();
+    }
+    MusicFeed(const MusicFeed&) = delete;
+    MusicFeed& operator=(const MusicFeed&) = delete;
 
-        for (size_t i = b0; i < b1; ++i) {
-            const size_t j = i - b0;
-            const float lead = bus[kLead][j];
-            const float fed = echoLine[echoAt];
-            echoLine[echoAt] = lead + 0.35f * echoTone.process(fed);
-            if (++echoAt == echo) echoAt = 0;
-            float x = 0.9f * bus[kDrums][j] + 0.75f * lead + 0.3f * fed;
-            if (style.race) {
-                if (static_cast<double>(i) >= nextBeat) {
-                    duck = 0.45f;
-                    nextBeat += samplesPerBeat;
-                }
-                x += 0.8f * (1.0f - duck) * bus[kPumped][j] + 0.6f * bus[kKeys][j];
-                duck *= duckFall;
-            } else {
-                x += 0.8f * bus[kPumped][j] + 0.7f * bus[kKeys][j];
-                x += 0.35f * room.process(bus[kKeys][j] + 0.6f * lead);
+    void read(size_t first, size_t count, int16_t* out, bool wait) const override {
+        while (count > 0) {
+            if (first >= score_.length) {
+                std::fill_n(out, count, int16_t{0});
+                return;
             }
-            mix[i] = x;
-            energy += static_cast<double>(x) * x;
+            const size_t k = chapterAt(first);
+            const Score::Chapter& c = score_.chapters[k];
+            const size_t n = std::min(count, c.end - first);
+            std::shared_ptr<const PackedPcm> part;
+            {
+                std::unique_lock lock(mutex_);
+                if (reading_ != k) {
+                    reading_ = k;
+                    changed_.notify_all();
+                }
+                if (!kHasWorkerThreads && !made_[k]) {
+                    for (size_t i = 0; i < made_.size(); ++i)
+                        if (made_[i] && !kept(i)) made_[i].reset();
+                    made_[k] = std::make_shared<const PackedPcm>(makeChapter(score_, k));
+                }
+                if (wait && !made_[k]) {
+                    ++waiting_[k];  // kept and made first, whoever reads elsewhere meanwhile
+                    changed_.notify_all();
+                    changed_.wait(lock, [&] { return made_[k] != nullptr; });
+                    --waiting_[k];
+                }
+                part = made_[k];
+            }
+            if (part)
+                part->read(first - c.first, n, out);
+            else
+                std::fill_n(out, n, int16_t{0});
+            first += n;
+            out += n;
+            count -= n;
         }
     }
 
-    // The notes' sounds are all mixed in: let go of them before the finishing steps make
-    // the piece's samples, so the two are never held at once.
-    cache.clear();
-
-    // Gentle limiting so a few loud hits do not set the level of the whole piece, and a
-    // fade over the last two seconds.
-    const float level = static_cast<float>(0.25 / std::sqrt(energy / std::max<size_t>(length, 1)));
-    const size_t fade = static_cast<size_t>(2.0f * kMusicRate);
-    for (size_t i = 0; i < length; ++i) {
-        float x = softClip(level * mix[i]);
-        if (i + fade > length) x *= static_cast<float>(length - i) / static_cast<float>(fade);
-        mix[i] = x;
+    size_t bytesHeld() const override {
+        std::lock_guard lock(mutex_);
+        size_t bytes = 0;
+        for (const auto& part : made_)
+            if (part) bytes += part->bytes();
+        return bytes;
     }
-    return finish(name, kMusicSampleRate, mix, Ending::OneShot);
+
+  private:
+    size_t chapterAt(size_t sample) const {
+        const auto it =
+            std::upper_bound(score_.chapters.begin(), score_.chapters.end(), sample,
+                             [](size_t s, const Score::Chapter& c) { return s < c.first; });
+        return static_cast<size_t>(it - score_.chapters.begin()) - 1;
+    }
+    bool kept(size_t k) const {
+        return k == 0 || k == reading_ || k == reading_ + 1 || waiting_[k] > 0;
+    }
+    // The kept chapter to make next (one waited for, then the one being read), or none.
+    std::optional<size_t> missing() const {
+        for (size_t k = 0; k < made_.size(); ++k)
+            if (waiting_[k] > 0 && !made_[k]) return k;
+        for (size_t k : {reading_, reading_ + 1, size_t{0}})
+            if (k < made_.size() && !made_[k]) return k;
+        return std::nullopt;
+    }
+
+    void work() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [&] { return stop_ || missing(); });
+            if (stop_) return;
+            const size_t k = *missing();
+            std::vector<std::shared_ptr<const PackedPcm>> dropped;
+            for (size_t i = 0; i < made_.size(); ++i)
+                if (made_[i] && !kept(i)) dropped.push_back(std::move(made_[i]));
+            lock.unlock();
+            dropped.clear();
+            auto part = std::make_shared<const PackedPcm>(makeChapter(score_, k));
+            releaseFreedMemory();  // the chapter's notes, made and mixed
+            lock.lock();
+            made_[k] = std::move(part);
+            changed_.notify_all();
+        }
+    }
+
+    const Score score_;
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    mutable std::vector<std::shared_ptr<const PackedPcm>> made_;  // per chapter, or none
+    mutable std::vector<int> waiting_;  // per chapter, readers waiting for it
+    mutable size_t reading_ = 0;        // the chapter read last
+    bool stop_ = false;
+    std::thread worker_;
+};
+
+AudioClipPtr render(const char* name, const std::vector<Movement>& movements, ClipMake make) {
+    Score score = compose(name, movements);
+    if (make == ClipMake::LengthOnly) return lengthOnly(name, kMusicSampleRate, score.length);
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = name;
+    clip->sampleRate = kMusicSampleRate;
+    clip->silentLength = score.length;
+    clip->feed = std::make_shared<const MusicFeed>(std::move(score));
+    return clip;
 }
 
 }  // namespace
 
 AudioClipPtr buildMenuMusic(ClipMake make) {
     // D major, 90 bpm, swung: electric piano, round bass, brushed kit and a soft lead.
-    const Style style{false, 90.0, 50, {0, 2, 4, 5, 7, 9, 11}, 69, 86, 0x3E5B};
+    const Style style{false, 90.0, 50, {0, 2, 4, 5, 7, 9, 11}, 69, 86, 0x3E5B, 0.636f};
     const Chord I = seventh(0, 4, 11), vi = seventh(9, 3, 10), IV = seventh(5, 4, 11),
                 V = seventh(7, 4, 10), ii = seventh(2, 3, 10), iii = seventh(4, 3, 10),
                 iv = seventh(5, 3, 9);
@@ -824,6 +1100,8 @@ AudioClipPtr buildMenuMusic(ClipMake make) {
     tuneB.motif = 1;
     Part rest;
     rest.chords = rest.bass = true;
+    Part end;
+    end.finale = true;
     const std::vector<Section> sections{
         {{I, vi, IV, V}, intro},
         {a, groove},
@@ -833,24 +1111,20 @@ AudioClipPtr buildMenuMusic(ClipMake make) {
         {{vi, IV, I, V}, rest},
         {b, tuneB},
         {a, tune},
-        {{I, vi, IV, I}, intro},
+        {{I, vi, IV, V}, intro},
+        {{I}, end},
     };
-    return render("music_menu", style, sections, make);
+    return render("music_menu", {{style, sections}}, make);
 }
 
 AudioClipPtr buildRaceMusic(ClipMake make) {
-    // A minor, 136 bpm: four on the floor, pumping saw bass, pads, a plucked arpeggio
-    // and a bright lead.
-    const Style style{true, 136.0, 57, {0, 2, 3, 5, 7, 8, 10}, 69, 84, 0x4ACE};
+    // A set of four movements for a long ride, each in a key, a tempo and a groove of its own,
+    // the last coming back to the first one's key and tunes: four on the floor, pumping saw
+    // bass, pads, a plucked arpeggio and a bright lead.
+    const std::vector<int> minor = {0, 2, 3, 5, 7, 8, 10};
     const Chord i = triad(0, true), VI = triad(8, false), III = triad(3, false),
-                VII = triad(10, false), iv = triad(5, true), V = triad(7, false);
-    const std::vector<Chord> verse = {i, VI, III, VII, i, VI, III, VII};
-    const std::vector<Chord> verse16 = {i, VI, III, VII, i, VI, III, VII,
-                                        i, VI, III, VII, i, VI, III, V};
-    const std::vector<Chord> chorus = {VI, VII, i, i, VI, VII, III, V,
-                                       VI, VII, i, i, VI, VII, III, V};
-    const std::vector<Chord> lift = {iv, VI, VII, V};
-    const std::vector<Chord> breakdown = {iv, i, VI, V, iv, i, VI, V};
+                VII = triad(10, false), iv = triad(5, true), V = triad(7, false),
+                v = triad(7, true), ii = triad(2, true);
     Part intro;
     intro.drums = true;
     Part introBass = intro;
@@ -865,20 +1139,94 @@ AudioClipPtr buildRaceMusic(ClipMake make) {
     drop.motif = 1;
     Part calm;
     calm.drumsLight = calm.chords = calm.arp = calm.lead = true;
-    const std::vector<Section> sections{
-        {{i, VI, III, VII}, intro},
-        {{i, VI, III, VII}, introBass},
-        {verse, verseNoLead},
-        {verse, verseLead},
-        {lift, build},
-        {chorus, drop},
-        {verse, verseLead},
-        {breakdown, calm},
-        {lift, build},
-        {chorus, drop},
-        {verse, introBass},
+    Part pads;  // a breath: pads and the arpeggio over the hats
+    pads.drumsLight = pads.chords = pads.arp = true;
+    Part groove = verseNoLead;  // no arpeggio: the bass and the kit carry it
+    groove.arp = false;
+    Part end;
+    end.finale = true;
+    auto repeat = [](std::vector<Chord> bars, int times) {
+        std::vector<Chord> out;
+        for (int t = 0; t < times; ++t) out.insert(out.end(), bars.begin(), bars.end());
+        return out;
     };
-    return render("music_race", style, sections, make);
+
+    // 1. A minor, 136 bpm: the opening, as the ride gets going.
+    const Style first{true, 136.0, 57, minor, 69, 84, 0x4ACE, 0.54f, 0, 0, 0};
+    const std::vector<Chord> verse = {i, VI, III, VII, i, VI, III, VII};
+    const std::vector<Chord> verse16 = {i, VI, III, VII, i, VI, III, VII,
+                                        i, VI, III, VII, i, VI, III, V};
+    const std::vector<Chord> chorus = {VI, VII, i, i, VI, VII, III, V,
+                                       VI, VII, i, i, VI, VII, III, V};
+    const std::vector<Chord> lift = {iv, VI, VII, V};
+    const std::vector<Chord> breakdown = {iv, i, VI, V, iv, i, VI, V};
+    const Movement opening{first,
+                           {
+                               {{i, VI, III, VII}, intro},
+                               {{i, VI, III, VII}, introBass},
+                               {verse, verseNoLead},
+                               {verse, verseLead},
+                               {lift, build},
+                               {chorus, drop},
+                               {verse, verseLead},
+                               {breakdown, calm},
+                               {lift, build},
+                               {chorus, drop},
+                               {verse, introBass},
+                           }};
+
+    // 2. D minor, 140 bpm: open hats on the off-beats and a rolling bass; a darker turn.
+    const Style second{true, 140.0, 50, minor, 69, 86, 0x51D3, 0.54f, 1, 1, 1};
+    const std::vector<Chord> dark = {i, VII, VI, VII, i, VII, VI, V};
+    const std::vector<Chord> darkChorus = {VI, III, VII, i, VI, III, iv, V,
+                                           VI, III, VII, i, iv, VI,  V,  V};
+    const Movement night{second,
+                         {
+                             {{i, i, VII, VII}, introBass},
+                             {dark, groove},
+                             {repeat(dark, 2), verseLead},
+                             {{iv, iv, VI, V}, build},
+                             {darkChorus, drop},
+                             {{VI, VII, i, i, VI, VII, V, V}, pads},
+                             {dark, calm},
+                             {{iv, VI, VII, V}, build},
+                             {darkChorus, drop},
+                             {dark, groove},
+                         }};
+
+    // 3. E minor, 128 bpm: a broken beat and a syncopated bass, brighter chords.
+    const Style third{true, 128.0, 52, minor, 71, 86, 0x7E11, 0.54f, 2, 2, 2};
+    const std::vector<Chord> broken = {i, III, VII, iv, i, III, VI, V};
+    const std::vector<Chord> brokenChorus = {III, VII, VI, VII, III, VII, iv, V,
+                                             III, VII, VI, i,   iv,  v,   VI, V};
+    const Movement breaks{third,
+                          {
+                              {{i, III, VII, iv}, intro},
+                              {broken, groove},
+                              {broken, verseNoLead},
+                              {repeat(broken, 2), verseLead},
+                              {{ii, VI, iv, V}, build},
+                              {brokenChorus, drop},
+                              {{VI, iv, i, V, VI, iv, III, V}, calm},
+                              {brokenChorus, drop},
+                              {broken, introBass},
+                          }};
+
+    // 4. Back to A minor at 136, its tunes over the off-beat roll: the home stretch and the end.
+    const Style home{true, 136.0, 57, minor, 69, 84, 0x4ACE, 0.54f, 1, 2, 1};
+    const Movement finale{home,
+                          {
+                              {{i, VI, III, VII}, introBass},
+                              {verse16, verseLead},
+                              {lift, build},
+                              {chorus, drop},
+                              {breakdown, pads},
+                              {lift, build},
+                              {repeat(chorus, 1), drop},
+                              {verse, verseLead},
+                              {{i}, end},
+                          }};
+    return render("music_race", {opening, night, breaks, finale}, make);
 }
 
 }  // namespace ot::content

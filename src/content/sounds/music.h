@@ -1,5 +1,7 @@
 // The game's two music pieces, composed and played by code: a relaxed one for the garage
-// menu and a driving one for the race. Each is a few minutes long, mono, 22050 Hz.
+// menu, a few minutes long, and a driving set of four movements for the race, long enough for
+// a long ride (over nine minutes). Mono, 22050 Hz. Each clip is fed: its samples are made a
+// section at a time as it plays (see ClipFeed), so neither is ever held whole.
 #pragma once
 
 #include "content/sounds/synth.h"

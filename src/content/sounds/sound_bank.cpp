@@ -2,28 +2,15 @@
 
 #include <array>
 #include <mutex>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 #include "content/sounds/effects.h"
 #include "content/sounds/music.h"
+#include "content/sounds/synth.h"
 #include "platform/base/platform_caps.h"
 
 namespace ot::content {
 
 namespace {
-
-// A worker's synthesis buffers (tens of megabytes of float samples) are freed into its own
-// allocator arena, which keeps them: hand them back once the worker is done. Not under the
-// address checker: its own allocator holds the memory, so the C library's has never been set
-// up, and a trim from both workers at once would set it up twice, leaving a count that
-// aborts the process when the second worker exits.
-void releaseFreedMemory() {
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
-    malloc_trim(0);
-#endif
-}
 
 struct Recipe {
     std::string_view name;
@@ -104,12 +91,12 @@ void SoundBank::prepareInBackground() {
     workers_[0] = std::thread([this] {
         get("music_menu");
         get("music_race");
-        releaseFreedMemory();
+        synth::releaseFreedMemory();
     });
     workers_[1] = std::thread([this] {
         for (const Recipe& recipe : kRecipes)
             if (!recipe.name.starts_with("music")) get(recipe.name);
-        releaseFreedMemory();
+        synth::releaseFreedMemory();
     });
 }
 

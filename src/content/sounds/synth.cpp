@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace ot::content::synth {
 
@@ -65,6 +68,12 @@ Biquad Biquad::bandpass(float sampleRate, float hz, float q) {
     const double w = 2.0 * 3.14159265358979 * hz / sampleRate, c = std::cos(w);
     const double alpha = std::sin(w) / (2.0 * q);
     return fromCoefficients(alpha, 0, -alpha, 1 + alpha, -2 * c, 1 - alpha);
+}
+
+void releaseFreedMemory() {
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+    malloc_trim(0);
+#endif
 }
 
 AudioClipPtr lengthOnly(std::string name, int sampleRate, size_t samples) {

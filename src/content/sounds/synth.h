@@ -23,6 +23,13 @@ enum class ClipMake : uint8_t { Sound, LengthOnly };
 
 namespace ot::content::synth {
 
+// A thread's synthesis buffers (megabytes of float samples) are freed into its own allocator
+// arena, which keeps them: a thread that has made a sound hands them back with this. Does
+// nothing under the address checker, whose own allocator holds the memory (the C library's,
+// never set up, would be set up by each trim, and two threads trimming at once set it up twice,
+// leaving a count that aborts the process when the second thread exits).
+void releaseFreedMemory();
+
 // A clip of `samples` samples' length with none of them (ClipMake::LengthOnly).
 AudioClipPtr lengthOnly(std::string name, int sampleRate, size_t samples);
 

@@ -238,7 +238,8 @@ void AudioDevice::releaseSlot(Slot& slot) {
 }
 
 bool AudioDevice::streams(const AudioClip* clip) {
-    return !clip->packed.empty() || AudioClip::isLong(clip->samples.size(), clip->sampleRate);
+    return !clip->packed.empty() || clip->feed ||
+           AudioClip::isLong(clip->samples.size(), clip->sampleRate);
 }
 
 void AudioDevice::startStream(Slot& slot, float seconds) {
@@ -293,9 +294,9 @@ void AudioDevice::topUpStream(Slot& slot, bool loop) {
         }
         const size_t length = std::min(chunk, total - slot.nextSample);
         const int16_t* data = clip.samples.data() + slot.nextSample;
-        if (clip.samples.empty()) {  // packed: unpacked a chunk at a time, as it is queued
+        if (clip.samples.empty()) {  // packed or fed: a chunk at a time, as it is queued
             streamChunk_.resize(length);
-            clip.read(slot.nextSample, length, streamChunk_.data());
+            clip.stream(slot.nextSample, length, streamChunk_.data());
             data = streamChunk_.data();
         }
         alBufferData(buffer, AL_FORMAT_MONO16, data, static_cast<ALsizei>(length * sizeof(int16_t)),

@@ -23,7 +23,7 @@
 //   being copied whole into OpenAL: a piece of music would otherwise sit in memory twice. A
 //   voice that runs dry (the game stalled for longer than the queue lasts) restarts at the
 //   game's position on the next sync. A packed clip is unpacked a chunk at a time as it is
-//   queued.
+//   queued; a fed one is read without waiting (a part not made yet plays as silence).
 #pragma once
 
 #include <cstdint>
@@ -82,6 +82,7 @@ class AudioDevice {
 
     // The ear: position, facing and up in game world coordinates.
     void setListener(glm::vec3 position, glm::vec3 forward, glm::vec3 up);
+    glm::vec3 listenerPosition() const { return listenerPosition_; }  // game world coordinates
 
     // Focus loss: silences and freezes all output until setPaused(false). Voices keep
     // syncing meanwhile, so on return each resumes at the game's position.

@@ -565,9 +565,13 @@ class Log {
     }
 
     // Empties the claimed but unmapped file, so that it takes no room while it is only the lock.
-    bool empty() { return fd_ >= 0 && ftruncate(fd_, 0) == 0; }
+    bool empty() {
+        return fd_ >= 0 && ftruncate(fd_, 0) == 0;
+    }
 
-    bool mapped() const { return map_ != nullptr; }
+    bool mapped() const {
+        return map_ != nullptr;
+    }
 
     // What the mapped file holds.
     std::string_view bytes() const {

@@ -1,6 +1,7 @@
 #include "content/sounds/sound_bank.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -32,7 +33,7 @@ const Expected kExpected[] = {
     {"award", 0.3f, 1.0f, false},
     {"click", 0.02f, 0.1f, false},
     {"music_menu", 120.0f, 180.0f, false},
-    {"music_race", 120.0f, 180.0f, false},
+    {"music_race", 480.0f, 720.0f, false},  // a long ride's worth: at least eight minutes
 };
 
 double rms(const std::vector<int16_t>& s, size_t from, size_t to) {
@@ -88,20 +89,38 @@ TEST(SoundBank, LoopsJoinWithoutAClick) {
     }
 }
 
-TEST(SoundBank, MusicPlaysAllTheWayThrough) {
+TEST(SoundBank, MusicPlaysAllTheWayThroughAndEndsOnItsLastNote) {
     for (const char* name : {"music_menu", "music_race"}) {
         SCOPED_TRACE(name);
         const AudioClipPtr clip = sound(name);
-        // Held packed for the session (it streams), at well under its plain size.
+        // Made as it plays, never held whole.
         EXPECT_TRUE(clip->samples.empty());
-        EXPECT_LT(clip->packed.bytes(), clip->frames() * sizeof(int16_t) * 8 / 10);
+        EXPECT_TRUE(clip->packed.empty());
+        ASSERT_TRUE(clip->feed);
         const std::vector<int16_t> s = clip->pcm();
         const size_t second = static_cast<size_t>(clip->sampleRate);
-        // Apart from the first and last seconds, every second has music in it.
-        for (size_t at = second; at + 2 * second <= s.size(); at += second)
+        // Apart from the first second, every second has music in it, the last one too: the
+        // closing chord rings out, there is no silence after it.
+        for (size_t at = second; at + second <= s.size(); at += second)
             ASSERT_GT(rms(s, at, at + second), 300.0) << "silent around " << at / second << " s";
+        EXPECT_GT(rms(s, s.size() - second, s.size()), 300.0) << "the last second is silent";
+        // Having played all the way through, it holds only a few of its sections.
+        EXPECT_LT(clip->feed->bytesHeld(), size_t{4} << 20);
     }
     EXPECT_NE(sound("music_menu")->pcm(), sound("music_race")->pcm());
+}
+
+TEST(SoundBank, TheSoundOutputNeverWaitsForMusicNotMadeYet) {
+    const AudioClipPtr music = SoundBank::build("music_race");
+    const size_t far = static_cast<size_t>(300 * music->sampleRate), n = 22050;
+    std::vector<int16_t> streamed(n, 1), waited(n);
+    // Five minutes in, nothing is made yet: silence at once, and the part is made next.
+    music->stream(far, n, streamed.data());
+    EXPECT_EQ(streamed, std::vector<int16_t>(n, 0));
+    music->read(far, n, waited.data());
+    EXPECT_GT(rms(waited, 0, n), 300.0);
+    music->stream(far, n, streamed.data());
+    EXPECT_EQ(streamed, waited);
 }
 
 TEST(SoundBank, ClipsAreBuiltOnceAndTheSameEveryTime) {
@@ -145,7 +164,9 @@ TEST(SoundExport, EveryClipIsWrittenAsAReadableWav) {
     const char* env = std::getenv("OT_SOUND_EXPORT_DIR");
     const std::filesystem::path dir =
         env ? std::filesystem::path(env)
-            : std::filesystem::temp_directory_path() / "overtake_sound_export_test";
+            // A folder of this run's own: suites of other checkouts may run at the same time.
+            : std::filesystem::temp_directory_path() /
+                  ("overtake_sound_export_test-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     std::string error;
     EXPECT_EQ(exportSounds(dir.string(), error), static_cast<int>(std::size(kExpected))) << error;

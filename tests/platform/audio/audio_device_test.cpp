@@ -31,6 +31,30 @@ AudioClip makePackedClip(const char* name, float seconds) {
     return clip;
 }
 
+// A feed that serves plain samples and notes whether a reader asked it to wait.
+class VectorFeed final : public ClipFeed {
+  public:
+    explicit VectorFeed(std::vector<int16_t> samples) : samples_(std::move(samples)) {}
+    void read(size_t first, size_t count, int16_t* out, bool wait) const override {
+        if (wait) waited = true;
+        std::copy_n(samples_.begin() + static_cast<std::ptrdiff_t>(first), count, out);
+    }
+    size_t bytesHeld() const override { return samples_.size() * sizeof(int16_t); }
+    mutable bool waited = false;
+
+  private:
+    std::vector<int16_t> samples_;
+};
+
+// The same clip made as it plays, as the game makes its music.
+AudioClip makeFedClip(const char* name, float seconds) {
+    AudioClip clip = makeClip(name, seconds);
+    clip.silentLength = clip.samples.size();
+    clip.feed = std::make_shared<VectorFeed>(std::move(clip.samples));
+    clip.samples = std::vector<int16_t>();
+    return clip;
+}
+
 VoiceState voice(uint64_t id, const AudioClip* clip, float position = 0.0f) {
     VoiceState v;
     v.id = id;
@@ -242,14 +266,28 @@ TEST_F(AudioDeviceTest, FocusPauseFreezesPlayback) {
 }
 
 // Music-length clips stream through a short queue instead of one whole buffer.
-// Long clips stream, plain or packed.
-class AudioDeviceStreamTest : public AudioDeviceTest, public ::testing::WithParamInterface<bool> {
+// Long clips stream, plain, packed or fed; a feed is never asked to wait.
+enum class LongForm { Plain, Packed, Fed };
+class AudioDeviceStreamTest : public AudioDeviceTest,
+                              public ::testing::WithParamInterface<LongForm> {
   protected:
     AudioClip longClip(float seconds) const {
-        return GetParam() ? makePackedClip("music", seconds) : makeClip("music", seconds);
+        switch (GetParam()) {
+        case LongForm::Packed:
+            return makePackedClip("music", seconds);
+        case LongForm::Fed:
+            return makeFedClip("music", seconds);
+        default:
+            return makeClip("music", seconds);
+        }
+    }
+    static bool waited(const AudioClip& clip) {
+        const auto* feed = dynamic_cast<const VectorFeed*>(clip.feed.get());
+        return feed && feed->waited;
     }
 };
-INSTANTIATE_TEST_SUITE_P(PlainAndPacked, AudioDeviceStreamTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(EveryForm, AudioDeviceStreamTest,
+                         ::testing::Values(LongForm::Plain, LongForm::Packed, LongForm::Fed));
 
 TEST_P(AudioDeviceStreamTest, LongClipsStreamSeekAndLoopLikeWholeOnes) {
     const AudioClip music = longClip(20.0f);
@@ -302,6 +340,7 @@ TEST_P(AudioDeviceStreamTest, LongClipsStreamSeekAndLoopLikeWholeOnes) {
     ASSERT_TRUE(device.channel(2, info));
     EXPECT_TRUE(info.playing);
     EXPECT_NEAR(info.offset, 1.0f, 0.06f);
+    EXPECT_FALSE(waited(music)) << "the sound output must never wait for a feed";
 }
 
 // A stream that ran dry while the game stood still (longer than its queue lasts) picks up
