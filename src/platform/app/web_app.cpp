@@ -91,9 +91,12 @@ struct WebRun {
 };
 WebRun* g_run = nullptr;
 
+// The page's console has its own levels: 0 log, 1 warn, 2 error.
 void sendLogToConsole(LogLevel level, std::string_view text) {
+    if (level == LogLevel::Debug && !g_options.verbose) return;
     if (g_options.quiet && level == LogLevel::Info) return;
-    web::consoleLine(static_cast<int>(level), std::string(text).c_str());
+    const int console = level == LogLevel::Error ? 2 : level == LogLevel::Warning ? 1 : 0;
+    web::consoleLine(console, std::string(text).c_str());
 }
 
 EM_BOOL onMotion(int, const EmscriptenDeviceMotionEvent* e, void*) {
@@ -147,7 +150,9 @@ bool start() {
         return false;
     }
     run->renderer = std::make_unique<Renderer>(run->engine, *run->window);
-    Screen::setHandler({[](int, int, bool) {}, {}});
+    // The page sets the canvas's size; the game's resolution and window-size requests have
+    // nothing to change.
+    Screen::setHandler({[](int, int, bool) {}, {}, {}});
     run->engine.addSystem(&run->commit);
     Window* window = run->window.get();
     run->toCanvas = [window](Vec2 p) { return window->toCanvas(p.x, p.y); };
@@ -158,6 +163,8 @@ bool start() {
         r->focused = focused;
         r->device.setPaused(!focused || !r->soundAllowed);
         if (!focused) r->input.releaseAll();
+        // A tab left for another pauses the ride, as a window left on the desktop does.
+        if (g_config.focusChanged) g_config.focusChanged(r->engine, focused);
     };
     emscripten_set_devicemotion_callback(nullptr, EM_FALSE, onMotion);
 
@@ -245,7 +252,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* ot_web_locate(const char* path) {
     // to page pixels.
     const Window& w = *g_run->window;
     const PixelRect v = w.canvasViewport();
-    const double sx = v.w / double(Canvas2D::kWidth), sy = v.h / double(Canvas2D::kHeight);
+    const double sx = v.w / double(Canvas2D::width()), sy = v.h / double(Canvas2D::height());
     const double top = w.drawableHeight() - v.y - v.h;
     const double toCssX = g_run->cssW / w.drawableWidth(),
                  toCssY = g_run->cssH / w.drawableHeight();
