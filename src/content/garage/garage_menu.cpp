@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "content/garage/garage_bikes.h"
-#include "content/garage/menu_back.h"
 #include "content/garage/menu_kit.h"
 #include "core/pref_keys.h"
 #include "platform/app/screen.h"
 #include "platform/audio/audio_source.h"
 #include "platform/scene/engine.h"
+#include "platform/ui/nav_group.h"
 #include "ui/garage/bike_select.h"
 #include "ui/garage/garage_settings.h"
 #include "ui/garage/level_select.h"
@@ -34,8 +34,21 @@ struct Built {
     SceneObject* root = nullptr;
     SceneObject* mainPanel = nullptr;
     SceneObject* coinShop = nullptr;
-    MenuBack* back = nullptr;
 };
+
+// Keyboard and gamepad navigation keeps to the panel; `back` is what Escape and the pad's B
+// press, `first` what is selected when the panel opens (null: its first control).
+NavGroup& navPanel(SceneObject& panel, Selectable* first, Selectable* back) {
+    NavGroup& g = panel.addComponent<NavGroup>();
+    g.firstSelected = first;
+    g.back = back;
+    return g;
+}
+
+Selectable* control(SceneObject& root, const char* path) {
+    Transform* t = root.transform().find(path);
+    return t ? t->sceneObject().getComponent<Selectable>() : nullptr;
+}
 
 void buildTopBar(SceneObject& root, MainMenu& menu, SceneObject& coinShop) {
     SceneObject& bar = uiObject(root, "TopBar", UiPlace::at({0, 0}, {0, 0}, {1280, kTopBarHeight}));
@@ -113,12 +126,11 @@ SceneObject& buildMainPanel(SceneObject& root, MainMenu& menu) {
     return p;
 }
 
-Button& backButton(SceneObject& panel, MenuBack& back, SceneObject& to, MainMenu& menu) {
+Button& backButton(SceneObject& panel, SceneObject& to, MainMenu& menu) {
     Button& b = iconLabelButton(panel, "Back", UiPlace::at({0, 0}, {kMargin, 110}, {170, 60}),
                                 Icon::ArrowLeft, "BACK", ui_style::kPanelLight);
     b.onClick.addListener("MainMenu.SetFalse", [&menu, &panel] { menu.SetFalse(&panel); });
     b.onClick.addListener("MainMenu.SetTrue", [&menu, &to] { menu.SetTrue(&to); });
-    back.add(panel, b);
     return b;
 }
 
@@ -136,7 +148,7 @@ void buildBikePanel(Built& b) {
     SceneObject& panel = uiObject(*b.root, "BikePanel", UiPlace::fill());
     BikeSelect& shop = panel.addComponent<BikeSelect>();
     panelHeading(panel, "CHOOSE YOUR BIKE");
-    Button& back = backButton(panel, *b.back, *b.mainPanel, *b.menu);
+    Button& back = backButton(panel, *b.mainPanel, *b.menu);
     // Leaving the shop puts the bike that will be ridden back on the stand.
     back.onClick.addListener("BikeSelect.OnBtnSelectBike",
                              [&shop] { shop.OnBtnSelectBike(readPref(PrefKey::CurrentBike)); });
@@ -195,6 +207,7 @@ void buildBikePanel(Built& b) {
     shop.currentBikeDecLab = &desc;
 
     // One tile per bike, in bike order.
+    std::vector<Ref<Selectable>> tileButtons;
     SceneObject& tiles = uiObject(panel, "Tiles", UiPlace::at({0.5f, 1}, {0, -20}, {1188, 96}));
     for (int i = 0; i < kGarageBikeCount; ++i) {
         const float x = 6 + static_cast<float>(i) * 148.0f;
@@ -220,10 +233,17 @@ void buildBikePanel(Built& b) {
         shop.locks.push_back(&lock.sceneObject());
         tile.onClick.addListener("BikeSelect.OnBtnSelectBike",
                                  [&shop, i] { shop.OnBtnSelectBike(i); });
+        tileButtons.emplace_back(&tile);
     }
     panel.setActive(false);
-    opens(*b.mainPanel->transform().find("Bikes")->sceneObject().getComponent<Button>(), *b.menu,
-          panel, *b.mainPanel);
+    Button& bikes = *b.mainPanel->transform().find("Bikes")->sceneObject().getComponent<Button>();
+    opens(bikes, *b.menu, panel, *b.mainPanel);
+    // The shop opens on the tile of the bike that will be ridden.
+    NavGroup& nav = navPanel(panel, nullptr, &back);
+    nav.rememberSelection = false;
+    bikes.onClick.addListener("NavGroup.firstSelected", [&nav, tiles = std::move(tileButtons)] {
+        nav.firstSelected = tiles[readIndexPref(PrefKey::CurrentBike, kGarageBikeCount)];
+    });
 }
 
 struct CardText {
@@ -256,7 +276,7 @@ void buildLevelPanel(Built& b, SceneObject& loadingScreen, Slider& loadingBar) {
     SceneObject& panel = uiObject(*b.root, "LevelPanel", UiPlace::fill());
     LevelSelect& shop = panel.addComponent<LevelSelect>();
     panelHeading(panel, "CHOOSE A LEVEL");
-    backButton(panel, *b.back, *b.mainPanel, *b.menu);
+    backButton(panel, *b.mainPanel, *b.menu);
     const CardText texts[4] = {
         {"LEVEL 1", "The starter road", "open to everyone", Icon::Road, 0x2E7D5B},
         {"LEVEL 2", "More traffic", "to weave through", Icon::Road, 0x2F5F9E},
@@ -295,7 +315,7 @@ void buildModePanel(Built& b, SceneObject& levelPanel) {
     SceneObject& panel = uiObject(*b.root, "ModePanel", UiPlace::fill());
     LevelType& shop = panel.addComponent<LevelType>();
     panelHeading(panel, "CHOOSE A DRIVE MODE");
-    backButton(panel, *b.back, *b.mainPanel, *b.menu);
+    backButton(panel, *b.mainPanel, *b.menu);
     // Drive types in their stored order: 0 timed, 1 endless, 2 and 3 the same on an empty road.
     const CardText texts[4] = {
         {"TIMED", "Beat the clock;", "overtakes add time", Icon::Clock, 0x2F5F9E},
@@ -455,7 +475,6 @@ SceneObject& buildSettingsPanel(Built& b) {
     close.onClick.addListener("MainMenu.SetFalse", [&menu, &panel] { menu.SetFalse(&panel); });
     close.onClick.addListener("MainMenu.SetTrue",
                               [&menu, &mainPanel] { menu.SetTrue(&mainPanel); });
-    b.back->add(panel, close);
 
     Button& rate = iconLabelButton(panel, "Rate", UiPlace::at({0, 1}, {28, -24}, {220, 64}),
                                    Icon::Star, "RATE US", ui_style::kPanelLight);
@@ -562,7 +581,6 @@ void buildMoreSettingsPanel(Built& b, SceneObject& settingsPanel) {
     back.onClick.addListener("MainMenu.SetFalse", [&menu, &panel] { menu.SetFalse(&panel); });
     back.onClick.addListener("MainMenu.SetTrue",
                              [&menu, &settingsPanel] { menu.SetTrue(&settingsPanel); });
-    b.back->add(panel, back);
     panel.setActive(false);
 
     Button& more = *settingsPanel.transform().find("More")->sceneObject().getComponent<Button>();
@@ -578,7 +596,6 @@ MainMenu& buildGarageMenu(Engine& engine, SceneObject& menuMusic) {
     b.menu = &b.root->addComponent<MainMenu>();
     b.menu->startingScore = kGarageStartingScore;
     b.menu->bgAudioSource = menuMusic.getComponent<AudioSource>();
-    b.back = &b.root->addComponent<MenuBack>();
 
     Slider* loadingBar = nullptr;
     SceneObject& loading = buildLoadingScreen(engine, loadingBar);
@@ -598,10 +615,25 @@ MainMenu& buildGarageMenu(Engine& engine, SceneObject& menuMusic) {
     buildModePanel(b, b.root->transform().find("LevelPanel")->sceneObject());
     SceneObject& settings = buildSettingsPanel(b);
     buildMoreSettingsPanel(b, settings);
-    // The coin shop window opens over any panel: Escape closes it first.
-    b.back->add(
-        *b.coinShop,
-        *b.coinShop->transform().find("Window/Close")->sceneObject().getComponent<Button>());
+
+    // Each screen is a navigation group, so the keys keep to the screen on top, and Escape
+    // or the pad's B leaves it the way it was entered. The coin shop window and the loading
+    // screen lie over everything.
+    SceneObject& root = *b.root;
+    navPanel(*b.mainPanel, control(*b.mainPanel, "Play"), nullptr);
+    const char* const shops[][3] = {
+        {"LevelPanel", "Start", "Back"},
+        {"ModePanel", "Select", "Back"},
+        {"SettingsPanel", nullptr, "Close"},
+        {"MoreSettingsPanel", nullptr, "Back"},
+    };
+    for (const auto& s : shops) {
+        SceneObject& panel = root.transform().find(s[0])->sceneObject();
+        navPanel(panel, s[1] ? control(panel, s[1]) : nullptr, control(panel, s[2]));
+    }
+    navPanel(*b.coinShop, control(*b.coinShop, "Window/WatchAd"),
+             control(*b.coinShop, "Window/Close"));
+    navPanel(loading, nullptr, nullptr);
     return *b.menu;
 }
 

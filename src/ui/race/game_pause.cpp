@@ -4,7 +4,6 @@
 
 #include "core/constants.h"
 #include "core/notification_center.h"
-#include "platform/input/input.h"
 #include "platform/scene/engine.h"
 #include "ride/game_manager.h"
 
@@ -35,11 +34,6 @@ void GamePause::Exit() {
 
 void GamePause::OnBtnSettings() {
     NotificationCenter::GetInstance().Emit(Constants::EventName::OnShowGamePauseSettings, {true});
-}
-
-void GamePause::update() {
-    // The back key on the open menu keeps the game paused.
-    if (Input::exists() && Input::current().getKeyDown(Key::Escape)) Pause();
 }
 
 void GamePause::dumpFields(nlohmann::json& fields) const {
