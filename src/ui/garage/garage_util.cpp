@@ -17,14 +17,7 @@ bool isOwned(std::string_view prefix, int index) {
 }
 
 int readStoredIndex(IntKey key, int count) {
-    const int stored = readPref(key);
-    if (count <= 0) return 0;
-    const int index = std::clamp(stored, 0, count - 1);
-    if (index != stored)
-        logWarning("stored \"" + std::string(key.name) + "\" = " + std::to_string(stored) +
-                   " is outside 0.." + std::to_string(count - 1) + "; using " +
-                   std::to_string(index));
-    return index;
+    return count <= 0 ? 0 : readIndexPref(key, count);
 }
 
 bool checkIndex(int index, size_t count, std::string_view what) {
