@@ -8,6 +8,7 @@
 #include "core/pref_keys.h"
 #include "platform/app/screen.h"
 #include "platform/audio/audio_source.h"
+#include "platform/render/canvas2d.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/nav_group.h"
 #include "ui/garage/bike_select.h"
@@ -81,11 +82,16 @@ void buildTopBar(SceneObject& root, MainMenu& menu, SceneObject& coinShop) {
     uiImage(best.sceneObject(), "Icon", UiPlace::at({0, 0.5f}, {12, 0}, {40, 40}),
             ui_style::kAccent, Icon::Road)
         .raycastTarget = false;
-    Text& bestCaption = uiLabel(best.sceneObject(), "Caption", UiPlace::fill(60, 0, 0, 0), "BEST",
-                                ui_style::kSmallSize, HAlign::Left);
+    // The caption and the distance side by side, each in its own box, so that a long
+    // distance shrinks rather than running into the caption.
+    const float captionWidth = measureText("BEST", ui_style::kSmallSize).x + 10;
+    Text& bestCaption =
+        uiLabel(best.sceneObject(), "Caption", UiPlace::at({0, 0}, {60, 0}, {captionWidth, 56}),
+                "BEST", ui_style::kSmallSize, HAlign::Left);
     bestCaption.color = ui_style::kTextDim;
-    Text& distance = uiLabel(best.sceneObject(), "Distance", UiPlace::fill(60, 0, 18, 0), "0M",
-                             ui_style::kBodySize, HAlign::Right);
+    Text& distance =
+        uiLabel(best.sceneObject(), "Distance", UiPlace::fill(60 + captionWidth, 0, 18, 0), "0M",
+                ui_style::kBodySize, HAlign::Right);
     distance.bold = true;
     menu.maxDistanceText = &distance;
 }
@@ -300,6 +306,7 @@ void buildLevelPanel(Built& b, SceneObject& loadingScreen, Slider& loadingBar) {
     Button& start = iconLabelButton(panel, "Start", UiPlace::at({0.5f, 0}, {150, 560}, {260, 72}),
                                     Icon::Play, "RIDE");
     start.onClick.addListener("LevelSelect.StartLevel", [&shop] { shop.StartLevel(); });
+    shop.startButton = &start;
     Text& starting = uiLabel(panel, "Loading", UiPlace::at({0.5f, 0}, {0, 644}, {400, 40}),
                              "STARTING...", ui_style::kBodySize);
     starting.sceneObject().setActive(false);
@@ -340,6 +347,7 @@ void buildModePanel(Built& b, SceneObject& levelPanel) {
     Button& select = iconLabelButton(panel, "Select", UiPlace::at({0.5f, 0}, {150, 560}, {260, 72}),
                                      Icon::Check, "SELECT");
     select.onClick.addListener("LevelType.SelectDriveType", [&shop] { shop.SelectDriveType(); });
+    shop.selectButton = &select;
     shop.nextMenu = &levelPanel;
     panel.setActive(false);
     MainMenu& menu = *b.menu;

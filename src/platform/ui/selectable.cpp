@@ -71,7 +71,7 @@ void Selectable::onDestroy() {
 
 Vec4 Selectable::stateTint(double now) const {
     if (transition == Transition::None) return colors.normalColor;
-    if (!interactable) return colors.disabledColor;
+    if (!interactable || dimmed) return colors.disabledColor;
     if (showsPressed(now)) return colors.pressedColor;
     if (hovered_ && !isPressed()) return colors.highlightedColor;
     return colors.normalColor;

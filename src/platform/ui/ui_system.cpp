@@ -572,7 +572,8 @@ void UiSystem::drawWalk(Canvas2D& canvas, SceneObject& o, const Rect& parent, fl
     UiDrawContext ctx{canvas, Vec4{1, 1, 1, 1}, alpha, now};
     if (Selectable* s = ownControl(o)) {
         ctx.tint = s->stateTint(now);
-        if (!s->interactable && s->transition == Transition::ColorTint) ctx.alpha *= 0.6f;
+        if ((!s->interactable || s->dimmed) && s->transition == Transition::ColorTint)
+            ctx.alpha *= 0.6f;
         if (s->shrinksWhenPressed() && s->showsPressed(now))
             r = scaleRect(r, ui_style::kPressedScale);
         if (navShown_ && s == selected_.get() && s->canInteract()) {

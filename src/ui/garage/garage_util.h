@@ -12,6 +12,10 @@
 #include "platform/scene/object.h"
 #include "platform/scene/scene_object.h"
 
+namespace ot {
+class Selectable;
+}
+
 namespace ot::garage {
 
 // Whether item `index` of the family `prefix` ("Bike", "Level", "DriveType") is owned.
@@ -39,6 +43,14 @@ template <class T> nlohmann::json refPaths(const std::vector<Ref<T>>& refs);
 
 // `value` as a plain decimal integer ("-12", "5000").
 std::string plainInt(int value);
+
+// The player's feedback on a purchase, as toasts: what is missing ("Not enough coins: 6500
+// more"), what was bought, and why a locked item cannot be ridden or chosen.
+void toastCoinsShort(int price, int coins);
+void toastBought(std::string_view what, int price);
+void toastLocked(std::string_view what);
+// Dims `button` (still pressable) while the selected item is not owned.
+void dimUnlessOwned(const Ref<Selectable>& button, bool owned);
 // `value` in its shortest plain decimal form, never with an exponent ("0", "1234", "14.5").
 std::string floatText(float value);
 
