@@ -94,6 +94,7 @@ float Selectable::along(const Rect& r, Vec2 p, bool vertical, bool reversed, flo
 void Selectable::dumpSelectable(nlohmann::json& f) const {
     f["interactable"] = interactable;
     f["pressed"] = isPressed();
+    f["selected"] = isSelected();  // the keyboard and gamepad selection
     if (keyBinding != Key::None) f["keyBinding"] = std::string(keyName(keyBinding));
 }
 
