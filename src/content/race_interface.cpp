@@ -229,7 +229,7 @@ GameTimeOver& buildTimeOver(SceneObject& overlays) {
 }
 
 GameRevive& buildRevive(SceneObject& overlays) {
-    Image& layer = overlayLayer(overlays, "Revive", {560, 500});
+    Image& layer = overlayLayer(overlays, "Revive", {560, 560});
     SceneObject& panel = layer.sceneObject();
     GameRevive& revive = panel.addComponent<GameRevive>();
     revive.delayTime = 5;
@@ -255,17 +255,26 @@ GameRevive& buildRevive(SceneObject& overlays) {
             if (GameRevive* r = ref.get()) r->OnBtnRevive();
         },
         true);
-    panel.addComponent<NavGroup>().firstSelected = &watch;
     uiImage(watch.sceneObject(), "Icon", UiPlace::at({0, 0.5f}, {22, 0}, {44, 44}),
             ui_style::kWhite, Icon::Ad)
         .raycastTarget = false;
+    // Declining ends the ride now rather than when the offer runs out; Escape and the pad's
+    // B press it.
+    Button& decline = menuButton(c, "NoThanks", UiPlace::at({0.5f, 0}, {0, 420}, {300, 60}),
+                                 "NO THANKS", "GameRevive.GameOver", [ref] {
+                                     if (GameRevive* r = ref.get()) r->GameOver();
+                                 });
+    NavGroup& nav = panel.addComponent<NavGroup>();
+    nav.firstSelected = &watch;
+    nav.back = &decline;
+    nav.rememberSelection = false;
     label(c, "Hint", UiPlace::at({0.5f, 1}, {0, -22}, {500, 34}), "Tap anywhere else to hurry on",
           ui_style::kSmallSize, HAlign::Center, false, ui_style::kTextDim);
     return revive;
 }
 
 GameResult& buildResult(SceneObject& overlays) {
-    Image& layer = overlayLayer(overlays, "Result", {660, 560});
+    Image& layer = overlayLayer(overlays, "Result", {660, 480});
     GameResult& result = layer.sceneObject().addComponent<GameResult>();
     SceneObject& c = card(layer);
     label(c, "Title", UiPlace::at({0.5f, 0}, {0, 24}, {560, 60}), "RIDE OVER", ui_style::kTitleSize,

@@ -31,7 +31,7 @@ namespace {
 enum class Device { Keyboard, Gamepad };
 
 // Where a row of the table starts.
-enum class Screen { Garage, Riding, Result };
+enum class Screen { Garage, Riding, Revive, Result };
 
 class MenuNavigation : public ::testing::TestWithParam<Device> {
   protected:
@@ -96,9 +96,12 @@ class MenuNavigation : public ::testing::TestWithParam<Device> {
         frames(2);
         GameManager::Instance->OnStartGame();
         frames(1);
-        if (screen == Screen::Result) {
+        if (screen == Screen::Revive || screen == Screen::Result) {
             GameManager::Instance->OnDead();
             for (int i = 0; i < 400 && !shown("RaceInterface/Overlays/Revive"); ++i) frames();
+            frames();
+        }
+        if (screen == Screen::Result) {
             engine.findByPath("RaceInterface/Overlays/Revive")
                 ->getComponent<GameRevive>()
                 ->GameOver();
@@ -206,7 +209,11 @@ TEST_P(MenuNavigation, EachScreenOpensOnItsMainControlAndTheKeysKeepToIt) {
         {Screen::Garage, "Down Down Down Down Down Enter Up", "CoinShop/Window/WatchAd"},
         {Screen::Garage, "Down Down Down Down Down Enter Right", "CoinShop/Window/Close"},
         {Screen::Garage, "Down Down Down Down Down Enter Back", "GarageMenu/MainPanel/FreeCoins"},
-        // The race: the result screen opens on Retry, beside the way to the garage.
+        // The race: the revive offer on its advert, Back declines it; the result screen
+        // opens on Retry, beside the way to the garage.
+        {Screen::Revive, "", "RaceInterface/Overlays/Revive/Card/WatchAd"},
+        {Screen::Revive, "Down", "RaceInterface/Overlays/Revive/Card/NoThanks"},
+        {Screen::Revive, "Back", "RaceInterface/Overlays/Result/Card/Retry"},
         {Screen::Result, "", "RaceInterface/Overlays/Result/Card/Retry"},
         {Screen::Result, "Right", "RaceInterface/Overlays/Result/Card/Exit"},
         {Screen::Result, "Right Left", "RaceInterface/Overlays/Result/Card/Retry"},

@@ -1,5 +1,7 @@
 #include "content/garage/garage_menu.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -226,7 +228,7 @@ void buildBikePanel(Built& b) {
         tile.color = kCard;
         SceneObject& t = tile.sceneObject();
         t.transform().find("Label")->sceneObject().setActive(false);
-        uiImage(t, "Icon", UiPlace::at({0.5f, 0}, {0, 6}, {72, 48}), garageBikeColor(i), Icon::Bike)
+        uiImage(t, "Icon", UiPlace::at({0.5f, 0}, {0, 4}, {96, 56}), garageBikeColor(i), Icon::Bike)
             .raycastTarget = false;
         Text& number = uiLabel(t, "Number", UiPlace::at({0.5f, 1}, {0, -2}, {120, 30}),
                                std::to_string(i + 1), ui_style::kSmallSize);
@@ -264,16 +266,85 @@ Vec4 srgb(uint32_t rgb) {
     return Vec4(((rgb >> 16) & 255) / 255.0f, ((rgb >> 8) & 255) / 255.0f, (rgb & 255) / 255.0f, 1);
 }
 
+// A small picture of a level: its sky and light, its ground and what lines its road
+// (a clear midday highway, a desert at sunset, a city at night, a snowy forest).
+void levelPicture(SceneObject& pic, int level, Vec2 size) {
+    const float w = size.x, h = size.y, horizon = std::round(h * 0.55f);
+    int n = 0;
+    auto rect = [&](float x, float y, float rw, float rh, uint32_t color, float radius = 0) {
+        uiPanel(pic, "Shape" + std::to_string(n++), UiPlace::at({0, 0}, {x, y}, {rw, rh}),
+                srgb(color), radius)
+            .raycastTarget = false;
+    };
+    auto disc = [&](float cx, float cy, float r, uint32_t color) {
+        rect(cx - r, cy - r, 2 * r, 2 * r, color, r);
+    };
+    struct Look {
+        uint32_t skyTop, skyLow, ground;
+    };
+    const Look looks[4] = {
+        {0x2D6CD2, 0xBCD9F2, 0x4F8F3A},
+        {0x2E2563, 0xFF9350, 0xD9A05B},
+        {0x03050D, 0x231D3A, 0x26262E},
+        {0x8EA3BA, 0xE1E8EF, 0xF2F5F8},
+    };
+    const Look& look = looks[std::clamp(level, 0, 3)];
+    rect(0, 0, w, horizon * 0.5f, look.skyTop);
+    rect(0, horizon * 0.5f, w, horizon * 0.5f + 1, look.skyLow);
+    switch (level) {
+    case 0:  // the sun high, bushes along the verge
+        disc(w * 0.8f, 22, 13, 0xFFF2A8);
+        for (int i = 0; i < 6; ++i) disc(12 + i * 46.0f, horizon - 2, 9, 0x3B7A2E);
+        break;
+    case 1:  // the sun low ahead, half set, dunes under it
+        disc(w * 0.5f, horizon - 2, 26, 0xFFC15E);
+        rect(-20, horizon - 10, w * 0.55f, 30, 0xC88A48, 15);
+        rect(w * 0.5f, horizon - 14, w * 0.6f, 34, 0xC07E3E, 17);
+        break;
+    case 2:  // a low moon over dark towers with lit windows
+        disc(w * 0.16f, 22, 11, 0xE8E6D0);
+        for (int i = 0; i < 8; ++i) {
+            const float bw = 26, bh = 22.0f + static_cast<float>((i * 37) % 5) * 9;
+            const float x = 4 + i * 31.0f;
+            rect(x, horizon - bh, bw, bh + 1, 0x161826);
+            for (int row = 0; row < 3; ++row)
+                if ((i + row) % 2 == 0) rect(x + 6, horizon - bh + 6 + row * 9, 5, 4, 0xFFD36B);
+        }
+        break;
+    default:  // pines in the haze
+        for (int i = 0; i < 7; ++i) {
+            const float cx = 16 + i * 37.0f, base = horizon + 2;
+            rect(cx - 2, base - 8, 4, 8, 0x4A3626);
+            for (int tier = 0; tier < 3; ++tier) {
+                const float tw = 24 - tier * 7.0f;
+                rect(cx - tw / 2, base - 16 - tier * 10.0f, tw, 12, 0x24452F, 4);
+            }
+        }
+        break;
+    }
+    rect(0, horizon, w, h - horizon, look.ground);
+    if (level == 2)  // the towers stand on the ground line
+        rect(0, horizon, w, 2, 0x161826);
+    const float side = h - horizon + 10;
+    uiImage(pic, "Road", UiPlace::at({0, 0}, {(w - side) / 2, h - side + 6}, {side, side}),
+            srgb(level == 2 ? 0x3A3D4A : 0x44464C), Icon::Road)
+        .raycastTarget = false;
+}
+
 // The four cards of a shop panel; returns the cards in order.
-std::vector<Card> cardRow(SceneObject& panel, const char* prefix, const CardText (&texts)[4]) {
+std::vector<Card> cardRow(SceneObject& panel, const char* prefix, const CardText (&texts)[4],
+                          bool levelPictures = false) {
     SceneObject& row = uiObject(panel, "Cards", UiPlace::at({0.5f, 0}, {0, 196}, {1180, 336}));
     std::vector<Card> cards;
     for (int i = 0; i < 4; ++i) {
         const float x = static_cast<float>(i) * 300.0f;
         const CardText& t = texts[i];
+        PictureFn picture;
+        if (levelPictures)
+            picture = [i](SceneObject& pic, Vec2 size) { levelPicture(pic, i, size); };
         cards.push_back(itemCard(row, prefix + std::to_string(i),
                                  UiPlace::at({0, 0}, {x + 6, 6}, {280, 324}), t.icon, srgb(t.color),
-                                 t.title, t.line1, t.line2));
+                                 t.title, t.line1, t.line2, picture));
     }
     return cards;
 }
@@ -284,12 +355,12 @@ void buildLevelPanel(Built& b, SceneObject& loadingScreen, Slider& loadingBar) {
     panelHeading(panel, "CHOOSE A LEVEL");
     backButton(panel, *b.mainPanel, *b.menu);
     const CardText texts[4] = {
-        {"LEVEL 1", "The starter road", "open to everyone", Icon::Road, 0x2E7D5B},
-        {"LEVEL 2", "More traffic", "to weave through", Icon::Road, 0x2F5F9E},
-        {"LEVEL 3", "For riders who", "like it busy", Icon::Road, 0x8A4FB0},
-        {"LEVEL 4", "The long haul", "for the brave", Icon::Road, 0xB5502A},
+        {"HIGHWAY", "Clear skies over", "the open road", Icon::Road, 0x2E7D5B},
+        {"DESERT", "Sunset traffic", "across the sand", Icon::Road, 0xB5502A},
+        {"CITY NIGHT", "The city's lights", "after dark", Icon::Road, 0x8A4FB0},
+        {"SNOW FOREST", "Pines and haze", "on a winter road", Icon::Road, 0x2F5F9E},
     };
-    std::vector<Card> cards = cardRow(panel, "Level", texts);
+    std::vector<Card> cards = cardRow(panel, "Level", texts, true);
     for (int i = 0; i < kLevelCount; ++i) {
         shop.selectionIcons.push_back(cards[i].ring);
         shop.locks.push_back(cards[i].lock);

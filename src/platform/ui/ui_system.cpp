@@ -581,6 +581,9 @@ void UiSystem::drawWalk(Canvas2D& canvas, SceneObject& o, const Rect& parent, fl
             canvas.rect(insetRect(r, -w - 2), ctx.fade(ui_style::kShadow),
                         s->focusRadius() + w + 2);
             canvas.rect(insetRect(r, -w), ctx.fade(ui_style::kFocus), s->focusRadius() + w);
+            // A ring, not a fill: controls without a background of their own (sliders,
+            // switches) stand on a dark plate inside it.
+            canvas.rect(r, ctx.fade(ui_style::kFocusInside), s->focusRadius());
         }
     }
     for (const auto& c : o.components())
