@@ -196,6 +196,14 @@ TEST_P(MenuNavigation, EachScreenOpensOnItsMainControlAndTheKeysKeepToIt) {
         {Screen::Garage, "Down Enter", "GarageMenu/BikePanel/Tiles/BikeTile0"},
         {Screen::Garage, "Down Enter Right Right", "GarageMenu/BikePanel/Tiles/BikeTile2"},
         {Screen::Garage, "Down Enter Right Back", "GarageMenu/MainPanel/Bikes"},
+        {Screen::Garage, "Down Enter Right Back Enter", "GarageMenu/BikePanel/Tiles/BikeTile0"},
+        // Too few coins for bike 2: the coin window, and back to its buy button.
+        {Screen::Garage, "Down Enter Right Enter Right Right Right Right Right Up",
+         "GarageMenu/BikePanel/Info/Buy"},
+        {Screen::Garage, "Down Enter Right Enter Right Right Right Right Right Up Enter",
+         "CoinShop/Window/WatchAd"},
+        {Screen::Garage, "Down Enter Right Enter Right Right Right Right Right Up Enter Back",
+         "GarageMenu/BikePanel/Info/Buy"},
         // Settings: every row can be reached, the volume sliders among them.
         {Screen::Garage, "Down Down Down Down Enter", "GarageMenu/SettingsPanel/Effects"},
         {Screen::Garage, "Down Down Down Down Enter Down", "GarageMenu/SettingsPanel/Quality"},

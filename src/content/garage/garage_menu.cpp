@@ -246,11 +246,12 @@ void buildBikePanel(Built& b) {
     panel.setActive(false);
     Button& bikes = *b.mainPanel->transform().find("Bikes")->sceneObject().getComponent<Button>();
     opens(bikes, *b.menu, panel, *b.mainPanel);
-    // The shop opens on the tile of the bike that will be ridden.
+    // The shop opens on the tile of the bike that will be ridden (and comes back from the
+    // coin window to where it was).
     NavGroup& nav = navPanel(panel, nullptr, &back);
-    nav.rememberSelection = false;
     bikes.onClick.addListener("NavGroup.firstSelected", [&nav, tiles = std::move(tileButtons)] {
         nav.firstSelected = tiles[readIndexPref(PrefKey::CurrentBike, kGarageBikeCount)];
+        nav.forgetSelection();
     });
 }
 

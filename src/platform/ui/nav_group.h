@@ -22,6 +22,9 @@ class NavGroup final : public Component {
     Ref<Selectable> back;           // clicked by Escape / gamepad East (null: nothing)
     bool rememberSelection = true;  // reopened, it selects what it had
 
+    // Opens next time on firstSelected, whatever it had (a shop entered afresh).
+    void forgetSelection() { lastSelected_ = nullptr; }
+
     void dumpFields(nlohmann::json& fields) const override;
 
   private:

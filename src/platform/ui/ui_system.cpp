@@ -73,6 +73,7 @@ constexpr double kRepeatDelay = 0.45, kRepeatInterval = 0.12;  // held arrow key
 
 UiSystem::UiSystem(Engine& engine) : engine_(engine) {
     canvases_.reserve(8);
+    groups_.reserve(16);
     entries_.reserve(256);
     keyHolds_.reserve(8);
     engine_.addSystem(this);
