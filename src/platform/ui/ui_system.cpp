@@ -125,7 +125,8 @@ void UiSystem::layout() {
     syncGroup();
 }
 
-NavGroup* UiSystem::topGroup() const {
+NavGroup* UiSystem::topGroup() {
+    ensureLayout();
     return topGroupNow_;
 }
 

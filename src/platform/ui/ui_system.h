@@ -86,8 +86,8 @@ class UiSystem : public EngineSystem {
     Selectable* selected() const { return selected_.get(); }
     void select(Selectable* s);
     bool navigationShown() const { return navShown_; }
-    // The open group the selection keeps to (null: none is open), as of the latest layout.
-    NavGroup* topGroup() const;
+    // The open group the selection keeps to (null: none is open).
+    NavGroup* topGroup();
     Selectable* pointerTarget() const { return pressed_.get(); }
     Dropdown* openDropdown() const;
     void openList(Dropdown& d);

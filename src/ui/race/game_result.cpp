@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "platform/scene/engine.h"
@@ -11,6 +12,14 @@
 #include "ui/race/number_text.h"
 
 namespace ot {
+
+namespace {
+// The ride's coins plus an award, held at the largest int rather than wrapping negative.
+int plusAward(int score, int award) {
+    return static_cast<int>(std::min<long long>(static_cast<long long>(score) + award,
+                                                std::numeric_limits<int>::max()));
+}
+}  // namespace
 
 int GameResult::DistanceAward(float distanceMetres) {
     return static_cast<int>(std::floor(distanceMetres / 1000.0f)) * 20;
@@ -28,13 +37,13 @@ void GameResult::Show() {
         const int distanceAward =
             std::max(0, DistanceAward(manager->Distance()) - paidDistanceAward);
         paidDistanceAward += distanceAward;
-        manager->CurRoundScore(manager->CurRoundScore() + distanceAward);
+        manager->CurRoundScore(plusAward(manager->CurRoundScore(), distanceAward));
         manager->AddScore(distanceAward);
 
         const int wheelieAward =
             std::max(0, WheelieAward(manager->WheelieSec()) - paidWheelieAward);
         paidWheelieAward += wheelieAward;
-        manager->CurRoundScore(manager->CurRoundScore() + wheelieAward);
+        manager->CurRoundScore(plusAward(manager->CurRoundScore(), wheelieAward));
         manager->AddScore(wheelieAward);
 
         if (Text* t = gameScore.get()) t->text.assign(race_text::integer(manager->CurRoundScore()));

@@ -120,7 +120,7 @@ void GameScene::update() {
     // other open menu it does nothing (that menu's B leaves it).
     if (Input::exists() && Input::current().getButtonDown(GamepadButton::Start)) {
         GamePause* pause = gamePause.get();
-        const UiSystem* ui = UiSystem::of(engine());
+        UiSystem* ui = UiSystem::of(engine());
         if (pause && pause->sceneObject().activeInHierarchy())
             pause->Resume();
         else if (SceneObject* button = pauseButton.get();
