@@ -424,37 +424,33 @@ void UiSystem::navigate(NavDir dir) {
     if (current->own->move(dir)) return;
 
     // The nearest control ahead, measured between the rectangles' facing edges; a control off
-    // to the side counts its sideways gap four times, so the row or column in line wins (a slider
-    // under a switch it overlaps is reached before a button far below in the switch's own
-    // column). Controls more beside than ahead are taken only when nothing else lies that
-    // way. Ties go to the nearer centre.
+    // to the side counts its sideways gap four times, so the row or column in line wins (a
+    // slider under a switch it overlaps is reached before a button far below in the switch's
+    // own column). A control more beside than ahead is not in that direction at all. Ties go
+    // to the nearer centre.
     const Vec2 d = dirVector(dir), from = centre(current->rect);
     const Rect& a = current->rect;
     const bool horizontal = d.x != 0;
     const Entry* best = nullptr;
-    for (const bool inCone : {true, false}) {
-        float bestScore = std::numeric_limits<float>::max(), bestDistance = bestScore;
-        for (const Entry& e : entries_) {
-            if (&e == current || !isNavCandidate(e)) continue;
-            const Vec2 delta = centre(e.rect) - from;
-            const float ahead = glm::dot(delta, d);
-            if (ahead <= 1) continue;
-            const Rect& b = e.rect;
-            const float along = horizontal ? (d.x > 0 ? b.x - (a.x + a.w) : a.x - (b.x + b.w))
-                                           : (d.y > 0 ? b.y - (a.y + a.h) : a.y - (b.y + b.h));
-            const float side = horizontal ? std::max({0.0f, b.y - (a.y + a.h), a.y - (b.y + b.h)})
-                                          : std::max({0.0f, b.x - (a.x + a.w), a.x - (b.x + b.w)});
-            if (inCone && side > ahead) continue;
-            const float score = std::max(0.0f, along) + 4 * side;
-            const float distance = glm::length(delta);
-            if (score < bestScore - 0.5f ||
-                (score <= bestScore + 0.5f && distance < bestDistance)) {
-                bestScore = score;
-                bestDistance = distance;
-                best = &e;
-            }
+    float bestScore = std::numeric_limits<float>::max(), bestDistance = bestScore;
+    for (const Entry& e : entries_) {
+        if (&e == current || !isNavCandidate(e)) continue;
+        const Vec2 delta = centre(e.rect) - from;
+        const float ahead = glm::dot(delta, d);
+        if (ahead <= 1) continue;
+        const Rect& b = e.rect;
+        const float along = horizontal ? (d.x > 0 ? b.x - (a.x + a.w) : a.x - (b.x + b.w))
+                                       : (d.y > 0 ? b.y - (a.y + a.h) : a.y - (b.y + b.h));
+        const float side = horizontal ? std::max({0.0f, b.y - (a.y + a.h), a.y - (b.y + b.h)})
+                                      : std::max({0.0f, b.x - (a.x + a.w), a.x - (b.x + b.w)});
+        if (side > ahead) continue;
+        const float score = std::max(0.0f, along) + 4 * side;
+        const float distance = glm::length(delta);
+        if (score < bestScore - 0.5f || (score <= bestScore + 0.5f && distance < bestDistance)) {
+            bestScore = score;
+            bestDistance = distance;
+            best = &e;
         }
-        if (best) break;
     }
     if (best) select(best->own);
 }
