@@ -188,7 +188,11 @@ def walk(game, device):
         game.click("RaceInterface/Hud/PauseButton")
     game.wait("paused", lambda s: s.shown(RACE + "Pause") and s.dump.get("timeScale") == 0)
     if keys:
-        game.key("Down", "Down")
+        # One key at a time, each awaited: two taps inside one slow frame would count once.
+        game.wait("Resume selected", lambda s: s.selected(RACE + "Pause/Card/Resume"))
+        game.key("Down")
+        game.wait("Retry selected", lambda s: s.selected(RACE + "Pause/Card/Retry"))
+        game.key("Down")
         game.wait("Settings selected", lambda s: s.selected(RACE + "Pause/Card/Settings"))
         game.key("Return")
     else:

@@ -16,9 +16,11 @@
 #include "platform/input/input.h"
 #include "platform/input/sdl_input.h"
 #include "platform/prefs/pref_store.h"
+#include "platform/render/canvas2d.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/toggle.h"
+#include "platform/ui/ui_style.h"
 #include "platform/ui/ui_system.h"
 #include "ride/game_manager.h"
 #include "services/ads_mgr.h"
@@ -153,6 +155,21 @@ class MenuNavigation : public ::testing::TestWithParam<Device> {
         frames();  // the pause button clicks on the key's release
     }
 
+    // The highlight is on screen: a ring in the focus colour drawn round the selection.
+    bool ringDrawnAroundSelection() {
+        Selectable* s = ui->selected();
+        Rect r;
+        if (!s || !ui->navigationShown() || !ui->laidOutRect(s->sceneObject(), r)) return false;
+        Canvas2D canvas;
+        ui->record(canvas);
+        for (const Canvas2D::Command& c : canvas.commands())
+            if (c.kind == Canvas2D::Command::Rect && c.color == ui_style::kFocus &&
+                c.rect.x < r.x && c.rect.y < r.y && c.rect.x + c.rect.w > r.x + r.w &&
+                c.rect.y + c.rect.h > r.y + r.h)
+                return true;
+        return false;
+    }
+
     std::string focused() {
         Selectable* s = ui->selected();
         return s ? engine.pathOf(s->sceneObject()) : "(nothing)";
@@ -246,7 +263,8 @@ TEST_P(MenuNavigation, EachScreenOpensOnItsMainControlAndTheKeysKeepToIt) {
         open(row.screen);
         pressAll(row.keys);
         EXPECT_EQ(focused(), row.focused);
-        EXPECT_TRUE(ui->navigationShown());  // the highlight is up
+        frames(10);  // a clicked button's pressed look is over
+        EXPECT_TRUE(ringDrawnAroundSelection());
     }
 }
 
