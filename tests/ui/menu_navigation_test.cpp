@@ -318,6 +318,12 @@ TEST_P(MenuNavigation, BackResumesFromPauseAndLeavesTheInRaceSettingsWithoutAGho
     EXPECT_FALSE(shown(pause));
     EXPECT_FALSE(shown(settings));
     EXPECT_FLOAT_EQ(Time::timeScale(), 1);
+
+    pauseKey();  // the pause key pauses, and again resumes
+    EXPECT_TRUE(shown(pause));
+    pauseKey();
+    EXPECT_FALSE(shown(pause));
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, MenuNavigation,
