@@ -7,6 +7,7 @@
 #include "core/notification_center.h"
 #include "platform/audio/audio_source.h"
 #include "platform/scene/engine.h"
+#include "platform/ui/nav_group.h"
 #include "platform/ui/ui_builder.h"
 #include "ui/garage/game_pause_settings.h"
 #include "ui/race/game_pause.h"
@@ -190,12 +191,17 @@ GamePause& buildPause(SceneObject& overlays) {
           HAlign::Center, true);
     Ref<GamePause> ref(&pause);
     const float x = 0, y0 = 110, step = 84;
-    menuButton(
+    Button& resume = menuButton(
         c, "Resume", UiPlace::at({0.5f, 0}, {x, y0}, {360, 70}), "RESUME", "GamePause.Resume",
         [ref] {
             if (GamePause* p = ref.get()) p->Resume();
         },
         true);
+    // Escape and the pad's B resume, as the pause key went in.
+    NavGroup& nav = layer.sceneObject().addComponent<NavGroup>();
+    nav.firstSelected = &resume;
+    nav.back = &resume;
+    nav.rememberSelection = false;
     menuButton(c, "Retry", UiPlace::at({0.5f, 0}, {x, y0 + step}, {360, 70}), "RETRY",
                "GamePause.Retry", [ref] {
                    if (GamePause* p = ref.get()) p->Retry();
@@ -224,7 +230,7 @@ GameTimeOver& buildTimeOver(SceneObject& overlays) {
 }
 
 GameRevive& buildRevive(SceneObject& overlays) {
-    Image& layer = overlayLayer(overlays, "Revive", {560, 500});
+    Image& layer = overlayLayer(overlays, "Revive", {560, 560});
     SceneObject& panel = layer.sceneObject();
     GameRevive& revive = panel.addComponent<GameRevive>();
     revive.delayTime = 5;
@@ -253,13 +259,23 @@ GameRevive& buildRevive(SceneObject& overlays) {
     uiImage(watch.sceneObject(), "Icon", UiPlace::at({0, 0.5f}, {22, 0}, {44, 44}),
             ui_style::kWhite, Icon::Ad)
         .raycastTarget = false;
+    // Declining ends the ride now rather than when the offer runs out; Escape and the pad's
+    // B press it.
+    Button& decline = menuButton(c, "NoThanks", UiPlace::at({0.5f, 0}, {0, 420}, {300, 60}),
+                                 "NO THANKS", "GameRevive.GameOver", [ref] {
+                                     if (GameRevive* r = ref.get()) r->GameOver();
+                                 });
+    NavGroup& nav = panel.addComponent<NavGroup>();
+    nav.firstSelected = &watch;
+    nav.back = &decline;
+    nav.rememberSelection = false;
     label(c, "Hint", UiPlace::at({0.5f, 1}, {0, -22}, {500, 34}), "Tap anywhere else to hurry on",
           ui_style::kSmallSize, HAlign::Center, false, ui_style::kTextDim);
     return revive;
 }
 
 GameResult& buildResult(SceneObject& overlays) {
-    Image& layer = overlayLayer(overlays, "Result", {660, 560});
+    Image& layer = overlayLayer(overlays, "Result", {660, 480});
     GameResult& result = layer.sceneObject().addComponent<GameResult>();
     SceneObject& c = card(layer);
     label(c, "Title", UiPlace::at({0.5f, 0}, {0, 24}, {560, 60}), "RIDE OVER", ui_style::kTitleSize,
@@ -269,22 +285,24 @@ GameResult& buildResult(SceneObject& overlays) {
     result.overtakeCarTimesText = &figureRow(c, "Overtakes", 228, "Overtakes");
     result.WheelieSecText = &figureRow(c, "Wheelie", 290, "Wheelie");
 
+    // Retry or the garage: a ride that is over cannot be resumed (it would leave the player
+    // over a fallen bike with no menu); the revive offer is the way to ride on.
     Ref<GameResult> ref(&result);
-    menuButton(
-        c, "Retry", UiPlace::at({0.5f, 1}, {-150, -116}, {280, 76}), "RETRY",
+    Button& retry = menuButton(
+        c, "Retry", UiPlace::at({0.5f, 1}, {-150, -40}, {280, 76}), "RETRY",
         "GameResult.OnBtnRetry",
         [ref] {
             if (GameResult* r = ref.get()) r->OnBtnRetry();
         },
         true);
-    menuButton(c, "Exit", UiPlace::at({0.5f, 1}, {150, -116}, {280, 76}), "GARAGE",
-               "GameResult.OnBtnExit", [ref] {
-                   if (GameResult* r = ref.get()) r->OnBtnExit();
-               });
-    menuButton(c, "Resume", UiPlace::at({0.5f, 1}, {0, -28}, {580, 60}), "RESUME",
-               "GameResult.OnBtnResume", [ref] {
-                   if (GameResult* r = ref.get()) r->OnBtnResume();
-               });
+    Button& exit = menuButton(c, "Exit", UiPlace::at({0.5f, 1}, {150, -40}, {280, 76}), "GARAGE",
+                              "GameResult.OnBtnExit", [ref] {
+                                  if (GameResult* r = ref.get()) r->OnBtnExit();
+                              });
+    NavGroup& nav = layer.sceneObject().addComponent<NavGroup>();
+    nav.firstSelected = &retry;
+    nav.back = &exit;
+    nav.rememberSelection = false;
     return result;
 }
 
@@ -305,6 +323,10 @@ SceneObject& buildRaceInterface(Engine& engine) {
     overlays.addComponent<UiCanvas>().sortOrder = 10;
     GamePause& pause = buildPause(overlays);
     Component& settings = buildGamePauseSettings(overlays.transform());
+    // The in-race settings keep the keys to themselves; Escape is their back button.
+    if (Transform* back = settings.sceneObject().transform().find("Card/Back"))
+        settings.sceneObject().addComponent<NavGroup>().back =
+            back->sceneObject().getComponent<Selectable>();
     GameTimeOver& timeOver = buildTimeOver(overlays);
     GameRevive& revive = buildRevive(overlays);
     GameResult& result = buildResult(overlays);

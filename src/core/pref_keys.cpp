@@ -34,10 +34,33 @@ void writePref(FloatKey key, float value) {
     prefs().setFloat(key.name, value);
 }
 
+namespace {
+
+// The family whose items a choice key picks among, or empty for a plain index.
+std::string_view ownedFamily(std::string_view key) {
+    if (key == PrefKey::CurrentBike.name) return PrefKey::BikePrefix;
+    if (key == PrefKey::CurrentLevel.name) return PrefKey::LevelPrefix;
+    if (key == PrefKey::CurrentDriveType.name || key == PrefKey::SelectedDriveType.name)
+        return PrefKey::DriveTypePrefix;
+    return {};
+}
+
+// The owned item nearest to `from` (an end of the range), else the starter item 0: an edited
+// save must not put the player on a bike, level or drive type they never bought.
+int nearestOwned(std::string_view family, int from, int count) {
+    if (family.empty()) return from;
+    const int step = from == 0 ? 1 : -1;
+    for (int i = from; i >= 0 && i < count; i += step)
+        if (readFlag(IndexedKey(family, i))) return i;
+    return 0;
+}
+
+}  // namespace
+
 int readIndexPref(IntKey key, int count, int def) {
     const int stored = readPref(key, def);
     if (count <= 0 || (stored >= 0 && stored < count)) return stored;
-    const int chosen = stored < 0 ? 0 : count - 1;
+    const int chosen = nearestOwned(ownedFamily(key.name), stored < 0 ? 0 : count - 1, count);
     // Some readers look every frame: one line per key and value is enough.
     static std::mutex mutex;
     static std::vector<std::pair<std::string, int>> warned;

@@ -102,8 +102,9 @@ void writePref(IntKey key, double value) = delete;  // an int key takes an int
 void writePref(IntKey key, bool value) = delete;    // flags: use writeFlag
 
 // Reads a stored choice among COUNT entries (bike, level, drive type). A value outside
-// 0 .. COUNT - 1, as an edited or damaged save may hold, reads as the nearest valid one, and
-// a warning names the key the first time each such value is met.
+// 0 .. COUNT - 1, as an edited or damaged save may hold, reads as the nearest valid one (for
+// "CurrentBike", "CurrentLevel" and the drive-type choices, the nearest one the player owns),
+// and a warning names the key the first time each such value is met.
 int readIndexPref(IntKey key, int count, int def = 0);
 
 // The stored value meaning yes for a flag key: 1 for "sm_mu" and "UseKeyboard", else 3.

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "../support/test_support.h"
 #include "platform/prefs/pref_store.h"
@@ -89,6 +90,7 @@ TEST_F(PrefKeys, StoredIndexOutOfRangeReadsAsTheNearestChoice) {
     };
     for (const Case& c : cases) {
         ot::resetPrefsInMemory();
+        for (int i = 0; i < 8; ++i) ot::writeFlag(ot::BikeKey(i), true);  // every bike owned
         if (c.stored) ot::writePref(ot::PrefKey::CurrentBike, *c.stored);
         ot::test::LogCapture log;
         for (int i = 0; i < 3; ++i)
@@ -103,6 +105,35 @@ TEST_F(PrefKeys, StoredIndexOutOfRangeReadsAsTheNearestChoice) {
         }
         // Nothing is written back: the key changes only through a write.
         EXPECT_EQ(ot::prefs().getInt("CurrentBike", -12345), c.stored.value_or(-12345));
+    }
+}
+
+// A hand-edited choice past the end rides what the player owns nearest to it, never an item
+// that was not bought ("CurrentBike" 99 once rode bike 8, priced 210, unowned).
+TEST_F(PrefKeys, ChoiceOutOfRangeReadsAsTheNearestOwnedItem) {
+    struct Case {
+        ot::IntKey key;
+        std::string_view family;
+        std::vector<int> owned;
+        int stored, count, expected;
+    };
+    using namespace ot::PrefKey;
+    const Case cases[] = {
+        {CurrentBike, BikePrefix, {0}, 99, 8, 0},
+        {CurrentBike, BikePrefix, {0, 2, 5}, 99, 8, 5},
+        {CurrentBike, BikePrefix, {0, 7}, 8, 8, 7},
+        {CurrentBike, BikePrefix, {3, 5}, -1, 8, 3},
+        {SelectedDriveType, DriveTypePrefix, {0}, 7, 4, 0},
+        {SelectedDriveType, DriveTypePrefix, {0, 1}, 7, 4, 1},
+        {CurrentDriveType, DriveTypePrefix, {2}, 4, 4, 2},
+        {CurrentLevel, LevelPrefix, {0, 1}, 12, 4, 1},
+        {CurrentBike, BikePrefix, {}, 99, 8, 0},  // nothing owned at all: the starter bike
+    };
+    for (const Case& c : cases) {
+        ot::resetPrefsInMemory();
+        for (int i : c.owned) ot::writeFlag(ot::IndexedKey(c.family, i), true);
+        ot::writePref(c.key, c.stored);
+        EXPECT_EQ(ot::readIndexPref(c.key, c.count), c.expected) << c.key.name << " " << c.stored;
     }
 }
 

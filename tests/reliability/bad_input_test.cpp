@@ -237,11 +237,12 @@ TEST_F(BadInput, StoredChoiceOutOfRangeRidesTheNearestOne) {
         const char* bike;     // the bike object of the ride
     };
     const Case cases[] = {
-        {"CurrentBike", 99, "saved CurrentBike 99 is not one of 0..7; using 7", "Bike7"},
+        // Past the end: the nearest owned item (bike 3 and the starter items are owned).
+        {"CurrentBike", 99, "saved CurrentBike 99 is not one of 0..7; using 3", "Bike3"},
         {"CurrentBike", -1, "saved CurrentBike -1 is not one of 0..7; using 0", "Bike0"},
         {"SelectedDriveType", -1, "saved SelectedDriveType -1 is not one of 0..3; using 0",
          "Bike0"},
-        {"SelectedDriveType", 7, "saved SelectedDriveType 7 is not one of 0..3; using 3", "Bike0"},
+        {"SelectedDriveType", 7, "saved SelectedDriveType 7 is not one of 0..3; using 0", "Bike0"},
         {"CurrentLevel", 12, "", "Bike0"},
     };
     // The test level builds its bike itself; the levels through their spawn point.
@@ -252,6 +253,7 @@ TEST_F(BadInput, StoredChoiceOutOfRangeRidesTheNearestOne) {
                 store.open(data);
                 for (const char* key : {"CurrentBike", "SelectedDriveType", "CurrentLevel"})
                     store.setInt(key, 0);
+                for (const char* key : {"Bike0", "DriveType0", "Level0"}) store.setInt(key, 3);
                 store.setInt(c.key, c.stored);
             }
             GameRun r = ride({"--dump", tmp / "out.json"}, {}, scene);
@@ -288,12 +290,12 @@ TEST_F(BadInput, StoredChoicesOutOfRangeOpenTheGarageShopsOnTheNearestEntry) {
         const char* warning;
     };
     const Case cases[] = {
-        {"5 click GarageMenu/MainPanel/Bikes\n", "BikeSelect", 7,
-         "stored \"CurrentBike\" = 99 is outside 0..7; using 7"},
+        {"5 click GarageMenu/MainPanel/Bikes\n", "BikeSelect", 3,
+         "saved CurrentBike 99 is not one of 0..7; using 3"},
         {"5 click GarageMenu/MainPanel/Play\n", "LevelType", 0,
-         "stored \"CurrentDriveType\" = -1 is outside 0..3; using 0"},
+         "saved CurrentDriveType -1 is not one of 0..3; using 0"},
         {"5 click GarageMenu/MainPanel/Play\n10 click GarageMenu/ModePanel/Select\n", "LevelSelect",
-         3, "stored \"CurrentLevel\" = 12 is outside 0..3; using 3"},
+         0, "saved CurrentLevel 12 is not one of 0..3; using 0"},
     };
     for (const Case& c : cases) {
         ot::test::writeFile(tmp / "menus.txt", c.script);

@@ -1,17 +1,20 @@
 #include "content/garage/garage_menu.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "content/garage/garage_bikes.h"
-#include "content/garage/menu_back.h"
 #include "content/garage/menu_kit.h"
 #include "core/pref_keys.h"
 #include "platform/app/screen.h"
 #include "platform/audio/audio_source.h"
 #include "platform/base/platform_caps.h"
+#include "platform/render/canvas2d.h"
 #include "platform/scene/engine.h"
+#include "platform/ui/nav_group.h"
 #include "ui/garage/bike_select.h"
 #include "ui/garage/garage_settings.h"
 #include "ui/garage/level_select.h"
@@ -36,8 +39,21 @@ struct Built {
     SceneObject* root = nullptr;
     SceneObject* mainPanel = nullptr;
     SceneObject* coinShop = nullptr;
-    MenuBack* back = nullptr;
 };
+
+// Keyboard and gamepad navigation keeps to the panel; `back` is what Escape and the pad's B
+// press, `first` what is selected when the panel opens (null: its first control).
+NavGroup& navPanel(SceneObject& panel, Selectable* first, Selectable* back) {
+    NavGroup& g = panel.addComponent<NavGroup>();
+    g.firstSelected = first;
+    g.back = back;
+    return g;
+}
+
+Selectable* control(SceneObject& root, const char* path) {
+    Transform* t = root.transform().find(path);
+    return t ? t->sceneObject().getComponent<Selectable>() : nullptr;
+}
 
 void buildTopBar(SceneObject& root, MainMenu& menu, SceneObject& coinShop) {
     SceneObject& bar = uiObject(root, "TopBar", UiPlace::at({0, 0}, {0, 0}, {1280, kTopBarHeight}));
@@ -70,11 +86,16 @@ void buildTopBar(SceneObject& root, MainMenu& menu, SceneObject& coinShop) {
     uiImage(best.sceneObject(), "Icon", UiPlace::at({0, 0.5f}, {12, 0}, {40, 40}),
             ui_style::kAccent, Icon::Road)
         .raycastTarget = false;
-    Text& bestCaption = uiLabel(best.sceneObject(), "Caption", UiPlace::fill(60, 0, 0, 0), "BEST",
-                                ui_style::kSmallSize, HAlign::Left);
+    // The caption and the distance side by side, each in its own box, so that a long
+    // distance shrinks rather than running into the caption.
+    const float captionWidth = measureText("BEST", ui_style::kSmallSize).x + 10;
+    Text& bestCaption =
+        uiLabel(best.sceneObject(), "Caption", UiPlace::at({0, 0}, {60, 0}, {captionWidth, 56}),
+                "BEST", ui_style::kSmallSize, HAlign::Left);
     bestCaption.color = ui_style::kTextDim;
-    Text& distance = uiLabel(best.sceneObject(), "Distance", UiPlace::fill(60, 0, 18, 0), "0M",
-                             ui_style::kBodySize, HAlign::Right);
+    Text& distance =
+        uiLabel(best.sceneObject(), "Distance", UiPlace::fill(60 + captionWidth, 0, 18, 0), "0M",
+                ui_style::kBodySize, HAlign::Right);
     distance.bold = true;
     menu.maxDistanceText = &distance;
 }
@@ -116,12 +137,11 @@ SceneObject& buildMainPanel(SceneObject& root, MainMenu& menu) {
     return p;
 }
 
-Button& backButton(SceneObject& panel, MenuBack& back, SceneObject& to, MainMenu& menu) {
+Button& backButton(SceneObject& panel, SceneObject& to, MainMenu& menu) {
     Button& b = iconLabelButton(panel, "Back", UiPlace::at({0, 0}, {kMargin, 110}, {170, 60}),
                                 Icon::ArrowLeft, "BACK", ui_style::kPanelLight);
     b.onClick.addListener("MainMenu.SetFalse", [&menu, &panel] { menu.SetFalse(&panel); });
     b.onClick.addListener("MainMenu.SetTrue", [&menu, &to] { menu.SetTrue(&to); });
-    back.add(panel, b);
     return b;
 }
 
@@ -139,7 +159,7 @@ void buildBikePanel(Built& b) {
     SceneObject& panel = uiObject(*b.root, "BikePanel", UiPlace::fill());
     BikeSelect& shop = panel.addComponent<BikeSelect>();
     panelHeading(panel, "CHOOSE YOUR BIKE");
-    Button& back = backButton(panel, *b.back, *b.mainPanel, *b.menu);
+    Button& back = backButton(panel, *b.mainPanel, *b.menu);
     // Leaving the shop puts the bike that will be ridden back on the stand.
     back.onClick.addListener("BikeSelect.OnBtnSelectBike",
                              [&shop] { shop.OnBtnSelectBike(readPref(PrefKey::CurrentBike)); });
@@ -198,6 +218,7 @@ void buildBikePanel(Built& b) {
     shop.currentBikeDecLab = &desc;
 
     // One tile per bike, in bike order.
+    std::vector<Ref<Selectable>> tileButtons;
     SceneObject& tiles = uiObject(panel, "Tiles", UiPlace::at({0.5f, 1}, {0, -20}, {1188, 96}));
     for (int i = 0; i < kGarageBikeCount; ++i) {
         const float x = 6 + static_cast<float>(i) * 148.0f;
@@ -210,7 +231,7 @@ void buildBikePanel(Built& b) {
         tile.color = kCard;
         SceneObject& t = tile.sceneObject();
         t.transform().find("Label")->sceneObject().setActive(false);
-        uiImage(t, "Icon", UiPlace::at({0.5f, 0}, {0, 6}, {72, 48}), garageBikeColor(i), Icon::Bike)
+        uiImage(t, "Icon", UiPlace::at({0.5f, 0}, {0, 4}, {96, 56}), garageBikeColor(i), Icon::Bike)
             .raycastTarget = false;
         Text& number = uiLabel(t, "Number", UiPlace::at({0.5f, 1}, {0, -2}, {120, 30}),
                                std::to_string(i + 1), ui_style::kSmallSize);
@@ -223,10 +244,18 @@ void buildBikePanel(Built& b) {
         shop.locks.push_back(&lock.sceneObject());
         tile.onClick.addListener("BikeSelect.OnBtnSelectBike",
                                  [&shop, i] { shop.OnBtnSelectBike(i); });
+        tileButtons.emplace_back(&tile);
     }
     panel.setActive(false);
-    opens(*b.mainPanel->transform().find("Bikes")->sceneObject().getComponent<Button>(), *b.menu,
-          panel, *b.mainPanel);
+    Button& bikes = *b.mainPanel->transform().find("Bikes")->sceneObject().getComponent<Button>();
+    opens(bikes, *b.menu, panel, *b.mainPanel);
+    // The shop opens on the tile of the bike that will be ridden (and comes back from the
+    // coin window to where it was).
+    NavGroup& nav = navPanel(panel, nullptr, &back);
+    bikes.onClick.addListener("NavGroup.firstSelected", [&nav, tiles = std::move(tileButtons)] {
+        nav.firstSelected = tiles[readIndexPref(PrefKey::CurrentBike, kGarageBikeCount)];
+        nav.forgetSelection();
+    });
 }
 
 struct CardText {
@@ -241,16 +270,85 @@ Vec4 srgb(uint32_t rgb) {
     return Vec4(((rgb >> 16) & 255) / 255.0f, ((rgb >> 8) & 255) / 255.0f, (rgb & 255) / 255.0f, 1);
 }
 
+// A small picture of a level: its sky and light, its ground and what lines its road
+// (a clear midday highway, a desert at sunset, a city at night, a snowy forest).
+void levelPicture(SceneObject& pic, int level, Vec2 size) {
+    const float w = size.x, h = size.y, horizon = std::round(h * 0.55f);
+    int n = 0;
+    auto rect = [&](float x, float y, float rw, float rh, uint32_t color, float radius = 0) {
+        uiPanel(pic, "Shape" + std::to_string(n++), UiPlace::at({0, 0}, {x, y}, {rw, rh}),
+                srgb(color), radius)
+            .raycastTarget = false;
+    };
+    auto disc = [&](float cx, float cy, float r, uint32_t color) {
+        rect(cx - r, cy - r, 2 * r, 2 * r, color, r);
+    };
+    struct Look {
+        uint32_t skyTop, skyLow, ground;
+    };
+    const Look looks[4] = {
+        {0x2D6CD2, 0xBCD9F2, 0x4F8F3A},
+        {0x2E2563, 0xFF9350, 0xD9A05B},
+        {0x03050D, 0x231D3A, 0x26262E},
+        {0x8EA3BA, 0xE1E8EF, 0xF2F5F8},
+    };
+    const Look& look = looks[std::clamp(level, 0, 3)];
+    rect(0, 0, w, horizon * 0.5f, look.skyTop);
+    rect(0, horizon * 0.5f, w, horizon * 0.5f + 1, look.skyLow);
+    switch (level) {
+    case 0:  // the sun high, bushes along the verge
+        disc(w * 0.8f, 22, 13, 0xFFF2A8);
+        for (int i = 0; i < 6; ++i) disc(12 + i * 46.0f, horizon - 2, 9, 0x3B7A2E);
+        break;
+    case 1:  // the sun low ahead, half set, dunes under it
+        disc(w * 0.5f, horizon - 2, 26, 0xFFC15E);
+        rect(-20, horizon - 10, w * 0.55f, 30, 0xC88A48, 15);
+        rect(w * 0.5f, horizon - 14, w * 0.6f, 34, 0xC07E3E, 17);
+        break;
+    case 2:  // a low moon over dark towers with lit windows
+        disc(w * 0.16f, 22, 11, 0xE8E6D0);
+        for (int i = 0; i < 8; ++i) {
+            const float bw = 26, bh = 22.0f + static_cast<float>((i * 37) % 5) * 9;
+            const float x = 4 + i * 31.0f;
+            rect(x, horizon - bh, bw, bh + 1, 0x161826);
+            for (int row = 0; row < 3; ++row)
+                if ((i + row) % 2 == 0) rect(x + 6, horizon - bh + 6 + row * 9, 5, 4, 0xFFD36B);
+        }
+        break;
+    default:  // pines in the haze
+        for (int i = 0; i < 7; ++i) {
+            const float cx = 16 + i * 37.0f, base = horizon + 2;
+            rect(cx - 2, base - 8, 4, 8, 0x4A3626);
+            for (int tier = 0; tier < 3; ++tier) {
+                const float tw = 24 - tier * 7.0f;
+                rect(cx - tw / 2, base - 16 - tier * 10.0f, tw, 12, 0x24452F, 4);
+            }
+        }
+        break;
+    }
+    rect(0, horizon, w, h - horizon, look.ground);
+    if (level == 2)  // the towers stand on the ground line
+        rect(0, horizon, w, 2, 0x161826);
+    const float side = h - horizon + 10;
+    uiImage(pic, "Road", UiPlace::at({0, 0}, {(w - side) / 2, h - side + 6}, {side, side}),
+            srgb(level == 2 ? 0x3A3D4A : 0x44464C), Icon::Road)
+        .raycastTarget = false;
+}
+
 // The four cards of a shop panel; returns the cards in order.
-std::vector<Card> cardRow(SceneObject& panel, const char* prefix, const CardText (&texts)[4]) {
+std::vector<Card> cardRow(SceneObject& panel, const char* prefix, const CardText (&texts)[4],
+                          bool levelPictures = false) {
     SceneObject& row = uiObject(panel, "Cards", UiPlace::at({0.5f, 0}, {0, 196}, {1180, 336}));
     std::vector<Card> cards;
     for (int i = 0; i < 4; ++i) {
         const float x = static_cast<float>(i) * 300.0f;
         const CardText& t = texts[i];
+        PictureFn picture;
+        if (levelPictures)
+            picture = [i](SceneObject& pic, Vec2 size) { levelPicture(pic, i, size); };
         cards.push_back(itemCard(row, prefix + std::to_string(i),
                                  UiPlace::at({0, 0}, {x + 6, 6}, {280, 324}), t.icon, srgb(t.color),
-                                 t.title, t.line1, t.line2));
+                                 t.title, t.line1, t.line2, picture));
     }
     return cards;
 }
@@ -259,14 +357,14 @@ void buildLevelPanel(Built& b, SceneObject& loadingScreen, Slider& loadingBar) {
     SceneObject& panel = uiObject(*b.root, "LevelPanel", UiPlace::fill());
     LevelSelect& shop = panel.addComponent<LevelSelect>();
     panelHeading(panel, "CHOOSE A LEVEL");
-    backButton(panel, *b.back, *b.mainPanel, *b.menu);
+    backButton(panel, *b.mainPanel, *b.menu);
     const CardText texts[4] = {
-        {"LEVEL 1", "The starter road", "open to everyone", Icon::Road, 0x2E7D5B},
-        {"LEVEL 2", "More traffic", "to weave through", Icon::Road, 0x2F5F9E},
-        {"LEVEL 3", "For riders who", "like it busy", Icon::Road, 0x8A4FB0},
-        {"LEVEL 4", "The long haul", "for the brave", Icon::Road, 0xB5502A},
+        {"HIGHWAY", "Clear skies over", "the open road", Icon::Road, 0x2E7D5B},
+        {"DESERT", "Sunset traffic", "across the sand", Icon::Road, 0xB5502A},
+        {"CITY NIGHT", "The city's lights", "after dark", Icon::Road, 0x8A4FB0},
+        {"SNOW FOREST", "Pines and haze", "on a winter road", Icon::Road, 0x2F5F9E},
     };
-    std::vector<Card> cards = cardRow(panel, "Level", texts);
+    std::vector<Card> cards = cardRow(panel, "Level", texts, true);
     for (int i = 0; i < kLevelCount; ++i) {
         shop.selectionIcons.push_back(cards[i].ring);
         shop.locks.push_back(cards[i].lock);
@@ -283,6 +381,7 @@ void buildLevelPanel(Built& b, SceneObject& loadingScreen, Slider& loadingBar) {
     Button& start = iconLabelButton(panel, "Start", UiPlace::at({0.5f, 0}, {150, 560}, {260, 72}),
                                     Icon::Play, "RIDE");
     start.onClick.addListener("LevelSelect.StartLevel", [&shop] { shop.StartLevel(); });
+    shop.startButton = &start;
     Text& starting = uiLabel(panel, "Loading", UiPlace::at({0.5f, 0}, {0, 644}, {400, 40}),
                              "STARTING...", ui_style::kBodySize);
     starting.sceneObject().setActive(false);
@@ -298,7 +397,7 @@ void buildModePanel(Built& b, SceneObject& levelPanel) {
     SceneObject& panel = uiObject(*b.root, "ModePanel", UiPlace::fill());
     LevelType& shop = panel.addComponent<LevelType>();
     panelHeading(panel, "CHOOSE A DRIVE MODE");
-    backButton(panel, *b.back, *b.mainPanel, *b.menu);
+    backButton(panel, *b.mainPanel, *b.menu);
     // Drive types in their stored order: 0 timed, 1 endless, 2 and 3 the same on an empty road.
     const CardText texts[4] = {
         {"TIMED", "Beat the clock;", "overtakes add time", Icon::Clock, 0x2F5F9E},
@@ -323,6 +422,7 @@ void buildModePanel(Built& b, SceneObject& levelPanel) {
     Button& select = iconLabelButton(panel, "Select", UiPlace::at({0.5f, 0}, {150, 560}, {260, 72}),
                                      Icon::Check, "SELECT");
     select.onClick.addListener("LevelType.SelectDriveType", [&shop] { shop.SelectDriveType(); });
+    shop.selectButton = &select;
     shop.nextMenu = &levelPanel;
     panel.setActive(false);
     MainMenu& menu = *b.menu;
@@ -458,7 +558,6 @@ SceneObject& buildSettingsPanel(Built& b) {
     close.onClick.addListener("MainMenu.SetFalse", [&menu, &panel] { menu.SetFalse(&panel); });
     close.onClick.addListener("MainMenu.SetTrue",
                               [&menu, &mainPanel] { menu.SetTrue(&mainPanel); });
-    b.back->add(panel, close);
 
     Button& rate = iconLabelButton(panel, "Rate", UiPlace::at({0, 1}, {28, -24}, {220, 64}),
                                    Icon::Star, "RATE US", ui_style::kPanelLight);
@@ -587,7 +686,6 @@ void buildMoreSettingsPanel(Built& b, SceneObject& settingsPanel) {
     back.onClick.addListener("MainMenu.SetFalse", [&menu, &panel] { menu.SetFalse(&panel); });
     back.onClick.addListener("MainMenu.SetTrue",
                              [&menu, &settingsPanel] { menu.SetTrue(&settingsPanel); });
-    b.back->add(panel, back);
     panel.setActive(false);
 
     Button& more = *settingsPanel.transform().find("More")->sceneObject().getComponent<Button>();
@@ -603,7 +701,6 @@ MainMenu& buildGarageMenu(Engine& engine, SceneObject& menuMusic) {
     b.menu = &b.root->addComponent<MainMenu>();
     b.menu->startingScore = kGarageStartingScore;
     b.menu->bgAudioSource = menuMusic.getComponent<AudioSource>();
-    b.back = &b.root->addComponent<MenuBack>();
 
     Slider* loadingBar = nullptr;
     SceneObject& loading = buildLoadingScreen(engine, loadingBar);
@@ -623,10 +720,25 @@ MainMenu& buildGarageMenu(Engine& engine, SceneObject& menuMusic) {
     buildModePanel(b, b.root->transform().find("LevelPanel")->sceneObject());
     SceneObject& settings = buildSettingsPanel(b);
     buildMoreSettingsPanel(b, settings);
-    // The coin shop window opens over any panel: Escape closes it first.
-    b.back->add(
-        *b.coinShop,
-        *b.coinShop->transform().find("Window/Close")->sceneObject().getComponent<Button>());
+
+    // Each screen is a navigation group, so the keys keep to the screen on top, and Escape
+    // or the pad's B leaves it the way it was entered. The coin shop window and the loading
+    // screen lie over everything.
+    SceneObject& root = *b.root;
+    navPanel(*b.mainPanel, control(*b.mainPanel, "Play"), nullptr);
+    const char* const shops[][3] = {
+        {"LevelPanel", "Start", "Back"},
+        {"ModePanel", "Select", "Back"},
+        {"SettingsPanel", nullptr, "Close"},
+        {"MoreSettingsPanel", nullptr, "Back"},
+    };
+    for (const auto& s : shops) {
+        SceneObject& panel = root.transform().find(s[0])->sceneObject();
+        navPanel(panel, s[1] ? control(panel, s[1]) : nullptr, control(panel, s[2]));
+    }
+    navPanel(*b.coinShop, control(*b.coinShop, "Window/WatchAd"),
+             control(*b.coinShop, "Window/Close"));
+    navPanel(loading, nullptr, nullptr);
     return *b.menu;
 }
 

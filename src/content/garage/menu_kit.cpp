@@ -1,5 +1,7 @@
 #include "content/garage/menu_kit.h"
 
+#include "platform/ui/rect_mask.h"
+
 namespace ot::content::menu {
 
 Image& headedPanel(SceneObject& parent, const std::string& name, const UiPlace& place,
@@ -54,7 +56,7 @@ Text& coinTag(SceneObject& parent, const std::string& name, const UiPlace& place
 
 Card itemCard(SceneObject& parent, const std::string& name, const UiPlace& place, Icon icon,
               Vec4 pictureColor, const std::string& title, const std::string& line1,
-              const std::string& line2) {
+              const std::string& line2, const PictureFn& drawPicture) {
     Card card;
     UiPlace ringPlace = place;
     ringPlace.size += Vec2(12, 12);
@@ -76,8 +78,14 @@ Card itemCard(SceneObject& parent, const std::string& name, const UiPlace& place
     Image& picture =
         uiPanel(o, "Picture", UiPlace::at({0.5f, 0}, {0, 16}, {w - 28, 132}), pictureColor, 12);
     picture.raycastTarget = false;
-    uiImage(picture.sceneObject(), "Icon", UiPlace::fill(30, 24, 30, 24), Vec4(1, 1, 1, 0.9f), icon)
-        .raycastTarget = false;
+    if (drawPicture) {
+        picture.sceneObject().addComponent<RectMask>();
+        drawPicture(picture.sceneObject(), {w - 28, 132});
+    } else {
+        uiImage(picture.sceneObject(), "Icon", UiPlace::fill(30, 24, 30, 24), Vec4(1, 1, 1, 0.9f),
+                icon)
+            .raycastTarget = false;
+    }
     // The title in one line: a smaller size for the long ones.
     float titleSize = 26;
     while (titleSize > 18 && measureText(title, titleSize, true).x > w - 24) titleSize -= 1;

@@ -3,6 +3,7 @@
 // value bars. All sizes are reference pixels on the 1280 x 720 canvas.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/ui/ui_builder.h"
@@ -42,9 +43,12 @@ struct Card {
     SceneObject* lock = nullptr;
     Text* price = nullptr;
 };
+// `drawPicture`, when given, draws the picture (clipped to it, `size` in pixels) in place of
+// the icon.
+using PictureFn = std::function<void(SceneObject& picture, Vec2 size)>;
 Card itemCard(SceneObject& parent, const std::string& name, const UiPlace& place, Icon icon,
               Vec4 pictureColor, const std::string& title, const std::string& line1,
-              const std::string& line2);
+              const std::string& line2, const PictureFn& drawPicture = {});
 
 // A horizontal bar filled by an Image's fillAmount (returned).
 Image& valueBar(SceneObject& parent, const std::string& name, const UiPlace& place);

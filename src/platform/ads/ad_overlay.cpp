@@ -6,6 +6,7 @@
 #include "platform/ads/simulated_ad_network.h"
 #include "platform/base/clock.h"
 #include "platform/scene/engine.h"
+#include "platform/ui/nav_group.h"
 #include "platform/ui/ui_builder.h"
 
 namespace ot::ads {
@@ -70,6 +71,9 @@ void AdOverlay::build() {
                             "SKIP", ui_style::kSmallSize);
     skip.color = ui_style::kPanelLight;
     skip.onClick.addListener("AdOverlay.Skip", [this] { Skip(); });
+    NavGroup& rewardedNav = r.sceneObject().addComponent<NavGroup>();
+    rewardedNav.firstSelected = &skip;
+    rewardedNav.back = &skip;
     rewarded = &r.sceneObject();
 
     Image& i = uiPanel(root, "Interstitial", UiPlace::fill(), kBackdrop, 0);
@@ -78,6 +82,13 @@ void AdOverlay::build() {
                                  Icon::Close);
     close.color = ui_style::kPanelLight;
     close.onClick.addListener("AdOverlay.Close", [this] { Close(); });
+    closeButton = &close.sceneObject();
+    closeCountdown = &uiLabel(i.sceneObject(), "CloseIn", UiPlace::at({1, 0}, {-40, 66}, {220, 52}),
+                              "", ui_style::kBodySize, HAlign::Right);
+    NavGroup& interstitialNav = i.sceneObject().addComponent<NavGroup>();
+    interstitialNav.firstSelected = &close;
+    interstitialNav.back = &close;
+    interstitialNav.rememberSelection = false;
     interstitial = &i.sceneObject();
 
     refresh();
@@ -101,8 +112,26 @@ void AdOverlay::refresh() {
     const bool isInterstitial = shown.kind == ShownAd::Kind::Interstitial;
     if (SceneObject* o = rewarded.get(); o && o->activeSelf() != isRewarded)
         o->setActive(isRewarded);
-    if (SceneObject* o = interstitial.get(); o && o->activeSelf() != isInterstitial)
+    const double now = wallClockMs();
+    if (SceneObject* o = interstitial.get(); o && o->activeSelf() != isInterstitial) {
         o->setActive(isInterstitial);
+        interstitialStartMs = now;
+    }
+    if (isInterstitial) {
+        const double left = kCloseAfterSeconds - (now - interstitialStartMs) / 1000.0;
+        if (SceneObject* b = closeButton.get(); b && b->activeSelf() != (left <= 0))
+            b->setActive(left <= 0);
+        if (Text* t = closeCountdown.get(); t && left > 0) {
+            const int whole = static_cast<int>(std::ceil(left - 1e-9));
+            if (whole != closeShownSeconds) {
+                t->text = "Close in " + std::to_string(whole);
+                closeShownSeconds = whole;
+            }
+        }
+        if (Text* t = closeCountdown.get(); t && left <= 0 && !t->text.empty()) t->text.clear();
+    } else {
+        closeShownSeconds = -1;
+    }
     if (!isRewarded) return;
     if (Text* t = countdown.get()) {
         const int left = static_cast<int>(std::ceil(shown.secondsLeft - 1e-9));

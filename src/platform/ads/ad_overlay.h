@@ -6,7 +6,10 @@
 // The tree (names as in the dump):
 //   _Ads               AdOverlay, UiCanvas (drawn over every other canvas)
 //     Rewarded         full-screen: the advert, "Reward in N", a progress bar, Skip
-//     Interstitial     full-screen: the advert and its Close button
+//     Interstitial     full-screen: the advert, "Close in N", then its Close button
+//
+// Escape and the gamepad's B work Skip and Close (each panel is a navigation group). An
+// interstitial can be closed only after kCloseAfterSeconds, as a real one.
 #pragma once
 
 #include "platform/scene/component.h"
@@ -22,7 +25,8 @@ class AdOverlay : public Component {
   public:
     OT_COMPONENT(AdOverlay)
 
-    static constexpr int kSortOrder = 1000;  // above the game's canvases and below toasts
+    static constexpr int kSortOrder = 1000;          // above the game's canvases and below toasts
+    static constexpr double kCloseAfterSeconds = 3;  // wall clock, from the interstitial's start
 
     // Makes sure the current engine has the overlay object (nothing without an engine).
     static void ensure();
@@ -43,6 +47,10 @@ class AdOverlay : public Component {
     Ref<SceneObject> interstitial;
     Ref<Text> countdown;
     Ref<Image> progress;
+    Ref<SceneObject> closeButton;
+    Ref<Text> closeCountdown;
+    double interstitialStartMs = 0;
+    int closeShownSeconds = -1;  // the whole seconds "Close in" shows
 };
 
 }  // namespace ot::ads

@@ -624,17 +624,18 @@ void CanvasRenderer::icon(Rect r, Icon icon, Vec4 color) {
         seg(0.5f, 0.38f, 0.5f, 0.52f, 0.032f, accent);
         seg(0.5f, 0.66f, 0.5f, 0.84f, 0.04f, accent);
         break;
-    case Icon::Bike:
-        disc(0.21f, 0.68f, 0.19f, color, 0.07f);
-        disc(0.79f, 0.68f, 0.19f, color, 0.07f);
-        seg(0.21f, 0.68f, 0.44f, 0.46f, 0.04f, color);
-        seg(0.44f, 0.46f, 0.68f, 0.46f, 0.05f, color);
-        seg(0.68f, 0.46f, 0.79f, 0.68f, 0.04f, color);
-        seg(0.44f, 0.46f, 0.52f, 0.66f, 0.04f, color);
-        seg(0.52f, 0.66f, 0.21f, 0.68f, 0.035f, color);
-        seg(0.68f, 0.46f, 0.64f, 0.28f, 0.035f, color);
-        seg(0.57f, 0.27f, 0.72f, 0.27f, 0.035f, color);
-        seg(0.34f, 0.4f, 0.5f, 0.4f, 0.05f, color);
+    case Icon::Bike:                            // a motorcycle in profile, riding right
+        disc(0.2f, 0.7f, 0.17f, color, 0.08f);  // fat tyres
+        disc(0.8f, 0.7f, 0.17f, color, 0.08f);
+        disc(0.2f, 0.7f, 0.045f, color);
+        disc(0.8f, 0.7f, 0.045f, color);
+        seg(0.2f, 0.7f, 0.44f, 0.6f, 0.035f, color);                                // swing arm
+        seg(0.8f, 0.7f, 0.69f, 0.36f, 0.035f, color);                               // front fork
+        seg(0.62f, 0.3f, 0.74f, 0.27f, 0.03f, color);                               // handlebar
+        quad({0.38f, 0.44f}, {0.62f, 0.38f}, {0.7f, 0.5f}, {0.46f, 0.56f}, color);  // tank
+        quad({0.14f, 0.42f}, {0.42f, 0.44f}, {0.42f, 0.5f}, {0.2f, 0.5f}, color);   // seat
+        box(0.38f, 0.52f, 0.2f, 0.14f, 0.03f, color);                               // engine
+        seg(0.3f, 0.62f, 0.46f, 0.66f, 0.03f, accent);                              // exhaust
         break;
     case Icon::Ad:
         box(0.05f, 0.2f, 0.9f, 0.6f, 0.12f, color, 0.075f);

@@ -71,7 +71,7 @@ void Selectable::onDestroy() {
 
 Vec4 Selectable::stateTint(double now) const {
     if (transition == Transition::None) return colors.normalColor;
-    if (!interactable) return colors.disabledColor;
+    if (!interactable || dimmed) return colors.disabledColor;
     if (showsPressed(now)) return colors.pressedColor;
     if (hovered_ && !isPressed()) return colors.highlightedColor;
     return colors.normalColor;
@@ -94,6 +94,7 @@ float Selectable::along(const Rect& r, Vec2 p, bool vertical, bool reversed, flo
 void Selectable::dumpSelectable(nlohmann::json& f) const {
     f["interactable"] = interactable;
     f["pressed"] = isPressed();
+    f["selected"] = isSelected();  // the keyboard and gamepad selection
     if (keyBinding != Key::None) f["keyBinding"] = std::string(keyName(keyBinding));
 }
 

@@ -48,7 +48,10 @@ class Selectable : public UiElement {
     bool interactable = true;
     Transition transition = Transition::ColorTint;
     ColorBlock colors;
-    bool navigable = true;       // keyboard and gamepad navigation can select it
+    bool navigable = true;  // keyboard and gamepad navigation can select it
+    // Looks disabled but still takes presses, so that pressing it can say why (a ride
+    // button on a level not bought yet).
+    bool dimmed = false;
     Key keyBinding = Key::None;  // a key that holds it down like a finger (steer buttons)
 
     // Whether it takes input now: interactable, enabled and in an active object.

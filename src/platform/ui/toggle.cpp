@@ -33,6 +33,14 @@ void Toggle::activate() {
     setIsOn(!isOn_);
 }
 
+bool Toggle::move(NavDir dir) {
+    if (group() || !canInteract() || (dir != NavDir::Left && dir != NavDir::Right)) return false;
+    const bool on = dir == NavDir::Right;
+    if (on == isOn_) return false;
+    setIsOn(on);
+    return true;
+}
+
 void Toggle::onDestroy() {
     Selectable::onDestroy();
     if (ToggleGroup* g = group()) g->remove(*this);

@@ -34,6 +34,10 @@ class Toggle final : public Selectable {
     // Joins a group (null leaves it). Joining while on turns the group's other toggles off.
     void setGroup(ToggleGroup* group);
 
+    // Right turns it on and Left off, as its knob slides; a press that would change nothing
+    // (or any press in a group) moves the selection on.
+    bool move(NavDir dir) override;
+
     void draw(UiDrawContext& ctx, const Rect& rect) override;
     void dumpFields(nlohmann::json& fields) const override;
     // The box or pill drawn inside the toggle's rectangle (labels sit to its right).

@@ -19,8 +19,9 @@ inline constexpr Vec4 kPanelLight{0.16f, 0.18f, 0.22f, 1.0f};  // fields, rows, 
 inline constexpr Vec4 kTrack{1.0f, 1.0f, 1.0f, 0.16f};         // empty part of bars
 inline constexpr Vec4 kText{0.96f, 0.97f, 1.0f, 1.0f};
 inline constexpr Vec4 kTextDim{0.70f, 0.73f, 0.78f, 1.0f};
-inline constexpr Vec4 kShadow{0.0f, 0.0f, 0.0f, 0.55f};  // text drop shadow
-inline constexpr Vec4 kFocus{1.0f, 0.93f, 0.35f, 1.0f};  // keyboard/gamepad selection ring
+inline constexpr Vec4 kShadow{0.0f, 0.0f, 0.0f, 0.55f};         // text drop shadow
+inline constexpr Vec4 kFocus{1.0f, 0.93f, 0.35f, 1.0f};         // keyboard/gamepad selection ring
+inline constexpr Vec4 kFocusInside{0.09f, 0.10f, 0.13f, 1.0f};  // inside the ring
 inline constexpr Vec4 kWhite{1, 1, 1, 1};
 
 // Shapes, in reference pixels.

@@ -5,6 +5,7 @@
 
 #include "platform/ui/dropdown.h"
 #include "platform/ui/input_field.h"
+#include "platform/ui/nav_group.h"
 #include "platform/ui/rect_mask.h"
 #include "platform/ui/ui_canvas.h"
 #include "platform/ui/ui_rect.h"
@@ -43,10 +44,12 @@ Vec2 dirVector(NavDir d) {
 struct NodeUi {
     Selectable* own = nullptr;
     bool target = false;
+    NavGroup* group = nullptr;
 };
 NodeUi nodeUi(const SceneObject& o) {
     NodeUi n;
     for (const auto& c : o.components()) {
+        if (auto* g = componentAs<NavGroup>(c.get()); g && c->alive() && c->enabled()) n.group = g;
         auto* e = componentAs<UiElement>(c.get());
         if (!e || !c->alive() || !c->enabled()) continue;
         if (!n.own) n.own = componentAs<Selectable>(e);
@@ -70,6 +73,7 @@ constexpr double kRepeatDelay = 0.45, kRepeatInterval = 0.12;  // held arrow key
 
 UiSystem::UiSystem(Engine& engine) : engine_(engine) {
     canvases_.reserve(8);
+    groups_.reserve(16);
     entries_.reserve(256);
     keyHolds_.reserve(8);
     engine_.addSystem(this);
@@ -110,11 +114,56 @@ void UiSystem::render() {
 
 void UiSystem::layout() {
     entries_.clear();
+    groups_.clear();
     UiCanvas::rootCanvases(engine_, canvases_);
     for (UiCanvas* c : canvases_)
-        layoutWalk(c->sceneObject(), uiScreenRect(), uiScreenRect(), nullptr, c->navigation, true);
+        layoutWalk(c->sceneObject(), uiScreenRect(), uiScreenRect(), nullptr, c->navigation,
+                   nullptr, true);
+    topGroupNow_ = groups_.empty() ? nullptr : groups_.back();
     layoutDirty_ = false;
     updateListGeometry();
+    syncGroup();
+}
+
+NavGroup* UiSystem::topGroup() {
+    ensureLayout();
+    return topGroupNow_;
+}
+
+Selectable* UiSystem::groupDefault(NavGroup& group) {
+    auto reachable = [&](Selectable* s) {
+        const Entry* e = s ? entryOf(*s) : nullptr;
+        return e && e->group == &group && isNavCandidate(*e);
+    };
+    if (Selectable* s = group.lastSelected_.get(); group.rememberSelection && reachable(s))
+        return s;
+    if (Selectable* s = group.firstSelected.get(); reachable(s)) return s;
+    for (const Entry& e : entries_)
+        if (e.group == &group && isNavCandidate(e)) return e.own;
+    return nullptr;
+}
+
+// Called after every layout: a group that came on top takes the selection, and a selection
+// that went away (a bought item's button hides) goes back to the group's main control.
+void UiSystem::syncGroup() {
+    NavGroup* top = topGroupNow_;
+    Selectable* sel = selected_.get();
+    if (top != topGroup_.get()) {
+        if (NavGroup* old = topGroup_.get(); old && sel)
+            if (const Entry* e = entryOf(*sel); !e || e->group == old) old->lastSelected_ = sel;
+        topGroup_ = top;
+        if (!top) {
+            select(nullptr);  // what it held is closed
+            return;
+        }
+        select(groupDefault(*top));
+        navShown_ = !pointerLast_ && selected_.get() != nullptr;
+        return;
+    }
+    if (!top) return;
+    const Entry* e = sel ? entryOf(*sel) : nullptr;
+    if (e && e->group == top && isNavCandidate(*e)) return;
+    if (Selectable* s = groupDefault(*top)) select(s);
 }
 
 void UiSystem::ensureLayout() {
@@ -122,17 +171,21 @@ void UiSystem::ensureLayout() {
 }
 
 void UiSystem::layoutWalk(SceneObject& o, const Rect& parent, const Rect& clip, Selectable* handler,
-                          bool navigation, bool root) {
+                          bool navigation, NavGroup* group, bool root) {
     if (!o.activeInHierarchy()) return;
     const Rect r = root ? uiScreenRect() : uiChildRect(o, parent);
     const NodeUi ui = nodeUi(o);
     Selectable* own = ui.own;
     if (own) handler = own;
-    if (own || ui.target) entries_.push_back(Entry{&o, own, handler, r, clip, navigation});
+    if (ui.group) {
+        group = ui.group;
+        groups_.push_back(group);
+    }
+    if (own || ui.target) entries_.push_back(Entry{&o, own, handler, r, clip, navigation, group});
     Rect childClip = clip;
     if (o.getComponent<RectMask>()) childClip = intersect(clip, r);
     for (SceneObject* child : o.children())
-        layoutWalk(*child, r, childClip, handler, navigation, false);
+        layoutWalk(*child, r, childClip, handler, navigation, group, false);
 }
 
 bool UiSystem::laidOutRect(const SceneObject& object, Rect& out) const {
@@ -152,6 +205,10 @@ const UiSystem::Entry* UiSystem::entryOf(const Selectable& s) const {
 
 Selectable* UiSystem::hitTest(Vec2 p) {
     ensureLayout();
+    return hitLaidOut(p);
+}
+
+Selectable* UiSystem::hitLaidOut(Vec2 p) const {
     for (auto it = entries_.rbegin(); it != entries_.rend(); ++it)
         if (it->rect.contains(p) && it->clip.contains(p)) return it->handler;
     return nullptr;
@@ -216,6 +273,7 @@ void UiSystem::pointer(Vec2 position, bool held) {
     Selectable* hit = hitTest(position);
     if (down) {
         navShown_ = false;
+        pointerLast_ = true;
         capture_ = Capture::None;
         // A press anywhere but on the focused field ends its edit.
         if (InputField* f = focusedField(); f && hit != f) {
@@ -304,7 +362,7 @@ bool UiSystem::key(Key k, bool down, bool shift) {
     bool used = false;
     for (size_t i = 0; i < entries_.size(); ++i) {
         Selectable* s = entries_[i].own;
-        if (!s || s->keyBinding != k || !s->canInteract()) continue;
+        if (!s || s->keyBinding != k || !s->canInteract() || !inTopGroup(entries_[i])) continue;
         if (std::any_of(keyHolds_.begin(), keyHolds_.end(),
                         [&](const KeyHold& h) { return h.key == k && h.control.get() == s; }))
             continue;
@@ -323,13 +381,13 @@ void UiSystem::textInput(std::string_view utf8) {
 
 // --- navigation ----------------------------------------------------------------------------
 
-bool UiSystem::isNavCandidate(const Entry& e) {
+bool UiSystem::isNavCandidate(const Entry& e) const {
     Selectable* s = e.own;
-    if (!s || !e.navigation || !s->navigable || !s->canInteract()) return false;
+    if (!s || !e.navigation || !s->navigable || !s->canInteract() || !inTopGroup(e)) return false;
     const Rect vis = intersect(e.rect, e.clip);
     if (vis.w <= 0 || vis.h <= 0) return false;
     // Covered controls (the HUD under a pause panel) cannot be reached.
-    return hitTest(centre(vis)) == s;
+    return hitLaidOut(centre(vis)) == s;
 }
 
 void UiSystem::select(Selectable* s) {
@@ -340,6 +398,7 @@ void UiSystem::select(Selectable* s) {
 
 void UiSystem::navigate(NavDir dir) {
     ensureLayout();
+    pointerLast_ = false;
     if (Dropdown* d = openDropdown()) {
         const int n = static_cast<int>(d->options.size());
         if (dir == NavDir::Up) listCursor_ = std::max(0, listCursor_ - 1);
@@ -364,20 +423,32 @@ void UiSystem::navigate(NavDir dir) {
     navShown_ = true;
     if (current->own->move(dir)) return;
 
-    const Vec2 from = centre(current->rect), d = dirVector(dir);
+    // The nearest control ahead, measured between the rectangles' facing edges; a control off
+    // to the side counts its sideways gap four times, so the row or column in line wins (a
+    // slider under a switch it overlaps is reached before a button far below in the switch's
+    // own column). A control more beside than ahead is not in that direction at all. Ties go
+    // to the nearer centre.
+    const Vec2 d = dirVector(dir), from = centre(current->rect);
+    const Rect& a = current->rect;
+    const bool horizontal = d.x != 0;
     const Entry* best = nullptr;
-    float bestScore = std::numeric_limits<float>::max();
+    float bestScore = std::numeric_limits<float>::max(), bestDistance = bestScore;
     for (const Entry& e : entries_) {
         if (&e == current || !isNavCandidate(e)) continue;
         const Vec2 delta = centre(e.rect) - from;
         const float ahead = glm::dot(delta, d);
         if (ahead <= 1) continue;
-        const float aside = glm::length(delta - d * ahead);
-        // Distance, stretched the more the control lies off to the side, so that a control
-        // almost beside this one never wins over one straight ahead.
-        const float score = glm::length(delta) * (1 + aside / ahead);
-        if (score < bestScore) {
+        const Rect& b = e.rect;
+        const float along = horizontal ? (d.x > 0 ? b.x - (a.x + a.w) : a.x - (b.x + b.w))
+                                       : (d.y > 0 ? b.y - (a.y + a.h) : a.y - (b.y + b.h));
+        const float side = horizontal ? std::max({0.0f, b.y - (a.y + a.h), a.y - (b.y + b.h)})
+                                      : std::max({0.0f, b.x - (a.x + a.w), a.x - (b.x + b.w)});
+        if (side > ahead) continue;
+        const float score = std::max(0.0f, along) + 4 * side;
+        const float distance = glm::length(delta);
+        if (score < bestScore - 0.5f || (score <= bestScore + 0.5f && distance < bestDistance)) {
             bestScore = score;
+            bestDistance = distance;
             best = &e;
         }
     }
@@ -386,6 +457,7 @@ void UiSystem::navigate(NavDir dir) {
 
 void UiSystem::submit() {
     ensureLayout();
+    pointerLast_ = false;
     if (Dropdown* d = openDropdown()) {
         const int row = listCursor_;
         closeDropdown();
@@ -405,11 +477,22 @@ void UiSystem::submit() {
     layoutDirty_ = true;
 }
 
-void UiSystem::cancel() {
-    if (openDropdown())
+bool UiSystem::cancel() {
+    if (openDropdown()) {
         closeDropdown();
-    else if (focusedField())
+        return true;
+    }
+    if (focusedField()) {
         focus(nullptr);
+        return true;
+    }
+    ensureLayout();
+    NavGroup* top = topGroupNow_;
+    Selectable* back = top ? top->back.get() : nullptr;
+    if (!back || !back->canInteract()) return false;
+    back->submit();
+    layoutDirty_ = true;
+    return true;
 }
 
 // --- drop-down list --------------------------------------------------------------------------
@@ -487,7 +570,8 @@ void UiSystem::drawWalk(Canvas2D& canvas, SceneObject& o, const Rect& parent, fl
     UiDrawContext ctx{canvas, Vec4{1, 1, 1, 1}, alpha, now};
     if (Selectable* s = ownControl(o)) {
         ctx.tint = s->stateTint(now);
-        if (!s->interactable && s->transition == Transition::ColorTint) ctx.alpha *= 0.6f;
+        if ((!s->interactable || s->dimmed) && s->transition == Transition::ColorTint)
+            ctx.alpha *= 0.6f;
         if (s->shrinksWhenPressed() && s->showsPressed(now))
             r = scaleRect(r, ui_style::kPressedScale);
         if (navShown_ && s == selected_.get() && s->canInteract()) {
@@ -495,6 +579,9 @@ void UiSystem::drawWalk(Canvas2D& canvas, SceneObject& o, const Rect& parent, fl
             canvas.rect(insetRect(r, -w - 2), ctx.fade(ui_style::kShadow),
                         s->focusRadius() + w + 2);
             canvas.rect(insetRect(r, -w), ctx.fade(ui_style::kFocus), s->focusRadius() + w);
+            // A ring, not a fill: controls without a background of their own (sliders,
+            // switches) stand on a dark plate inside it.
+            canvas.rect(r, ctx.fade(ui_style::kFocusInside), s->focusRadius());
         }
     }
     for (const auto& c : o.components())
@@ -536,8 +623,8 @@ void UiSystem::readInput() {
     if (!Input::exists()) return;
     const Input& in = Input::current();
     // A still, idle pointer only moves the hover highlight, which nothing shows undrawn.
-    const bool idle = in.pointerPosition() == pointerPos_ && !in.pointerHeld() &&
-                      !pointerHeld_ && capture_ == Capture::None && !pressed_;
+    const bool idle = in.pointerPosition() == pointerPos_ && !in.pointerHeld() && !pointerHeld_ &&
+                      capture_ == Capture::None && !pressed_;
     if (drawing_ || !idle) pointer(in.pointerPosition(), in.pointerHeld());
 
     // Keys: releases first, then presses, which go to bound controls and the text field
@@ -545,16 +632,17 @@ void UiSystem::readInput() {
     const bool shift = in.getKey(Key::LeftShift) || in.getKey(Key::RightShift);
     for (size_t i = 1; i < static_cast<size_t>(Key::Count); ++i)
         if (in.getKeyUp(static_cast<Key>(i))) key(static_cast<Key>(i), false);
-    bool arrowUsed[4] = {}, returnUsed = false;
+    bool arrowUsed[4] = {}, returnUsed = false, escapeUsed = false;
     for (size_t i = 1; i < static_cast<size_t>(Key::Count); ++i) {
         const Key k = static_cast<Key>(i);
         if (!in.getKeyDown(k) || !key(k, true, shift)) continue;
         returnUsed |= k == Key::Return;
+        escapeUsed |= k == Key::Escape;
         for (int d = 0; d < 4; ++d)
             if (k == kArrowKeys[d]) arrowUsed[d] = true;
     }
     if (in.getKeyDown(Key::Return) && !returnUsed) submit();
-    if (in.getKeyDown(Key::Escape)) cancel();
+    if (in.getKeyDown(Key::Escape) && !escapeUsed) cancel();
     if (in.getButtonDown(GamepadButton::South)) submit();
     if (in.getButtonDown(GamepadButton::East)) cancel();
 

@@ -18,11 +18,14 @@
 // Sliders and scroll bars follow the pointer while it holds them. One pointer only.
 //
 // Keyboard and gamepad (menus): the arrow keys or d-pad select the nearest visible control
-// in that direction (the first press selects the first one), Return or gamepad South clicks
-// it, and a yellow ring shows the selection. Escape or gamepad East closes an open list or
-// ends a text edit and is otherwise left to game code. A canvas with navigation off (the
-// riding HUD) takes no part, and a key bound to a control (Selectable::keyBinding) presses
-// that control instead of moving the selection.
+// in that direction, Return or gamepad South clicks it, and a yellow ring shows the
+// selection. Panels and dialogs carry a NavGroup: while one is on top, the selection stays
+// among its controls, it opens with its main control selected (the ring shows unless the
+// pointer was used last), and Escape or gamepad East is its back button. Without a group the
+// first press selects the first control. Escape first closes an open list or ends a text
+// edit. A canvas with navigation off (the riding HUD) takes no part, and a key bound to a
+// control (Selectable::keyBinding) presses that control instead of moving the selection,
+// unless a group over it is open.
 #pragma once
 
 #include <string>
@@ -37,6 +40,7 @@ namespace ot {
 
 class Dropdown;
 class InputField;
+class NavGroup;
 class UiCanvas;
 
 class UiSystem : public EngineSystem {
@@ -72,8 +76,9 @@ class UiSystem : public EngineSystem {
     void navigate(NavDir dir);
     // Return / gamepad South.
     void submit();
-    // Escape / gamepad East: closes an open list, or ends the text edit.
-    void cancel();
+    // Escape / gamepad East: closes an open list, ends the text edit, or clicks the back
+    // control of the group on top; false when it found nothing to do.
+    bool cancel();
     // Typed text from the window (replaces key-based typing from the first call on).
     void textInput(std::string_view utf8);
 
@@ -81,6 +86,8 @@ class UiSystem : public EngineSystem {
     Selectable* selected() const { return selected_.get(); }
     void select(Selectable* s);
     bool navigationShown() const { return navShown_; }
+    // The open group the selection keeps to (null: none is open).
+    NavGroup* topGroup();
     Selectable* pointerTarget() const { return pressed_.get(); }
     Dropdown* openDropdown() const;
     void openList(Dropdown& d);
@@ -102,14 +109,19 @@ class UiSystem : public EngineSystem {
         Rect rect;
         Rect clip;
         bool navigation;  // its canvas takes part in keyboard navigation
+        NavGroup* group;  // the innermost group it lies in, or null
     };
     void ensureLayout();
     void layoutWalk(SceneObject& o, const Rect& parent, const Rect& clip, Selectable* handler,
-                    bool navigation, bool root);
+                    bool navigation, NavGroup* group, bool root);
+    void syncGroup();
+    Selectable* groupDefault(NavGroup& group);
+    bool inTopGroup(const Entry& e) const { return !topGroupNow_ || e.group == topGroupNow_; }
     void drawWalk(Canvas2D& canvas, SceneObject& o, const Rect& parent, float alpha, bool root);
     void drawList(Canvas2D& canvas);
     const Entry* entryOf(const Selectable& s) const;
-    bool isNavCandidate(const Entry& e);
+    bool isNavCandidate(const Entry& e) const;
+    Selectable* hitLaidOut(Vec2 p) const;  // hitTest on the current layout
     void setHovered(Selectable* s);
     void updateListGeometry();
     void readInput();
@@ -120,6 +132,10 @@ class UiSystem : public EngineSystem {
     Engine& engine_;
     std::vector<UiCanvas*> canvases_;
     std::vector<Entry> entries_;
+    std::vector<NavGroup*> groups_;    // open groups of the latest layout, in drawing order
+    NavGroup* topGroupNow_ = nullptr;  // groups_.back(), valid with the layout
+    Ref<NavGroup> topGroup_;           // the group on top when the selection was last synced
+    bool pointerLast_ = false;         // the pointer, not a key or pad, was used last
     bool layoutDirty_ = true;
     bool inFrame_ = false;
     bool drawing_ = true;

@@ -121,7 +121,10 @@ void BikeSelect::OnBtnBuyBike() {
         garage::setActive(buyButton, false);
         writePref(PrefKey::CurrentBike, currentID);
         NotificationCenter::GetInstance().Emit(Constants::EventName::OnUpdateCoin);
+        const std::string name = motoBikeData ? motoBikeData->value("name", "") : "";
+        garage::toastBought(name.empty() ? "Bike " + garage::plainInt(currentID + 1) : name, price);
     } else {
+        garage::toastCoinsShort(price, coins);
         NotificationCenter::GetInstance().Emit(Constants::EventName::OnShowCoinNotEnough);
     }
 }

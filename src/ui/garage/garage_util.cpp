@@ -9,6 +9,8 @@
 #include "platform/base/std_compat.h"  // <charconv>
 #include "platform/scene/component.h"
 #include "platform/scene/engine.h"
+#include "platform/ui/selectable.h"
+#include "services/sys_func.h"
 
 namespace ot::garage {
 
@@ -17,14 +19,25 @@ bool isOwned(std::string_view prefix, int index) {
 }
 
 int readStoredIndex(IntKey key, int count) {
-    const int stored = readPref(key);
-    if (count <= 0) return 0;
-    const int index = std::clamp(stored, 0, count - 1);
-    if (index != stored)
-        logWarning("stored \"" + std::string(key.name) + "\" = " + std::to_string(stored) +
-                   " is outside 0.." + std::to_string(count - 1) + "; using " +
-                   std::to_string(index));
-    return index;
+    return count <= 0 ? 0 : readIndexPref(key, count);
+}
+
+void toastCoinsShort(int price, int coins) {
+    const long long missing = static_cast<long long>(price) - coins;
+    SysFunc::GetInstance().ShowToast("Not enough coins: " + std::to_string(missing) + " more");
+}
+
+void toastBought(std::string_view what, int price) {
+    SysFunc::GetInstance().ShowToast(std::string(what) + " bought for " + plainInt(price) +
+                                     " coins");
+}
+
+void toastLocked(std::string_view what) {
+    SysFunc::GetInstance().ShowToast("Buy " + std::string(what) + " first");
+}
+
+void dimUnlessOwned(const Ref<Selectable>& button, bool owned) {
+    if (Selectable* b = button.get()) b->dimmed = !owned;
 }
 
 bool checkIndex(int index, size_t count, std::string_view what) {

@@ -12,14 +12,18 @@
 #include "platform/scene/object.h"
 #include "platform/scene/scene_object.h"
 
+namespace ot {
+class Selectable;
+}
+
 namespace ot::garage {
 
 // Whether item `index` of the family `prefix` ("Bike", "Level", "DriveType") is owned.
 bool isOwned(std::string_view prefix, int index);
 
 // The stored choice under `key` (0 when absent), kept inside 0 .. count - 1. A value outside
-// (a store edited by hand) falls back to the nearest valid choice, with a log line naming the
-// key, rather than reaching past the panel's lists.
+// (a store edited by hand) falls back to the nearest item the player owns, with a log line
+// naming the key, rather than reaching past the panel's lists (readIndexPref).
 int readStoredIndex(IntKey key, int count);
 
 // Whether `index` is inside 0 .. count - 1; logs `what` and the index when it is not.
@@ -32,15 +36,21 @@ void showOnly(const std::vector<Ref<SceneObject>>& objects, int index);
 
 // The dump's path of the object (or of a component's object), null when absent.
 nlohmann::json refPath(const Object* object);
-template <class T>
-nlohmann::json refPath(const Ref<T>& ref) {
+template <class T> nlohmann::json refPath(const Ref<T>& ref) {
     return refPath(static_cast<const Object*>(ref.get()));
 }
-template <class T>
-nlohmann::json refPaths(const std::vector<Ref<T>>& refs);
+template <class T> nlohmann::json refPaths(const std::vector<Ref<T>>& refs);
 
 // `value` as a plain decimal integer ("-12", "5000").
 std::string plainInt(int value);
+
+// The player's feedback on a purchase, as toasts: what is missing ("Not enough coins: 6500
+// more"), what was bought, and why a locked item cannot be ridden or chosen.
+void toastCoinsShort(int price, int coins);
+void toastBought(std::string_view what, int price);
+void toastLocked(std::string_view what);
+// Dims `button` (still pressable) while the selected item is not owned.
+void dimUnlessOwned(const Ref<Selectable>& button, bool owned);
 // `value` in its shortest plain decimal form, never with an exponent ("0", "1234", "14.5").
 std::string floatText(float value);
 
@@ -48,8 +58,7 @@ std::string floatText(float value);
 // into a negative balance. Returns the new balance.
 int addCoins(int amount);
 
-template <class T>
-nlohmann::json refPaths(const std::vector<Ref<T>>& refs) {
+template <class T> nlohmann::json refPaths(const std::vector<Ref<T>>& refs) {
     nlohmann::json out = nlohmann::json::array();
     for (const auto& r : refs) out.push_back(refPath(r));
     return out;

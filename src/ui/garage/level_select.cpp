@@ -26,6 +26,7 @@ void LevelSelect::start() {
     }
     UpdateSelection(currentID);
     if (garage::isOwned(PrefKey::LevelPrefix, currentID)) garage::setActive(buyButton, false);
+    garage::dimUnlessOwned(startButton, garage::isOwned(PrefKey::LevelPrefix, currentID));
 }
 
 void LevelSelect::UpdateSelection(int id) {
@@ -36,6 +37,7 @@ void LevelSelect::SelectLevel(int id) {
     if (!garage::checkIndex(id, locks.size(), "LevelSelect.SelectLevel")) return;
     currentID = id;
     UpdateSelection(id);
+    garage::dimUnlessOwned(startButton, garage::isOwned(PrefKey::LevelPrefix, id));
     if (garage::isOwned(PrefKey::LevelPrefix, id)) {
         writePref(PrefKey::CurrentLevel, id);
         garage::setActive(buyButton, false);
@@ -49,6 +51,7 @@ void LevelSelect::BuySelectedLevel() {
     const int price = priceOf(currentID);
     const int coins = readPref(PrefKey::Coins);
     if (coins < price) {
+        garage::toastCoinsShort(price, coins);
         if (MainMenu* menu = mainMenu.get()) garage::setActive(menu->shopWindow, true);
         return;
     }
@@ -58,10 +61,15 @@ void LevelSelect::BuySelectedLevel() {
     if (MainMenu* menu = mainMenu.get()) menu->ShowCoins();
     writePref(PrefKey::CurrentLevel, currentID);
     garage::setActive(buyButton, false);
+    garage::dimUnlessOwned(startButton, true);
+    garage::toastBought("Level " + garage::plainInt(currentID + 1), price);
 }
 
 void LevelSelect::StartLevel() {
-    if (!garage::isOwned(PrefKey::LevelPrefix, currentID)) return;
+    if (!garage::isOwned(PrefKey::LevelPrefix, currentID)) {
+        garage::toastLocked("this level");
+        return;
+    }
     garage::setActive(Loading, true);
     // The stored choice, kept in range like the selection (an edited store must not name a
     // scene that does not exist).

@@ -14,6 +14,7 @@
 namespace ot {
 
 class MainMenu;
+class Selectable;
 class Slider;
 class Text;
 
@@ -26,6 +27,7 @@ class LevelSelect : public Component {
     std::vector<int> levelPrices;            // price of each level, coins
     std::vector<Ref<Text>> levelPriceTexts;  // price label of each level
     Ref<SceneObject> buyButton;              // shown only while the selected level is not owned
+    Ref<Selectable> startButton;             // the ride button, dimmed on a level not owned
     Ref<SceneObject> Loading;                // shown when a ride is being started
     Ref<SceneObject> LoadingScene;           // the loading screen during the load
     Ref<Slider> LoadingBar;                  // load progress, 0 to 100

@@ -25,6 +25,7 @@ void LevelType::start() {
     }
     UpdateSelection(currentID);
     if (garage::isOwned(PrefKey::DriveTypePrefix, currentID)) garage::setActive(buyButton, false);
+    garage::dimUnlessOwned(selectButton, garage::isOwned(PrefKey::DriveTypePrefix, currentID));
 }
 
 void LevelType::UpdateSelection(int id) {
@@ -35,6 +36,7 @@ void LevelType::SelectItem(int id) {
     if (!garage::checkIndex(id, locks.size(), "LevelType.SelectItem")) return;
     currentID = id;
     UpdateSelection(id);
+    garage::dimUnlessOwned(selectButton, garage::isOwned(PrefKey::DriveTypePrefix, id));
     if (garage::isOwned(PrefKey::DriveTypePrefix, id)) {
         writePref(PrefKey::CurrentDriveType, id);
         garage::setActive(buyButton, false);
@@ -48,6 +50,7 @@ void LevelType::BuySelectedItem() {
     const int price = priceOf(currentID);
     const int coins = readPref(PrefKey::Coins);
     if (coins < price) {
+        garage::toastCoinsShort(price, coins);
         if (MainMenu* menu = mainMenu.get()) garage::setActive(menu->shopWindow, true);
         return;
     }
@@ -57,10 +60,15 @@ void LevelType::BuySelectedItem() {
     if (MainMenu* menu = mainMenu.get()) menu->ShowCoins();
     writePref(PrefKey::CurrentDriveType, currentID);
     garage::setActive(buyButton, false);
+    garage::dimUnlessOwned(selectButton, true);
+    garage::toastBought("Drive mode " + garage::plainInt(currentID + 1), price);
 }
 
 void LevelType::SelectDriveType() {
-    if (!garage::isOwned(PrefKey::DriveTypePrefix, currentID)) return;
+    if (!garage::isOwned(PrefKey::DriveTypePrefix, currentID)) {
+        garage::toastLocked("this drive mode");
+        return;
+    }
     writePref(PrefKey::SelectedDriveType, currentID);
     writePref(PrefKey::CurrentDriveType, currentID);
     garage::setActive(nextMenu, true);

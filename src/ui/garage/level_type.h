@@ -12,6 +12,7 @@
 namespace ot {
 
 class MainMenu;
+class Selectable;
 class Text;
 
 class LevelType : public Component {
@@ -23,6 +24,7 @@ class LevelType : public Component {
     std::vector<int> itemPrices;            // price of each type, coins
     std::vector<Ref<Text>> itemPriceTexts;  // price label of each type
     Ref<SceneObject> buyButton;             // shown only while the selected type is not owned
+    Ref<Selectable> selectButton;           // the confirm button, dimmed on a type not owned
     Ref<SceneObject> nextMenu;              // opened once a drive type is confirmed
 
     void start() override;

@@ -5,7 +5,6 @@
 #include "core/constants.h"
 #include "core/notification_center.h"
 #include "core/pref_keys.h"
-#include "platform/input/input.h"
 #include "platform/scene/engine.h"
 #include "ride/game_manager.h"
 #include "ui/race/game_scene.h"
@@ -49,11 +48,6 @@ bool GamePause::PauseWhenAway(Engine& engine) {
     if (engine.time().timeScale == 0 || pause->sceneObject().activeSelf()) return false;
     pause->Pause();
     return true;
-}
-
-void GamePause::update() {
-    // The back key on the open menu keeps the game paused.
-    if (Input::exists() && Input::current().getKeyDown(Key::Escape)) Pause();
 }
 
 void GamePause::dumpFields(nlohmann::json& fields) const {

@@ -1,5 +1,6 @@
 // The pause menu: resume, retry, exit to the garage, and the in-race settings. While it is up
-// the game's time scale is 0; leaving it sets it back to 1.
+// the game's time scale is 0; leaving it sets it back to 1. Escape and the pad's B work its
+// resume button (the scene makes that button the panel's back control).
 #pragma once
 
 #include <string>
@@ -31,7 +32,6 @@ class GamePause : public Component {
     // in-race settings, a death) or once the ride is over. True when it paused.
     static bool PauseWhenAway(Engine& engine);
 
-    void update() override;
     void dumpFields(nlohmann::json& fields) const override;
 };
 

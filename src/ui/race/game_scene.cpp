@@ -10,6 +10,7 @@
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
 #include "ride/game_manager.h"
 #include "services/ads_mgr.h"
 #include "services/audio_mgr.h"
@@ -33,8 +34,7 @@ void setActive(SceneObject* o, bool active) {
     if (o && o->activeSelf() != active) o->setActive(active);
 }
 
-template <class T>
-void setActive(const Ref<T>& c, bool active) {
+template <class T> void setActive(const Ref<T>& c, bool active) {
     if (T* t = c.get()) setActive(&t->sceneObject(), active);
 }
 
@@ -122,11 +122,17 @@ void GameScene::update() {
         if (showAwardTimeDeta >= 1) SetAwardNodeVisiable(awardTimeLab.get(), false);
     }
 
-    // The gamepad's Start works the pause button as Escape does.
-    if (SceneObject* button = pauseButton.get();
-        button && button->activeInHierarchy() && Input::exists() &&
-        Input::current().getButtonDown(GamepadButton::Start))
-        OnBtnPause();
+    // The gamepad's Start pauses, as Escape does, and resumes from the pause menu; over any
+    // other open menu it does nothing (that menu's B leaves it).
+    if (Input::exists() && Input::current().getButtonDown(GamepadButton::Start)) {
+        GamePause* pause = gamePause.get();
+        UiSystem* ui = UiSystem::of(engine());
+        if (pause && pause->sceneObject().activeInHierarchy())
+            pause->Resume();
+        else if (SceneObject* button = pauseButton.get();
+                 button && button->activeInHierarchy() && !(ui && ui->topGroup()))
+            OnBtnPause();
+    }
 
     GameManager* manager = GameManager::Instance;
     if (!manager) return;

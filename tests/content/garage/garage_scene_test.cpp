@@ -5,6 +5,8 @@
 
 #include <set>
 
+#include "../../support/test_support.h"
+
 #include "content/garage/game_pause_settings_panel.h"
 #include "content/garage/garage_bikes.h"
 #include "content/garage/garage_menu.h"
@@ -112,6 +114,58 @@ TEST_F(GarageScene, EscapeLeavesThePanelOnTop) {
     escape();
     EXPECT_FALSE(active("GarageMenu/BikePanel"));
     EXPECT_TRUE(active("GarageMenu/MainPanel"));
+}
+
+// A purchase says what it cost or what is missing before the coin window offers an advert;
+// the ride and select buttons of a locked item look disabled and, pressed, say why.
+TEST_F(GarageScene, PurchasesAndLockedItemsSayWhatIsGoingOn) {
+    struct Step {
+        int coins;  // the balance before the press (-1: as it stands)
+        const char* click;
+        const char* toast;  // "" for none
+        bool coinShop;      // the coin window is open after it
+    };
+    const Step steps[] = {
+        {-1, "GarageMenu/MainPanel/Levels", "", false},
+        {500, "GarageMenu/LevelPanel/Cards/Level1", "", false},
+        {-1, "GarageMenu/LevelPanel/Start", "Buy this level first", false},
+        {-1, "GarageMenu/LevelPanel/Buy", "Not enough coins: 4500 more", true},
+        {-1, "CoinShop/Window/Close", "", false},
+        {6000, "GarageMenu/LevelPanel/Buy", "Level 2 bought for 5000 coins", false},
+        {-1, "GarageMenu/LevelPanel/Back", "", false},
+        {-1, "GarageMenu/MainPanel/Modes", "", false},
+        {-1, "GarageMenu/ModePanel/Cards/Mode3", "", false},
+        {-1, "GarageMenu/ModePanel/Select", "Buy this drive mode first", false},
+        {-1, "GarageMenu/ModePanel/Buy", "Not enough coins: 3000 more", true},
+        {-1, "CoinShop/Window/Close", "", false},
+        {-1, "GarageMenu/ModePanel/Back", "", false},
+        {-1, "GarageMenu/MainPanel/Bikes", "", false},
+        {0, "GarageMenu/BikePanel/Tiles/BikeTile7", "", false},
+        {-1, "GarageMenu/BikePanel/Info/Buy", "Not enough coins: ", true},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.click);
+        if (s.coins >= 0) writePref(PrefKey::Coins, s.coins);
+        test::LogCapture log;
+        click(s.click);
+        if (*s.toast)
+            EXPECT_NE(log.find({std::string("Toast: ") + s.toast}), "");
+        else
+            EXPECT_EQ(log.find({"Toast: "}), "");
+        EXPECT_EQ(active("CoinShop"), s.coinShop);
+    }
+    EXPECT_NE(engine.activeSceneName(), "Level3");
+
+    // The dimmed look follows the selection.
+    click("GarageMenu/BikePanel/Back");
+    click("GarageMenu/MainPanel/Levels");
+    Button& ride = *at("GarageMenu/LevelPanel/Start").getComponent<Button>();
+    click("GarageMenu/LevelPanel/Cards/Level2");
+    EXPECT_TRUE(ride.dimmed);
+    EXPECT_NE(ride.stateTint(0), ride.colors.normalColor);
+    click("GarageMenu/LevelPanel/Cards/Level1");  // bought above
+    EXPECT_FALSE(ride.dimmed);
+    EXPECT_EQ(ride.stateTint(0), ride.colors.normalColor);
 }
 
 TEST_F(GarageScene, ShopsCarryTheirItemsAndPrices) {

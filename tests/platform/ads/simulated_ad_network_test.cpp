@@ -183,9 +183,11 @@ TEST(AdSettings, TheShippedFileReadsCleanly) {
 
 // The overlay on the screen: the advert of the shared network, pumped by the frames.
 #include "platform/ads/ad_overlay.h"
+#include "platform/input/input.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_script.h"
+#include "platform/ui/ui_system.h"
 
 namespace ot::ads {
 namespace {
@@ -218,6 +220,62 @@ TEST(AdOverlay, ShowsTheCountdownAndItsSkipButtonClosesWithoutAReward) {
     frame(0);
     EXPECT_EQ(events, std::vector<std::string>{"closed"});
     EXPECT_FALSE(panel->activeInHierarchy());
+    setWallClock(nullptr);
+}
+
+// An interstitial, as a real one, can be closed only after a few seconds: then by its close
+// button, Escape or the gamepad's B (each with a fresh advert).
+TEST(AdOverlay, AnInterstitialClosesAfterAFewSecondsByButtonEscapeOrB) {
+    double nowMs = 2e12;
+    setWallClock([&] { return nowMs; });
+    setAdSettings(AdSettings{});
+    Engine engine;
+    Input input(engine);
+    engine.addSystem(&input);
+    UiSystem ui(engine);
+    auto frame = [&](double seconds) {
+        nowMs += seconds * 1000;
+        engine.step(1 / 60.0f);
+    };
+    enum class Way { Button, Escape, PadB };
+    for (Way way : {Way::Button, Way::Escape, Way::PadB}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        int closed = 0;
+        auto ad = defaultSdk().createInterstitialAd("pub/0000000002");
+        ad->onAdClosed = [&] { ++closed; };
+        ad->loadAd({});
+        frame(0);
+        frame(1);
+        ad->show();
+        frame(0.1);
+        SceneObject& close = *engine.findByPath("_Ads/Interstitial/Close");
+        auto tryClose = [&] {
+            if (way == Way::Button) {
+                uiClick(close);
+            } else {
+                const bool esc = way == Way::Escape;
+                for (bool down : {true, false}) {
+                    if (esc)
+                        input.feedKey(Key::Escape, down);
+                    else
+                        input.feedGamepadButton(GamepadButton::East, down);
+                    frame(0.02);
+                }
+            }
+            frame(0.02);
+        };
+        EXPECT_FALSE(close.activeInHierarchy());
+        EXPECT_EQ(engine.findByPath("_Ads/Interstitial/CloseIn")->getComponent<Text>()->text,
+                  "Close in 3");
+        tryClose();  // too early: nothing to press, and the keys do nothing
+        EXPECT_EQ(closed, 0);
+        EXPECT_EQ(SimulatedAdNetwork::instance().shown(nowMs).kind, ShownAd::Kind::Interstitial);
+        frame(3);
+        EXPECT_TRUE(close.activeInHierarchy());
+        tryClose();
+        EXPECT_EQ(closed, 1);
+        EXPECT_EQ(SimulatedAdNetwork::instance().shown(nowMs).kind, ShownAd::Kind::None);
+    }
     setWallClock(nullptr);
 }
 

@@ -2,6 +2,7 @@
 // pressed direction, and Return clicks it.
 #include <gtest/gtest.h>
 
+#include "platform/ui/nav_group.h"
 #include "ui_fixture.h"
 
 namespace ot::test {
@@ -99,6 +100,51 @@ TEST_F(UiNavigation, OpenDropdownListIsWorkedByTheKeys) {
     ui.cancel();  // Escape closes without choosing
     EXPECT_FALSE(d.expanded());
     EXPECT_EQ(d.value(), 2);
+}
+
+// A dialog over a menu, each a navigation group: the dialog opens on its main button, keeps
+// the arrows and the bound keys to itself, Escape is its back button, and closing it gives the
+// menu back its selection. Opened by the pointer, it selects but shows no ring.
+TEST_F(UiNavigation, AnOpenGroupTakesTheSelectionKeepsTheKeysAndGivesThemBack) {
+    root.addComponent<NavGroup>();
+    Counter bound;
+    tr->keyBinding = Key::Space;
+    tr->onClick.addListener("Test.TR", bound.fn());
+    SceneObject& dialog = uiPanel(root, "Dialog", UiPlace::fill()).sceneObject();
+    Button& yes = uiButton(dialog, "Yes", UiPlace::at({0, 0}, {400, 300}, {200, 80}), "Yes");
+    Button& no = uiButton(dialog, "No", UiPlace::at({0, 0}, {700, 300}, {200, 80}), "No");
+    NavGroup& nav = dialog.addComponent<NavGroup>();
+    nav.firstSelected = &no;
+    nav.back = &no;
+    no.onClick.addListener("Test.Close", [&] { dialog.setActive(false); });
+    dialog.setActive(false);
+
+    ui.layout();  // the menu opens on its first control, before any key
+    EXPECT_EQ(ui.selected(), tl);
+    ui.navigate(NavDir::Right);
+    EXPECT_EQ(ui.selected(), tr);
+    dialog.setActive(true);
+    ui.layout();
+    EXPECT_EQ(ui.selected(), &no);
+    EXPECT_TRUE(ui.navigationShown());
+    ui.navigate(NavDir::Down);  // nothing of the dialog lies below: the menu is out of reach
+    EXPECT_EQ(ui.selected(), &no);
+    ui.navigate(NavDir::Left);
+    EXPECT_EQ(ui.selected(), &yes);
+    ui.key(Key::Space, true);  // the menu's bound key is covered by the dialog
+    ui.key(Key::Space, false);
+    EXPECT_EQ(bound.calls, 0);
+    EXPECT_TRUE(ui.cancel());  // Escape: the back button, which closes the dialog
+    ui.layout();
+    EXPECT_FALSE(dialog.activeSelf());
+    EXPECT_EQ(ui.selected(), tr);  // where the menu was left
+    EXPECT_FALSE(ui.cancel());     // the menu has no back button
+
+    tap({10, 10});  // the pointer is used: the next group opens with no ring
+    dialog.setActive(true);
+    ui.layout();
+    EXPECT_EQ(ui.selected(), &yes);  // reopened where it was left
+    EXPECT_FALSE(ui.navigationShown());
 }
 
 }  // namespace

@@ -129,13 +129,15 @@ TEST_F(BikeShop, TheStoredBikeStaysTheLastOwnedOneSelected) {
     EXPECT_EQ(events.shown, (std::vector<int>{3, 5, 6}));
 }
 
-TEST_F(BikeShop, AStoredBikeOutOfRangeFallsBackToTheNearestOne) {
+TEST_F(BikeShop, AStoredBikeOutOfRangeFallsBackToTheNearestOwnedOne) {
     struct Case {
         int stored;
         int selected;
     };
-    for (Case c : {Case{99, 7}, Case{-4, 0}, Case{5, 5}}) {
+    for (Case c : {Case{99, 3}, Case{-4, 0}, Case{5, 5}}) {
         resetPrefsInMemory();
+        writeFlag(BikeKey(0), true);
+        writeFlag(BikeKey(3), true);
         writePref(PrefKey::CurrentBike, c.stored);
         LogCapture log;
         BikeSelect& s = shop();

@@ -7,6 +7,7 @@
 #include "core/constants.h"
 #include "core/pref_keys.h"
 #include "platform/audio/audio_source.h"
+#include "platform/ui/button.h"
 #include "race_ui.h"
 #include "ui/race/game_pause.h"
 #include "ui/race/game_result.h"
@@ -176,8 +177,9 @@ TEST_F(RaceUi, TheEndAwardsArePaidOncePerRide) {
     EXPECT_EQ(text("Overlays/Result/Card/Wheelie"), "7.9S");
     EXPECT_EQ(ads->interstitialRequests, 1);
 
-    // Resumed, the ride ends again later: only what was earned since is paid.
-    click("Overlays/Result/Card/Resume");
+    // Resumed (the screen's own resume, which no button offers any more), the ride ends again
+    // later: only what was earned since is paid.
+    at("Overlays/Result").getComponent<GameResult>()->OnBtnResume();
     EXPECT_FALSE(shown("Overlays/Result"));
     gm->Distance(4100);
     gm->WheelieSec(9.2f);
@@ -310,6 +312,40 @@ TEST_F(RaceUi, RetryLoadsTheRideAfresh) {
     EXPECT_EQ(at("Overlays/Revive").getComponent<GameRevive>()->CurReviveTimes(), 0);
     EXPECT_FALSE(shown("Overlays/Result"));
     EXPECT_EQ(engine.activeSceneName(), "Level1");
+}
+
+// Every way off the result screen leads where the player can act: a fresh ride or the
+// garage. (A resume there once closed the screen over the fallen rider: no menu, no pause
+// button, nothing the keys or the pointer could reach.)
+TEST_F(RaceUi, EveryButtonOfTheResultScreenLeadsSomewhereThePlayerCanAct) {
+    bool garageLoaded = false;
+    engine.registerScene("Garage", [&](Engine&) { garageLoaded = true; });
+    std::vector<std::string> buttons;
+    auto endTheRide = [&] {
+        engine.loadSceneNow("Level1");
+        frames(2);
+        manager->OnStartGame();
+        manager->OnDead();
+        for (int i = 0; i < 400 && !shown("Overlays/Revive"); ++i) frame();
+        at("Overlays/Revive").getComponent<GameRevive>()->GameOver();
+        frame();
+        ASSERT_TRUE(shown("Overlays/Result"));
+    };
+    endTheRide();
+    for (Button* b : at("Overlays/Result").getComponentsInChildren<Button>())
+        buttons.push_back(b->sceneObject().name());
+    EXPECT_EQ(buttons, (std::vector<std::string>{"Retry", "Exit"}));
+    for (const std::string& name : buttons) {
+        SCOPED_TRACE(name);
+        endTheRide();
+        const GameManager* before = GameManager::Instance;
+        garageLoaded = false;
+        click("Overlays/Result/Card/" + name);
+        frames(10);
+        const bool freshRide = GameManager::Instance != before;
+        EXPECT_TRUE(freshRide || garageLoaded);
+        EXPECT_FLOAT_EQ(Time::timeScale(), 1);
+    }
 }
 
 }  // namespace
