@@ -27,6 +27,7 @@
 #include "platform/prefs/pref_store.h"
 #include "platform/prefs/prefs_command.h"
 #include "platform/render/canvas2d.h"
+#include "platform/render/render_quality.h"
 #include "platform/render/renderer.h"
 #include "platform/render/window.h"
 #include "platform/scene/engine.h"
@@ -255,7 +256,13 @@ int runApp(int argc, char** argv, const AppConfig& config) {
                 Screen::setDeviceSize(mode.w, mode.h);
             // The game asks for 1280 x 720 full screen as a phone would; here the canvas is
             // always 1280 x 720 scaled to the window and the player's window mode stands.
-            Screen::setHandler({[](int, int, bool) {}, {}});
+            // A quality level goes to the renderer at once, mid-ride too.
+            const bool software = window->softwareRasteriser();
+            Screen::setHandler({[](int, int, bool) {}, [&renderer, software](int level, bool) {
+                                    renderer->setQuality(renderQualityFor(level, software));
+                                }});
+            if (o.quality) Screen::setQualityLevel(*o.quality);
+            renderer->setQuality(renderQualityFor(Screen::qualityLevel(), software));
         }
         // Nothing draws the UI's picture without a renderer: lay it out (clicks need it) but
         // record no drawing.
@@ -382,6 +389,7 @@ int runApp(int argc, char** argv, const AppConfig& config) {
         }
         prefs().commit();
         setWallClock(nullptr);
+        Screen::setHandler({});
         renderer.reset();
         if (!o.headless) closeSdlGameController();
         return exitCode;

@@ -50,6 +50,7 @@ Options:
   --ads MODE          how the simulated advert network answers: fill, nofill or skip
   --benchmark         ride a fixed seeded autopilot run and print frame-time figures
   --benchmark-csv F   with --benchmark, where to write the per-frame times
+  --quality N         graphics quality 0 (Very Low) .. 5 (Ultra) for this run
   --quiet             log warnings and errors only
   --progress          print "frame N" on stdout as each frame completes, its saved data
                       committed (for tools that stop the game at any moment)
@@ -138,6 +139,14 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
                 return r;
             }
             o.dt = static_cast<float>(s);
+        } else if (a == "--quality") {
+            long n;
+            if (!value(v)) return r;
+            if (!parseLong(v, n) || n < 0 || n > 5) {
+                r.error = "--quality takes a level from 0 to 5, not \"" + v + "\"";
+                return r;
+            }
+            o.quality = static_cast<int>(n);
         } else if (a == "--seed") {
             long n;
             if (!value(v)) return r;
