@@ -243,8 +243,8 @@ CanvasRenderer::CanvasRenderer(bool gles) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
     glBindTexture(GL_TEXTURE_2D, 0);
-    glyphCopy_.assign(static_cast<size_t>(kCacheSize) * kCacheSize * 2, 0);
     glyphsBehind_.reserve(256);
+    glyphsBehindPixels_.reserve(64 * 1024);
     baked_.reserve(1024);
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
@@ -450,26 +450,22 @@ const CanvasRenderer::BakedSlot* CanvasRenderer::bakedSlot(const Font& font, con
             static_cast<int16_t>(scratch_.top)};
     shelfX_ += w + 1;
     shelfH_ = std::max(shelfH_, h);
-    for (int row = 0; row < h; ++row)
-        std::copy_n(scratch_.pixels.data() + static_cast<size_t>(row) * w * 2, w * 2,
-                    glyphCopy_.data() +
-                        (static_cast<size_t>(slot.y + row) * kCacheSize + slot.x) * 2);
-    uploadGlyph(glyphTextures_[glyphCurrent_], slot);
-    glyphsBehind_.push_back(slot);
+    uploadGlyph(glyphTextures_[glyphCurrent_], slot, scratch_.pixels.data());
+    glyphsBehind_.push_back({slot, glyphsBehindPixels_.size()});
+    glyphsBehindPixels_.insert(glyphsBehindPixels_.end(), scratch_.pixels.begin(),
+                               scratch_.pixels.begin() + static_cast<std::ptrdiff_t>(w * h * 2));
     return &baked_.emplace(key, slot).first->second;
 }
 
-void CanvasRenderer::uploadGlyph(uint32_t texture, const BakedSlot& slot) {
+void CanvasRenderer::uploadGlyph(uint32_t texture, const BakedSlot& slot, const uint8_t* pixels) {
     GLint alignment = 4;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, kCacheSize);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexSubImage2D(GL_TEXTURE_2D, 0, slot.x, slot.y, slot.w, slot.h, GL_RG, GL_UNSIGNED_BYTE,
-                    glyphCopy_.data() + (static_cast<size_t>(slot.y) * kCacheSize + slot.x) * 2);
+                    pixels);
     glActiveTexture(GL_TEXTURE0);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
 }
 
@@ -673,8 +669,10 @@ void CanvasRenderer::draw(const Canvas2D& canvas, PixelRect viewport, uint32_t a
     // This frame's glyph texture is the one the frame before last drew from, long finished;
     // it first takes the glyphs baked into the other one since.
     glyphCurrent_ ^= 1;
-    for (const BakedSlot& slot : glyphsBehind_) uploadGlyph(glyphTextures_[glyphCurrent_], slot);
+    for (const GlyphBehind& g : glyphsBehind_)
+        uploadGlyph(glyphTextures_[glyphCurrent_], g.slot, glyphsBehindPixels_.data() + g.offset);
     glyphsBehind_.clear();
+    glyphsBehindPixels_.clear();
     if (pixel_ != bakedPixel_ || (cacheFull_ && frame_ - lastReset_ > 120)) {
         baked_.clear();
         shelfX_ = shelfY_ = shelfH_ = 0;
