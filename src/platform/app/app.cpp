@@ -35,6 +35,7 @@
 #include "platform/prefs/pref_store.h"
 #include "platform/prefs/prefs_command.h"
 #include "platform/render/canvas2d.h"
+#include "platform/render/render_quality.h"
 #include "platform/render/renderer.h"
 #include "platform/render/window.h"
 #include "platform/scene/engine.h"
@@ -390,12 +391,18 @@ int runApp(int argc, char** argv, const AppConfig& config) {
                 Screen::setDeviceSize(mode.w, mode.h);
             // The game asks for 1280 x 720 full screen as a phone would; here the player's
             // window mode stands (the canvas takes the window's shape). A settings screen's
-            // window size is the player's own choice, and applies.
+            // window size is the player's own choice, and applies; a quality level goes to the
+            // renderer at once, mid-ride too.
             Window* shown = window.get();
+            const bool software = window->softwareRasteriser();
             Screen::setHandler(
                 {[](int, int, bool) {},
-                 {},
+                 [&renderer, software](int level, bool) {
+                     renderer->setQuality(renderQualityFor(level, software));
+                 },
                  [shown](int width, int height) { shown->setWindowedSize(width, height); }});
+            if (o.quality) Screen::setQualityLevel(*o.quality);
+            renderer->setQuality(renderQualityFor(Screen::qualityLevel(), software));
         }
         // Nothing draws the UI's picture without a renderer: lay it out (clicks need it) but
         // record no drawing.

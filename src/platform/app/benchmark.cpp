@@ -3,17 +3,22 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+
+#include "platform/app/screen.h"
 
 extern "C" uint64_t ot_thread_allocations() __attribute__((weak));
 
 namespace ot {
 
-uint64_t threadAllocations() { return ot_thread_allocations ? ot_thread_allocations() : 0; }
+uint64_t threadAllocations() {
+    return ot_thread_allocations ? ot_thread_allocations() : 0;
+}
 
 void BenchmarkRecorder::frame(double frameMs, const FrameProfile& p, uint64_t allocations) {
     if (seen_++ < warmup_) return;
-    rows_.push_back(Row{frameMs, p.fixedMs, p.physicsMs, p.updateMs, p.lateMs, p.renderMs,
-                        p.endMs, p.fixedSteps, allocations});
+    rows_.push_back(Row{frameMs, p.fixedMs, p.physicsMs, p.updateMs, p.lateMs, p.renderMs, p.endMs,
+                        p.fixedSteps, allocations});
 }
 
 namespace {
@@ -26,7 +31,9 @@ Summary summary(std::vector<double> v) {
     Summary s;
     if (v.empty()) return s;
     std::sort(v.begin(), v.end());
-    auto at = [&](double q) { return v[std::min(v.size() - 1, static_cast<size_t>(q * (v.size() - 1) + 0.5))]; };
+    auto at = [&](double q) {
+        return v[std::min(v.size() - 1, static_cast<size_t>(q * (v.size() - 1) + 0.5))];
+    };
     s.median = at(0.5);
     s.p99 = at(0.99);
     s.p1 = at(0.01);
@@ -38,6 +45,16 @@ Summary summary(std::vector<double> v) {
 }
 
 }  // namespace
+
+double onePercentLowFps(std::vector<double> frameMs) {
+    if (frameMs.empty()) return 0;
+    const size_t n = std::max<size_t>(1, frameMs.size() / 100);
+    std::nth_element(frameMs.begin(), frameMs.begin() + static_cast<std::ptrdiff_t>(n - 1),
+                     frameMs.end(), std::greater<>());
+    double sum = 0;
+    for (size_t i = 0; i < n; ++i) sum += frameMs[i];
+    return sum > 0 ? 1000.0 * static_cast<double>(n) / sum : 0;
+}
 
 bool BenchmarkRecorder::report(const std::string& scene, double simulatedSeconds,
                                double wallSeconds, bool headless,
@@ -54,12 +71,20 @@ bool BenchmarkRecorder::report(const std::string& scene, double simulatedSeconds
     Summary logic = column(&Row::updateMs);
     Summary render = column(&Row::renderMs);
     Summary allocs = column(&Row::allocations);
-    std::printf("benchmark: %s, %s, %zu measured frames, %.1f s simulated in %.2f s\n",
-                scene.c_str(), headless ? "headless" : "rendered", rows_.size(), simulatedSeconds,
-                wallSeconds);
-    std::printf("  frames per second: typical (median) %.0f, steady (1%% low) %.0f, mean %.0f\n",
-                frame.median > 0 ? 1000.0 / frame.median : 0.0,
-                frame.p99 > 0 ? 1000.0 / frame.p99 : 0.0, frame.mean > 0 ? 1000.0 / frame.mean : 0.0);
+    std::vector<double> frameTimes;
+    frameTimes.reserve(rows_.size());
+    for (const Row& r : rows_) frameTimes.push_back(r.frameMs);
+    const int quality = Screen::qualityLevel();
+    std::printf("benchmark: %s, %s, quality %d (%s), %zu measured frames, %.1f s simulated in "
+                "%.2f s\n",
+                scene.c_str(), headless ? "headless" : "rendered", quality,
+                std::string(Screen::qualityNames()[static_cast<size_t>(quality)]).c_str(),
+                rows_.size(), simulatedSeconds, wallSeconds);
+    std::printf("  frames per second: typical (median) %.0f, 1%% low %.0f, at the p99 frame "
+                "%.0f, mean %.0f\n",
+                frame.median > 0 ? 1000.0 / frame.median : 0.0, onePercentLowFps(frameTimes),
+                frame.p99 > 0 ? 1000.0 / frame.p99 : 0.0,
+                frame.mean > 0 ? 1000.0 / frame.mean : 0.0);
     std::printf("  frame time ms: median %.3f, p99 %.3f, max %.3f\n", frame.median, frame.p99,
                 frame.max);
     std::printf("  physics tick ms/frame: median %.3f, p99 %.3f (fixed step total median %.3f)\n",

@@ -11,7 +11,7 @@
 namespace ot {
 
 class BenchmarkRecorder {
-public:
+  public:
     // Frames before `warmupFrames` (loading, first spawns) are left out of the figures.
     explicit BenchmarkRecorder(int warmupFrames = 60) : warmup_(warmupFrames) {}
 
@@ -23,7 +23,7 @@ public:
     bool report(const std::string& scene, double simulatedSeconds, double wallSeconds,
                 bool headless, const std::string& csvPath) const;
 
-private:
+  private:
     struct Row {
         double frameMs, fixedMs, physicsMs, updateMs, lateMs, renderMs, endMs;
         int fixedSteps;
@@ -33,6 +33,10 @@ private:
     int seen_ = 0;
     std::vector<Row> rows_;
 };
+
+// The frame rate of the slowest 1% of frames (their mean time; the slowest one when there
+// are fewer than a hundred), 0 for none: the stutter a player feels, which a median hides.
+double onePercentLowFps(std::vector<double> frameMs);
 
 // The heap allocations of the calling thread so far (0 when the binary counts none).
 uint64_t threadAllocations();

@@ -78,6 +78,7 @@ Options:
   --ads MODE          how the simulated advert network answers: fill, nofill or skip
   --benchmark         ride a fixed seeded autopilot run and print frame-time figures
   --benchmark-csv F   with --benchmark, where to write the per-frame times
+  --quality N         graphics quality 0 (Low) .. 5 (High) for this run
   --quiet             log warnings and errors only
   --verbose           log the developer lines too (the advert layer's events)
   --progress          print "frame N" on stdout as each frame completes, its saved data
@@ -176,6 +177,14 @@ OptionsResult parseAll(const std::vector<std::string>& args) {
                 return r;
             }
             o.dt = static_cast<float>(s);
+        } else if (a == "--quality") {
+            long n;
+            if (!value(v)) return r;
+            if (!parseLong(v, n) || n < 0 || n > 5) {
+                r.error = "--quality takes a level from 0 to 5, not \"" + v + "\"";
+                return r;
+            }
+            o.quality = static_cast<int>(n);
         } else if (a == "--seed") {
             long n;
             if (!value(v)) return r;

@@ -29,6 +29,7 @@ struct Options {
     std::string ads;    // fill | nofill | skip; empty: the setting
     bool benchmark = false;
     std::string benchmarkCsv;
+    std::optional<int> quality;  // graphics quality level for this run (0 .. 5)
     bool quiet = false;
     bool verbose = false;  // the developer lines too (the advert layer's events)
     bool progress = false;  // print each completed frame on stdout

@@ -232,15 +232,19 @@ CanvasRenderer::CanvasRenderer(bool gles) {
         uAtlas_[i] =
             glGetUniformLocation(programs_[i], i == BakedTextProgram ? "uGlyphs" : "uAtlas");
     }
-    glGenTextures(1, &glyphTexture_);
-    glBindTexture(GL_TEXTURE_2D, glyphTexture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, kCacheSize, kCacheSize, 0, GL_RG, GL_UNSIGNED_BYTE,
-                 nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenTextures(2, glyphTextures_);
+    for (GLuint t : glyphTextures_) {
+        glBindTexture(GL_TEXTURE_2D, t);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, kCacheSize, kCacheSize, 0, GL_RG, GL_UNSIGNED_BYTE,
+                     nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
     glBindTexture(GL_TEXTURE_2D, 0);
+    glyphsBehind_.reserve(256);
+    glyphsBehindPixels_.reserve(64 * 1024);
     baked_.reserve(1024);
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
@@ -268,7 +272,7 @@ CanvasRenderer::~CanvasRenderer() {
     if (!gl::loaded()) return;
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
-    if (glyphTexture_) glDeleteTextures(1, &glyphTexture_);
+    glDeleteTextures(2, glyphTextures_);
     for (GLuint p : programs_)
         if (p) glDeleteProgram(p);
 }
@@ -368,7 +372,7 @@ void CanvasRenderer::text(const Canvas2D::Command& c, std::string_view s) {
         std::max(0.0f, FontAtlas::kPadding / FontAtlas::kPixelsPerEm - pixel_ / size);  // ems
     // Up to a size the glyphs are rasterised at the screen's size, larger ones drawn from
     // the distance atlas.
-    const bool baked = glyphTexture_ && size / pixel_ <= kMaxBakedEm;
+    const bool baked = glyphTextures_[0] && size / pixel_ <= kMaxBakedEm;
     size_t start = 0;
     for (int line = 0; line < lines; ++line) {
         size_t end = s.find('\n', start);
@@ -446,16 +450,23 @@ const CanvasRenderer::BakedSlot* CanvasRenderer::bakedSlot(const Font& font, con
             static_cast<int16_t>(scratch_.top)};
     shelfX_ += w + 1;
     shelfH_ = std::max(shelfH_, h);
+    uploadGlyph(glyphTextures_[glyphCurrent_], slot, scratch_.pixels.data());
+    glyphsBehind_.push_back({slot, glyphsBehindPixels_.size()});
+    glyphsBehindPixels_.insert(glyphsBehindPixels_.end(), scratch_.pixels.begin(),
+                               scratch_.pixels.begin() + static_cast<std::ptrdiff_t>(w * h * 2));
+    return &baked_.emplace(key, slot).first->second;
+}
+
+void CanvasRenderer::uploadGlyph(uint32_t texture, const BakedSlot& slot, const uint8_t* pixels) {
     GLint alignment = 4;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, glyphTexture_);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, slot.x, slot.y, w, h, GL_RG, GL_UNSIGNED_BYTE,
-                    scratch_.pixels.data());
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, slot.x, slot.y, slot.w, slot.h, GL_RG, GL_UNSIGNED_BYTE,
+                    pixels);
     glActiveTexture(GL_TEXTURE0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
-    return &baked_.emplace(key, slot).first->second;
 }
 
 bool CanvasRenderer::bakedGlyph(const Canvas2D::Command& c, const Font& font, const Glyph& g,
@@ -657,6 +668,13 @@ void CanvasRenderer::draw(const Canvas2D& canvas, PixelRect viewport, uint32_t a
     // The glyph cache starts over for a new screen size, or (not too often) once it ran out
     // of room and some text had to fall back on the atlas.
     ++frame_;
+    // This frame's glyph texture is the one the frame before last drew from, long finished;
+    // it first takes the glyphs baked into the other one since.
+    glyphCurrent_ ^= 1;
+    for (const GlyphBehind& g : glyphsBehind_)
+        uploadGlyph(glyphTextures_[glyphCurrent_], g.slot, glyphsBehindPixels_.data() + g.offset);
+    glyphsBehind_.clear();
+    glyphsBehindPixels_.clear();
     if (pixel_ != bakedPixel_ || (cacheFull_ && frame_ - lastReset_ > 120)) {
         baked_.clear();
         shelfX_ = shelfY_ = shelfH_ = 0;
@@ -710,7 +728,7 @@ void CanvasRenderer::draw(const Canvas2D& canvas, PixelRect viewport, uint32_t a
         if (uAtlas_[i] >= 0) glUniform1i(uAtlas_[i], i == BakedTextProgram ? 1 : 0);
     }
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, glyphTexture_);
+    glBindTexture(GL_TEXTURE_2D, glyphTextures_[glyphCurrent_]);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, atlasTexture);
     glBindVertexArray(vao_);

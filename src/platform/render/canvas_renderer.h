@@ -14,6 +14,11 @@
 //   its pen on a quarter of a screen pixel and its baseline on a whole one: a pixel costs
 //   one texel and no edge. The cache starts over with the screen's size; once full in a
 //   frame the rest of the text takes the atlas.
+// - The cache is two textures, taken in turn frame by frame, so a new glyph never goes into
+//   a texture the frame still being drawn reads: the software rasteriser would finish that
+//   frame and this one's scene first (a 12 ms stall on two cores, every few frames while
+//   the ride's figures change). A glyph goes into this frame's texture at once and into the
+//   other one at the start of the next frame.
 // - Colours are screen colours with straight alpha.
 #pragma once
 
@@ -98,6 +103,8 @@ class CanvasRenderer {
     // Places a glyph of a text command from the cache; false when it must take the atlas.
     bool bakedGlyph(const Canvas2D::Command& c, const Font& font, const Glyph& g, float penX,
                     float baseline);
+    // Puts a glyph's pixels (RG rows of slot.w) into its slot of a texture.
+    void uploadGlyph(uint32_t texture, const BakedSlot& slot, const uint8_t* pixels);
     // Adds one quad (six vertices) to the batch it belongs in.
     void place(Program program, float x0, float y0, float x1, float y1, const Vertex (&v)[6],
                bool joinCover = false);
@@ -118,7 +125,15 @@ class CanvasRenderer {
     // em: one texel a pixel, the shadow in the same texel, no edge to work out.
     static constexpr int kCacheSize = 1024;
     static constexpr float kMaxBakedEm = 100;
-    uint32_t glyphTexture_ = 0;
+    uint32_t glyphTextures_[2] = {};
+    int glyphCurrent_ = 0;  // the texture this frame draws from
+    // Glyphs the other texture has yet to take, their pixels (RG rows) in glyphsBehindPixels_.
+    struct GlyphBehind {
+        BakedSlot slot;
+        size_t offset;
+    };
+    std::vector<GlyphBehind> glyphsBehind_;
+    std::vector<uint8_t> glyphsBehindPixels_;
     std::unordered_map<uint64_t, BakedSlot> baked_;
     BakedGlyph scratch_;
     int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;  // packing the cache in shelves

@@ -291,6 +291,24 @@ void main() {
 }
 )";
 
+// The scene's own texture drawn up into the canvas area, a quad over the viewport.
+const char* kPresentVertex = R"(
+out vec2 vUV;
+void main() {
+    int i = gl_VertexID;  // two triangles: the driver's fast path for a plain textured quad
+    vec2 p = vec2(i == 1 || i == 2 || i == 4 ? 1.0 : -1.0, i == 2 || i == 4 || i == 5 ? 1.0 : -1.0);
+    vUV = p * 0.5 + 0.5;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* kPresentFragment = R"(
+in vec2 vUV;
+uniform sampler2D uScene;
+out vec4 fragColor;
+void main() { fragColor = texture(uScene, vUV); }
+)";
+
 // Frustum planes (normal, distance; inside when dot(n, p) + d >= 0) of a GL clip matrix.
 struct Frustum {
     Vec4 planes[6];
@@ -463,6 +481,7 @@ Renderer::~Renderer() {
     engine_.removeSystem(this);
     window_.setFramesPaced(false);
     if (previousFrame_) glDeleteSync(static_cast<GLsync>(previousFrame_));
+    releaseSceneTarget();
     for (auto& [id, m] : meshes_) {
         glDeleteVertexArrays(1, &m->vao);
         glDeleteBuffers(1, &m->vbo);
@@ -471,8 +490,9 @@ Renderer::~Renderer() {
     canvas_.reset();
     for (GLuint p : meshProgram_)
         if (p) glDeleteProgram(p);
-    for (GLuint p : {skyProgram_, sunProgram_, textProgram_})
+    for (GLuint p : {skyProgram_, sunProgram_, textProgram_, presentProgram_})
         if (p) glDeleteProgram(p);
+    glDeleteVertexArrays(1, &presentVao_);
     glDeleteVertexArrays(1, &sunVao_);
     glDeleteBuffers(1, &sunVbo_);
     glDeleteBuffers(1, &sunIbo_);
@@ -526,6 +546,10 @@ bool Renderer::buildShaders() {
     sunProgram_ = buildProgram("sun", kSunVertex, kSunFragment, es, {"aRing"});
     textProgram_ = buildProgram("text", kTextVertex, kTextFragment, es, {"aPos", "aUV", "aColor"});
     if (!skyProgram_ || !sunProgram_ || !textProgram_) return false;
+    // Without it the scene is always drawn at full size.
+    presentProgram_ = buildProgram("scene present", kPresentVertex, kPresentFragment, es, {});
+    presentScene_ = glGetUniformLocation(presentProgram_, "uScene");
+    glGenVertexArrays(1, &presentVao_);
     auto u = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
     GLuint s = skyProgram_;
     su_ = {u(s, "uViewProj"), u(s, "uZenith"),   u(s, "uHorizon"),   u(s, "uGround"),
@@ -674,34 +698,133 @@ void Renderer::sceneUnloading() {
     frame_ = 0;  // sweep released meshes at the next frame
 }
 
+void Renderer::setQuality(const RenderQuality& quality) {
+    quality_ = quality;
+    quality_.sceneScale = std::clamp(quality.sceneScale, 0.25f, 1.0f);
+    quality_.viewDistance = std::max(quality.viewDistance, 0.05f);
+    quality_.farForms = std::max(quality.farForms, 0.0f);
+}
+
+bool Renderer::ensureSceneTarget(int width, int height) {
+    if (sceneFbo_ && sceneW_ == width && sceneH_ == height) return true;
+    releaseSceneTarget();
+    if (!presentProgram_) return false;
+    // A texture drawn up by a quad, not a blit: the software rasteriser's blit waits for the
+    // scene to be finished (5 ms of the frame on two cores), a texture read does not.
+    glGenFramebuffers(1, &sceneFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+    glGenTextures(1, &sceneColor_);
+    glBindTexture(GL_TEXTURE_2D, sceneColor_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor_, 0);
+    glGenRenderbuffers(1, &sceneDepth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        logWarning("renderer: cannot make a " + std::to_string(width) + "x" +
+                   std::to_string(height) + " scene buffer; the scene is drawn at full size");
+        releaseSceneTarget();
+        glDeleteProgram(presentProgram_);
+        presentProgram_ = 0;  // not tried again
+        return false;
+    }
+    sceneW_ = width;
+    sceneH_ = height;
+    return true;
+}
+
+void Renderer::releaseSceneTarget() {
+    if (sceneFbo_) glDeleteFramebuffers(1, &sceneFbo_);
+    if (sceneColor_) glDeleteTextures(1, &sceneColor_);
+    if (sceneDepth_) glDeleteRenderbuffers(1, &sceneDepth_);
+    sceneFbo_ = sceneColor_ = sceneDepth_ = 0;
+    sceneW_ = sceneH_ = 0;
+}
+
 void Renderer::render() {
     stats_ = Stats{};
     ++renderCount_;
     if (frame_++ % kReleaseInterval == 0) releaseUnusedMeshes();
-    const int fog = fogModeIndex(renderSettings().fogMode);
-    const bool lamps = renderSettings().pointLights;
-    if (ok_ && (fog != warmedFogMode_ || (lamps && !warmedPointLights_))) warmUp(fog, lamps);
-
+    // The scene as this quality draws it: its fog (and so what is drawn at all) pulled in or
+    // pushed out by the view distance.
+    view_ = renderSettings();
+    view_.fogStart *= quality_.viewDistance;
+    view_.fogEnd *= quality_.viewDistance;
+    view_.fogDensity /= quality_.viewDistance;
+    farForms_ = quality_.farForms;
     glDisable(GL_SCISSOR_TEST);
-    glViewport(0, 0, window_.drawableWidth(), window_.drawableHeight());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     // With a camera the clear is the sky's colour straight down (the fog, or the sky's
     // ground colour without fog), which the dome does not reach.
     Camera* camera = Camera::main();
     const bool drawsScene = ok_ && camera && &camera->engine() == &engine_;
-    const RenderSettings& rs = renderSettings();
+    const RenderSettings& rs = view_;
     const Vec3 bottom =
         drawsScene ? encodeForScreen((rs.fogMode != FogMode::Off ? rs.fogColor : rs.skyGround) *
                                      rs.exposure)
                    : Vec3(0);
     glClearColor(bottom.x, bottom.y, bottom.z, 1);
     glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     PixelRect vp = window_.canvasViewport();
-    glViewport(vp.x, vp.y, vp.w, vp.h);
+    // The scene in a texture of its own when the quality wants it smaller.
+    const int w = std::max(1, static_cast<int>(std::lround(vp.w * quality_.sceneScale)));
+    const int h = std::max(1, static_cast<int>(std::lround(vp.h * quality_.sceneScale)));
+    const bool own = drawsScene && (w != vp.w || h != vp.h) && ensureSceneTarget(w, h);
+    if (!own && sceneFbo_) releaseSceneTarget();
+    if (own) {
+        // The window's bars and canvas area take the clear; the scene's quad covers the area.
+        glViewport(0, 0, window_.drawableWidth(), window_.drawableHeight());
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+    }
+    // The driver builds a program's code for the kind of buffer it first draws into: warm up
+    // on the scene's own.
+    const int fog = fogModeIndex(view_.fogMode);
+    const bool lamps = view_.pointLights;
+    const int target = own ? 1 : 0;
+    if (ok_ && (fog != warmedFogMode_ || (lamps && !warmedPointLights_) || target != warmedTarget_))
+        warmUp(fog, lamps, target);
+    if (own) {
+        glViewport(0, 0, w, h);
+    } else {
+        glViewport(0, 0, window_.drawableWidth(), window_.drawableHeight());
+    }
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!own) glViewport(vp.x, vp.y, vp.w, vp.h);
 
-    // The view takes the window's shape: no bars, and the picture never stretched.
-    if (drawsScene) camera->aspect = static_cast<float>(vp.w) / static_cast<float>(vp.h);
-    if (drawsScene) drawScene(*camera);
+    if (drawsScene) {
+        // The view takes the window's shape: no bars, and the picture never stretched.
+        camera->aspect = static_cast<float>(vp.w) / static_cast<float>(vp.h);
+        stats_.sceneWidth = own ? w : vp.w;
+        stats_.sceneHeight = own ? h : vp.h;
+        drawScene(*camera);
+        if (own) {
+            // Up into the canvas area, smoothly (linear filtering), before the canvas.
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glViewport(vp.x, vp.y, vp.w, vp.h);
+            glDisable(GL_DEPTH_TEST);
+            glDepthMask(GL_FALSE);
+            glDisable(GL_CULL_FACE);
+            glDisable(GL_BLEND);
+            glUseProgram(presentProgram_);
+            glUniform1i(presentScene_, 0);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, sceneColor_);
+            glBindVertexArray(presentVao_);
+            glDrawArrays(GL_TRIANGLES, 0, 6);
+            glBindVertexArray(0);
+            glDepthMask(GL_TRUE);
+        }
+    }
 
     glViewport(vp.x, vp.y, vp.w, vp.h);
     if (ok_) canvas_->draw(Canvas2D::current(), vp, atlasTexture_);
@@ -745,7 +868,7 @@ void setOpaqueDrawState() {
 
 }  // namespace
 
-void Renderer::warmUp(int fogMode, bool pointLights) {
+void Renderer::warmUp(int fogMode, bool pointLights, int target) {
     // The driver compiles a shader for the pipeline state of its first draw, which can take
     // a large part of a second on the software rasteriser: draw one tiny triangle with every
     // mesh program this fog law can use now (the frame's clear wipes it), rather than stall
@@ -753,6 +876,7 @@ void Renderer::warmUp(int fogMode, bool pointLights) {
     // only the unlit programs: each program's compiled code stays in memory.
     warmedFogMode_ = fogMode;
     warmedPointLights_ = pointLights;
+    warmedTarget_ = target;
     if (!warmMesh_) {
         auto m = std::make_shared<Mesh>();
         m->name = "warm-up";
@@ -786,7 +910,7 @@ void Renderer::warmUp(int fogMode, bool pointLights) {
 }
 
 void Renderer::drawScene(Camera& camera) {
-    const RenderSettings& rs = renderSettings();
+    const RenderSettings& rs = view_;
     const Mat4 view = camera.viewMatrix();
     const Mat4 proj = camera.projectionMatrix();
     const Mat4 viewProj = proj * view;
@@ -795,7 +919,7 @@ void Renderer::drawScene(Camera& camera) {
     const Frustum frustum(viewProj);
     // Screen pixels per world unit at unit distance.
     const float pixelsPerUnit =
-        window_.canvasViewport().h * 0.5f / std::tan(camera.viewFieldOfView() * 0.5f * kDeg2Rad);
+        stats_.sceneHeight * 0.5f / std::tan(camera.viewFieldOfView() * 0.5f * kDeg2Rad);
 
     // The sun: the first enabled directional light; point lights nearest the camera.
     Vec3 sunDir(0, -1, 0), sunColor(0);
@@ -849,12 +973,14 @@ void Renderer::drawScene(Camera& camera) {
             ++stats_.culled;
             continue;
         }
-        if (r->detailDistance > 0 && depth > r->detailDistance + radius) {
+        const float lodDistance = r->lodDistance * farForms_;
+        const float detailDistance = r->detailDistance * farForms_;
+        if (detailDistance > 0 && depth > detailDistance + radius) {
             ++stats_.culled;
             continue;
         }
         GpuMesh* g = gpuMeshFor(r->mesh);
-        GpuMesh* lod = r->lodMesh && r->lodDistance > 0 ? gpuMeshFor(r->lodMesh) : nullptr;
+        GpuMesh* lod = r->lodMesh && lodDistance > 0 ? gpuMeshFor(r->lodMesh) : nullptr;
         if (!g) continue;
         // A large mesh and a stand-in on the same bounds split into the same squares: each
         // square takes the form for its own distance (the distance of the square, not of
@@ -862,9 +988,9 @@ void Renderer::drawScene(Camera& camera) {
         const bool byStretch = lod && g->clusters.size() > 1 && lod->clusters.size() > 1 &&
                                r->mesh->bounds.center == r->lodMesh->bounds.center &&
                                r->mesh->bounds.extents == r->lodMesh->bounds.extents;
-        if (lod && !byStretch && depth > r->lodDistance) g = lod;
+        if (lod && !byStretch && depth > lodDistance) g = lod;
         if (g->clusters.size() == 1) {
-            if (r->detailDistance > 0 && depth > r->detailDistance) {
+            if (detailDistance > 0 && depth > detailDistance) {
                 ++stats_.culled;
                 continue;
             }
@@ -878,7 +1004,7 @@ void Renderer::drawScene(Camera& camera) {
             for (const MeshCluster& c : m.clusters) {
                 if (form != 0) {
                     const float cellDepth = glm::length(Vec3(model * Vec4(c.cell, 1)) - eye);
-                    if ((cellDepth > r->lodDistance) != (form == 2)) continue;
+                    if ((cellDepth > lodDistance) != (form == 2)) continue;
                 }
                 Bounds cb = transformBounds(c.bounds, model);
                 float cNearest =
@@ -886,7 +1012,7 @@ void Renderer::drawScene(Camera& camera) {
                 if (!frustum.intersects(cb) || (fogOn && fogFactor(rs, cNearest) >= 0.999f))
                     continue;
                 const float cDepth = glm::length(cb.center - eye);
-                if (r->detailDistance > 0 && cDepth > r->detailDistance) continue;
+                if (detailDistance > 0 && cDepth > detailDistance) continue;
                 addDrawItem(*r, m, c, model, cb, cDepth, joinPrevious);
                 joinPrevious = true;
             }
@@ -943,7 +1069,7 @@ static Vec3 fogShaderParams(const RenderSettings& rs) {
 
 void Renderer::addDrawItem(const MeshRenderer& r, GpuMesh& g, const MeshCluster& part,
                            const Mat4& model, const Bounds& wb, float depth, bool joinPrevious) {
-    const RenderSettings& rs = renderSettings();
+    const RenderSettings& rs = view_;
     DrawItem item;
     item.mesh = &g;
     item.firstIndex = part.firstIndex;
@@ -1032,7 +1158,7 @@ void Renderer::setFrameUniforms(int v) {
     const Vec3 eye = frameState_.eye, forward = frameState_.forward, sunDir = frameState_.sunDir,
                sunColor = frameState_.sunColor;
     const bool hasSun = frameState_.hasSun;
-    const RenderSettings& rs = renderSettings();
+    const RenderSettings& rs = view_;
     const MeshUniforms& u = mu_[v];
     glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
     glUniform3fv(u.camPos, 1, glm::value_ptr(eye));
@@ -1088,7 +1214,7 @@ void Renderer::drawItems(const std::vector<DrawItem>& items) {
 }
 
 void Renderer::drawSky(const Mat4& viewProj, Vec3 sunDir, bool hasSun, float pixelsPerUnit) {
-    const RenderSettings& rs = renderSettings();
+    const RenderSettings& rs = view_;
     const bool fogOn = rs.fogMode != FogMode::Off;
     const float invFogHeight = 1.0f / std::max(rs.skyFogHeight, 1e-3f);
     glUseProgram(skyProgram_);
@@ -1273,7 +1399,7 @@ void Renderer::drawWorldText(const Mat4& viewProj, Vec3 eye, Vec3 forward) {
         }
     }
     if (textVertices_.empty()) return;
-    const RenderSettings& rs = renderSettings();
+    const RenderSettings& rs = view_;
     // Fresh storage every frame: writing into the buffer the previous frame still draws from
     // would make the driver wait for it.
     glBindBuffer(GL_ARRAY_BUFFER, textVbo_);

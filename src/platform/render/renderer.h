@@ -21,6 +21,8 @@
 //   5. TextMesh text (unlit, fogged)
 //   6. Canvas2D::current() over everything, scaled to the canvas area; then the canvas is
 //      cleared for the next frame (see canvas2d.h)
+// Steps 2 to 5 go into a texture of their own when the quality asks for a smaller scene (see
+// render_quality.h), drawn up smoothly into the canvas area before step 6.
 // At the end of the phase it waits for the previous frame to be finished, so at most one
 // frame is in flight: the game never runs ahead of the picture, and a frame's time is what
 // it costs.
@@ -52,6 +54,8 @@
 #include <vector>
 
 #include "platform/render/mesh.h"
+#include "platform/render/render_quality.h"
+#include "platform/render/render_settings.h"
 #include "platform/scene/engine.h"
 
 namespace ot {
@@ -74,6 +78,10 @@ class Renderer : public EngineSystem {
     // False when the shaders failed to build (logged); the frame is then only cleared.
     bool ok() const { return ok_; }
 
+    // The picture's quality from the next frame on (full quality until set).
+    void setQuality(const RenderQuality& quality);
+    const RenderQuality& quality() const { return quality_; }
+
     void render() override;
     void sceneUnloading() override;
 
@@ -95,7 +103,8 @@ class Renderer : public EngineSystem {
         int triangles = 0;
         int meshBinds = 0;  // vertex array switches
         int pointLights = 0;
-        int uploadedMeshes = 0;  // meshes on the GPU now
+        int uploadedMeshes = 0;               // meshes on the GPU now
+        int sceneWidth = 0, sceneHeight = 0;  // pixels the 3D scene was drawn at
     };
     const Stats& stats() const { return stats_; }
 
@@ -106,9 +115,15 @@ class Renderer : public EngineSystem {
     struct TextVertex;
 
     bool buildShaders();
+    // The texture the scene is drawn into at the quality's size; false (logged once) when
+    // the driver will not make it, and the scene then goes straight to the window.
+    bool ensureSceneTarget(int width, int height);
+    void releaseSceneTarget();
     GpuMesh* gpuMeshFor(const MeshPtr& mesh);
     void releaseUnusedMeshes();
-    void warmUp(int fogMode, bool pointLights);
+    // Readies the mesh programs of a fog law (and its lamps) on the bound target (0: the
+    // window, 1: the scene's own buffer).
+    void warmUp(int fogMode, bool pointLights, int target);
     void drawScene(Camera& camera);
     static int programIndex(int lightCount, int fogMode, bool perPixel);
     uint32_t meshProgram(int index);  // built on first use; 0 if it does not build
@@ -164,6 +179,18 @@ class Renderer : public EngineSystem {
         int viewProj, atlas, camPos, camForward, fogMode, fogColor, fogParams;
     } tu_{};
 
+    RenderQuality quality_;
+    // The frame's scene settings as drawn: the scene's own with the quality's view distance.
+    RenderSettings view_;
+    float farForms_ = 1.0f;
+    // The scene's own buffer (0 while the scene goes straight to the window), drawn up into
+    // the canvas area by presentProgram_.
+    uint32_t sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
+    int sceneW_ = 0, sceneH_ = 0;
+    uint32_t presentProgram_ = 0, presentVao_ = 0;
+    int presentScene_ = -1;
+    bool sceneTargetFailed_ = false;
+
     std::unordered_map<uint32_t, std::unique_ptr<GpuMesh>> meshes_;
     std::vector<DrawItem> opaque_, blended_;
     std::vector<PointLightData> pointLights_;
@@ -174,6 +201,7 @@ class Renderer : public EngineSystem {
     void* previousFrame_ = nullptr;   // fence at the end of the previous frame (GLsync)
     int warmedFogMode_ = -1;          // fog law whose mesh programs have been warmed up
     bool warmedPointLights_ = false;  // and whether its point-lit ones were
+    int warmedTarget_ = 0;            // on which target (see warmUp)
     MeshPtr warmMesh_;
 };
 

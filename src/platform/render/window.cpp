@@ -140,7 +140,10 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options) {
         const GLubyte* s = gl::glGetString(e);
         return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");
     };
-    w->glDescription_ = str(GL_RENDERER) + " | " + str(GL_VERSION);
+    const std::string rendererName = str(GL_RENDERER);
+    w->software_ = rendererName.find("llvmpipe") != std::string::npos ||
+                   rendererName.find("softpipe") != std::string::npos;
+    w->glDescription_ = rendererName + " | " + str(GL_VERSION);
     w->refreshSize();
     logInfo("window: " + std::to_string(w->drawableW_) + "x" + std::to_string(w->drawableH_) +
             " on " + SDL_GetCurrentVideoDriver() + ", " + w->glDescription_);

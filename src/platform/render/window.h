@@ -109,6 +109,8 @@ class Window {
 
     // True when the context is GLES (shaders get the ES header).
     bool isGLES() const { return gles_; }
+    // True on a software rasteriser (Mesa's llvmpipe or softpipe): pixels cost CPU time.
+    bool softwareRasteriser() const { return software_; }
     // "renderer | version" of the GL driver, for the log.
     const std::string& glDescription() const { return glDescription_; }
     SDL_Window* sdlWindow() const { return window_; }
@@ -124,6 +126,7 @@ class Window {
     bool fullscreen_ = false;
     bool focused_ = true;
     bool gles_ = false;
+    bool software_ = false;
     bool offscreen_ = false;  // SDL's offscreen driver: nothing is presented
     bool framesPaced_ = false;
     bool vsync_ = false;         // the swap waits for the display

@@ -64,6 +64,7 @@ TEST_F(App, BadInputStopsWithExitCodeTwo) {
     } cases[] = {
         {{"--frames", "abc"}, "--frames takes a whole number of frames"},
         {{"--warp"}, "unknown option \"--warp\""},
+        {{"--quality", "6"}, "--quality takes a level from 0 to 5"},
         {{"--headless", "--scene", "Nowhere", "--frames", "1"}, "unknown scene \"Nowhere\""},
         {{"--headless", "--frames", "3", "--input", file("bad.txt")}, "bad.txt:2: unknown key"},
         {{"--headless", "--frames", "3", "--input", file("missing.txt")},
@@ -107,13 +108,31 @@ TEST_F(App, ProgressWithStandardOutputClosedSaysWhy) {
         << r.out;
 }
 
+// The quality level reaches the picture: the same seeded ride drawn at two levels differs,
+// drawn twice at one level it does not.
+TEST_F(App, QualityLevelChangesThePicture) {
+    auto shot = [&](const char* quality, const char* name) {
+        GameRun r =
+            runGame({"--headless", "--scene", "Level1", "--autopilot", "--seed", "3", "--frames",
+                     "40", "--quality", quality, "--data-dir", data(), "--screenshot", file(name)});
+        EXPECT_EQ(r.code, 0) << r.out;
+        std::ifstream in(file(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string low = shot("0", "low.png"), lowAgain = shot("0", "low2.png");
+    const std::string ultra = shot("5", "ultra.png");
+    ASSERT_FALSE(low.empty());
+    EXPECT_EQ(low, lowAgain);
+    EXPECT_NE(low, ultra);
+}
+
 TEST_F(App, HelpListsEveryOption) {
     GameRun r = runGame({"--help"});
     EXPECT_EQ(r.code, 0);
-    for (const char* opt : {"--headless", "--windowed", "--scene", "--frames", "--dt", "--seed",
-                            "--data-dir", "--input", "--record", "--dump", "--screenshot",
-                            "--autopilot", "--ads", "--benchmark", "--progress", "--verbose",
-                            "--version"})
+    for (const char* opt :
+         {"--headless", "--windowed", "--scene", "--frames", "--dt", "--seed", "--data-dir",
+          "--input", "--record", "--dump", "--screenshot", "--autopilot", "--ads", "--benchmark",
+          "--quality", "--progress", "--verbose", "--version"})
         EXPECT_NE(r.out.find(opt), std::string::npos) << opt;
 }
 

@@ -167,6 +167,28 @@ TEST_F(CanvasDrawTest, TextStillDrawsOnceTheGlyphCacheIsFull) {
     EXPECT_TRUE(near(at(1230, 695), {128, 128, 128}, 3));  // straight alpha after the text
 }
 
+// The glyph cache's textures take turns frame by frame: glyphs first drawn in any frame
+// (here the first, then a line new in the second) must look the same in every frame after,
+// whichever texture the frame draws from.
+TEST_F(CanvasDrawTest, TextLooksTheSameFrameAfterFrame) {
+    auto draw = [](bool second) {
+        Canvas2D& c = Canvas2D::current();
+        c.rect({0, 0, 1280, 720}, {0.1f, 0.1f, 0.2f, 1});
+        c.shadowedText({10, 10, 1200, 60}, "Distance 1234 M", 40, {1, 1, 1, 1}, 0.5f, 2);
+        if (second) c.text({10, 100, 1200, 60}, "Overtakes: 57", 33, {1, 0.8f, 0.2f, 1});
+    };
+    std::vector<std::vector<uint8_t>> frames;
+    for (int i = 0; i < 5; ++i) {
+        draw(i > 0);
+        frame();
+        frames.push_back(pixels);
+    }
+    for (int i = 2; i < 5; ++i) EXPECT_TRUE(frames[i] == frames[1]) << "frame " << i;
+    draw(false);
+    frame();
+    EXPECT_TRUE(pixels == frames[0]);
+}
+
 TEST_F(CanvasDrawTest, TextAndEveryIconPutInkInTheirBoxes) {
     const Rgb bg{20, 30, 50};
     Canvas2D& c = Canvas2D::current();

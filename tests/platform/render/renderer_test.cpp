@@ -553,6 +553,85 @@ TEST_F(RendererTest, ALargeMeshTakesItsFarFormStretchByStretch) {
     EXPECT_GT(greenPixels, 0);  // ...but green
 }
 
+// The quality's view distance moves the scene's fog, and with it what is drawn at all; its
+// far forms move where the stand-ins and details take over. Back at full quality the picture
+// is as before.
+TEST_F(RendererTest, QualityMovesTheFogAndTheFarForms) {
+    const Vec3 fog(0.7f, 0.7f, 0.75f);
+    linearFog(10, 100, fog);
+    addCamera();
+    addSun();
+    MeshRenderer& box = addBox({0, 0, 80}, {12, 12, 1}, colorFromHex(0xE02020));
+    frame();
+    const Rgb full = at(640, 360);
+    ASSERT_EQ(renderer->stats().drawn, 1);
+    renderer->setQuality({1, 0.7f, 1});  // the fog now ends at 70
+    frame();
+    EXPECT_EQ(renderer->stats().drawn, 0);
+    EXPECT_TRUE(near(at(640, 360), encoded(fog), 2));
+    renderer->setQuality({1, 1.5f, 1});  // at 150: the box stands out more than at full
+    frame();
+    EXPECT_GT(at(640, 360).r - at(640, 360).b, full.r - full.b);
+    EXPECT_EQ(renderSettings().fogEnd, 100);  // the scene's own settings are left alone
+
+    // A green stand-in from 100 on: drawn at 80 only once the far forms come in to 0.5.
+    MeshBuilder b;
+    b.box({0, 0, 0}, {1, 1, 1}, colorFromHex(0x20E020));
+    box.lodMesh = b.build("stand-in");
+    box.lodDistance = 100;
+    renderer->setQuality({});
+    renderSettings().fogMode = FogMode::Off;
+    frame();
+    EXPECT_GT(at(640, 360).r, at(640, 360).g);
+    renderer->setQuality({1, 1, 0.5f});
+    frame();
+    EXPECT_GT(at(640, 360).g, at(640, 360).r);
+}
+
+// A smaller scene is drawn into a buffer of its own and scaled up into the same place, while
+// the canvas keeps the window's pixels: a canvas edge stays one pixel sharp, the scene's edge
+// spreads over a few. Back at full size the scene goes straight to the window again.
+TEST_F(RendererTest, ASmallerSceneIsScaledUpAndTheCanvasStaysSharp) {
+    plainSky({0.2f, 0.4f, 0.8f});
+    addCamera();
+    MeshRenderer& box = addBox({0, 0, 5}, {2, 2, 2}, colorFromHex(0xE02020));
+    box.lightingScale = 0;
+    box.emissive = Vec4(0.8f, 0.05f, 0.05f, 1);
+    Canvas2D::current().rect({100.5f, 100, 200, 100}, {0, 1, 0, 1});
+    auto softPixels = [&](int row) {  // along a row: pixels neither sky nor box
+        int n = 0;
+        for (int x = 0; x < width; ++x) {
+            const Rgb c = at(x, row);
+            n += !near(c, encoded({0.2f, 0.4f, 0.8f}), 3) &&
+                 !near(c, encoded({0.8f, 0.05f, 0.05f}), 3);
+        }
+        return n;
+    };
+    frame();
+    const int sharpEdges = softPixels(360);
+    const Span full = redSpan();
+    const Rgb canvasEdge = at(100, 150), canvasInside = at(101, 150);
+    renderer->setQuality({0.5f, 1, 1});
+    Canvas2D::current().rect({100.5f, 100, 200, 100}, {0, 1, 0, 1});
+    frame();
+    EXPECT_EQ(renderer->stats().sceneWidth, 640);
+    EXPECT_EQ(renderer->stats().sceneHeight, 360);
+    EXPECT_GT(softPixels(360), sharpEdges);
+    const Span scaled = redSpan();
+    EXPECT_NEAR(scaled.minX, full.minX, 2);
+    EXPECT_NEAR(scaled.maxX, full.maxX, 2);
+    EXPECT_NEAR(scaled.minY, full.minY, 2);
+    EXPECT_NEAR(scaled.maxY, full.maxY, 2);
+    // The canvas rectangle's left edge (half a pixel of cover, then solid green) as before.
+    EXPECT_TRUE(near(at(100, 150), canvasEdge, 1));
+    EXPECT_TRUE(near(at(101, 150), canvasInside, 1));
+    EXPECT_TRUE(near(canvasInside, {0, 255, 0}, 1));
+    renderer->setQuality({});
+    frame();
+    EXPECT_EQ(renderer->stats().sceneWidth, 1280);
+    EXPECT_EQ(softPixels(360), sharpEdges);
+}
+
 TEST_F(RendererTest, NoCameraDrawsOnlyTheCanvas) {
     addBox({0, 0, 5}, {2, 2, 2}, colorFromHex(0xE02020));
     Canvas2D::current().rect({100, 100, 50, 50}, {0, 1, 0, 1});
