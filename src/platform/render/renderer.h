@@ -189,7 +189,6 @@ class Renderer : public EngineSystem {
     int sceneW_ = 0, sceneH_ = 0;
     uint32_t presentProgram_ = 0, presentVao_ = 0;
     int presentScene_ = -1;
-    bool sceneTargetFailed_ = false;
 
     std::unordered_map<uint32_t, std::unique_ptr<GpuMesh>> meshes_;
     std::vector<DrawItem> opaque_, blended_;
