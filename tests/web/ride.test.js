@@ -51,6 +51,16 @@ class Game {
     page.on('pageerror', (e) => game.errors.push('page error: ' + e.message));
     await cdp.send('Emulation.setSensorOverrideEnabled', { enabled: true, type: 'accelerometer' });
     await game.tilt(0);
+    // Headless Chromium's full screen leaves its map of where the page takes touches at the
+    // old size, and a touch outside it then comes uncancellable (a console error); a phone's
+    // full screen does not. The page's request is counted instead of carried out.
+    await page.evaluateOnNewDocument(() => {
+      window.fullScreenAsked = 0;
+      Element.prototype.requestFullscreen = function () {
+        window.fullScreenAsked++;
+        return Promise.resolve();
+      };
+    });
     await page.goto(url, { waitUntil: 'load' });
     return game;
   }
@@ -160,6 +170,7 @@ async function main() {
     check(first.prefs.FirstRun === 3 && first.prefs.Coins === 500, 'the first run wrote its defaults (500 coins)');
     check(!(await game.visible('GarageMenu/MainPanel/Quit')), 'a page has no Quit button');
     await game.tap('GarageMenu/MainPanel/Settings');
+    check(await game.page.evaluate(() => window.fullScreenAsked) === 1, 'the first tap asks for full screen');
     await game.tap('GarageMenu/SettingsPanel/Steering');
     await game.tap('#list/0');  // "Tilt"
     await game.tap('GarageMenu/SettingsPanel/Close');
