@@ -106,9 +106,9 @@ inline to_chars_result to_chars(char* first, char* last, float value, chars_form
 inline to_chars_result to_chars(char* first, char* last, float value, chars_format format,
                                 int precision) {
     char text[400];
-    const char* spec = format == chars_format::fixed ? "%.*f" : "%.*g";
+    const char* pattern = format == chars_format::fixed ? "%.*f" : "%.*g";
     return ot_compat::copyOut(first, last, text,
-                              snprintf(text, sizeof text, spec, precision, double(value)));
+                              snprintf(text, sizeof text, pattern, precision, double(value)));
 }
 inline from_chars_result from_chars(const char* first, const char* last, float& value,
                                     chars_format = chars_format::general) {
