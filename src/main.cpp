@@ -3,8 +3,9 @@
 #include "content/sounds/sound_bank.h"
 #include "core/cfg_mgr.h"
 #include "platform/app/app.h"
-#include "world/autopilot.h"
-#include "world/soak_rider.h"
+#include "automation/autopilot.h"
+#include "automation/run_driver.h"
+#include "automation/soak_rider.h"
 
 int main(int argc, char** argv) {
     ot::AppConfig config;
@@ -31,6 +32,9 @@ int main(int argc, char** argv) {
         else if (ot::appOptions().autopilot)
             ot::Autopilot::drive(e);
     };
+    // The input script, the recorder and replays.
+    ot::AutomationDriver driver;
+    config.driver = &driver;
     int code = ot::runApp(argc, argv, config);
     ot::content::SoundBank::instance().finishBackground();
     return code;

@@ -1,7 +1,7 @@
 // The input-script and command-line parsers: good lines become events, bad ones name their line.
 #include <gtest/gtest.h>
 
-#include "platform/app/input_script.h"
+#include "automation/input_script.h"
 #include "platform/app/options.h"
 
 namespace ot {
@@ -50,7 +50,7 @@ TEST(InputScript, BadLinesNameFileAndLine) {
         {"5 key sideways W", "s.txt:1: key takes down or up, not \"sideways\""},
         {"5 key down Wx", "s.txt:1: unknown key \"Wx\""},
         {"5 axis Turbo 1", "s.txt:1: unknown axis \"Turbo\" (Horizontal, Vertical, Mouse X, Mouse Y)"},
-        {"5 axis Horizontal fast", "s.txt:1: axis value must be a number, not \"fast\""},
+        {"5 axis Horizontal fast", "s.txt:1: axis value must be a number or off, not \"fast\""},
         {"5 accel 1 2", "s.txt:1: usage: FRAME accel X Y Z"},
         {"5 toggle A maybe", "s.txt:1: toggle takes on or off, not \"maybe\""},
         {"5 dropdown A -1", "s.txt:1: dropdown takes an option index, not \"-1\""},

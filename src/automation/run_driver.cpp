@@ -1,0 +1,337 @@
+#include "automation/run_driver.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "core/constants.h"
+#include "core/notification_center.h"
+#include "platform/ads/ad_settings.h"
+#include "platform/ads/simulated_ad_network.h"
+#include "platform/base/clock.h"
+#include "platform/base/log.h"
+#include "platform/input/input.h"
+#include "platform/prefs/pref_store.h"
+#include "platform/scene/engine.h"
+#include "platform/ui/ui_script.h"
+#include "platform/ui/ui_system.h"
+#include "ride/game_manager.h"
+
+namespace ot {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Writes TEXT to PATH through a file beside it, so a reader never sees half a replay.
+bool writeWhole(const std::string& path, const std::string& text) {
+    const std::string part = path + ".part";
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out << text;
+        if (!out.flush()) return false;
+    }
+    std::error_code ec;
+    fs::rename(part, path, ec);
+    return !ec;
+}
+
+bool writeText(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out << text;
+    return bool(out);
+}
+
+// The distance a ride's recording reached, from its header; none for no readable file.
+std::optional<float> recordedDistance(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string line, head;
+    // The header comes first and is short; the distance is among its first lines.
+    for (int i = 0; i < 16 && std::getline(in, line); ++i) head += line + "\n";
+    ScriptParse parsed = parseInputScript(head, path);
+    if (!parsed.error.empty()) return std::nullopt;
+    return readReplayHeader(parsed, path).header.rideDistance;
+}
+
+}  // namespace
+
+AutomationDriver::~AutomationDriver() {
+    NotificationCenter::GetInstance().UnRegisterAllObserver(this);
+    if (!scratchDir_.empty()) {
+        prefs().close();
+        std::error_code ec;
+        fs::remove_all(scratchDir_, ec);
+    }
+}
+
+std::string AutomationDriver::replayFolder(const std::string& dataDir) {
+    return dataDir + "/replays";
+}
+
+std::string AutomationDriver::prepare(Options& o) {
+    options_ = &o;
+    if (!o.replayFile.empty() && !o.inputScript.empty())
+        return "--replay plays its own input; --input cannot join it";
+    replaying_ = !o.replayFile.empty();
+    source_ = replaying_ ? o.replayFile : o.inputScript;
+    if (!source_.empty()) {
+        script_ = loadInputScript(source_);
+        if (!script_.error.empty()) return script_.error;
+    }
+    long end = 0;
+    for (const ScriptEvent& e : script_.events)
+        if (e.verb == ScriptVerb::End) end = end ? std::min(end, e.frame) : e.frame;
+
+    if (!replaying_) {
+        for (const ScriptEvent& e : script_.events)
+            if (e.verb == ScriptVerb::Header)
+                return source_ + ":" + std::to_string(e.line) +
+                       ": frame 0 is a replay's header; play the file with --replay";
+        if (end && !o.frames) o.frames = end;
+        if (!o.recordFile.empty() && !writeText(o.recordFile, ""))
+            return "cannot write the recording to " + o.recordFile;
+        recording_ = true;
+        return {};
+    }
+
+    ReplayRead read = readReplayHeader(script_, source_);
+    if (!read.error.empty()) return read.error;
+    replay_ = std::move(read.header);
+    if (replay_.version != gameVersion())
+        return source_ + " was recorded by Overtake " + replay_.version + "; this is " +
+               std::string(gameVersion()) + ", which would not ride it the same way";
+    if (!end) {
+        for (const ScriptEvent& e : script_.events) end = std::max(end, e.frame);
+        end = std::max(end, 1L);
+    }
+    o.scene = replay_.scene;
+    o.seed = replay_.seed;
+    o.ads = replay_.ads;
+    o.autopilot = replay_.driver == "autopilot";
+    o.soak = replay_.driver == "soak";
+    o.frames = end;
+    o.seconds.reset();
+    o.benchmark = false;
+    // A replay starts from the recorded settings and must not touch the player's progress:
+    // its saved data goes to a folder of its own.
+    if (!o.dataDir.empty()) {
+        std::error_code ec;
+        if (fs::exists(o.dataDir, ec) && !fs::is_empty(o.dataDir, ec))
+            return "a replay starts from its recorded saved data: --data-dir " + o.dataDir +
+                   " must be an empty or a new folder";
+    } else {
+        std::string pattern = (fs::temp_directory_path() / "overtake-replay-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) return "cannot make a scratch folder for the replay";
+        scratchDir_ = pattern;
+        o.dataDir = scratchDir_;
+    }
+    return {};
+}
+
+void AutomationDriver::prefsOpened(const std::string& dataDir) {
+    dataDir_ = dataDir;
+    if (replaying_) {
+        prefs().reset();
+        for (const PrefEntry& p : replay_.prefs) {
+            if (p.type == PrefType::Int)
+                prefs().setInt(p.key, p.intValue);
+            else
+                prefs().setFloat(p.key, p.floatValue);
+        }
+        prefs().commit();
+        return;
+    }
+    ReplayHeader h;
+    h.prefs = prefs().entries();
+    std::sort(h.prefs.begin(), h.prefs.end(),
+              [](const PrefEntry& a, const PrefEntry& b) { return a.key < b.key; });
+    h.wallClockStart = std::floor(wallClockMs());
+    recorder_.setHeader(std::move(h));
+}
+
+std::optional<double> AutomationDriver::wallClockStart() const {
+    return replaying_ ? replay_.wallClockStart : recorder_.header().wallClockStart;
+}
+
+bool AutomationDriver::wantsPictures() const {
+    return std::any_of(script_.events.begin(), script_.events.end(),
+                       [](const ScriptEvent& e) { return e.verb == ScriptVerb::Screenshot; });
+}
+
+bool AutomationDriver::emulatesTilt(bool live) const {
+    return replaying_ ? replay_.tiltEmulated : live;
+}
+
+std::string AutomationDriver::started(Engine& engine, Input& input, const std::string& scene,
+                                      bool tiltEmulated) {
+    input_ = &input;
+    if (replaying_) {
+        if (!engine.hasScene(scene))
+            return source_ + " rides the scene \"" + scene + "\", which this game does not have";
+        input.setSealed(true);
+        return {};
+    }
+    ReplayHeader h = recorder_.header();
+    h.version = std::string(gameVersion());
+    h.scene = scene;
+    h.seed = options_->seed.value_or(0);
+    h.tiltEmulated = tiltEmulated;
+    h.driver = options_->soak ? "soak" : options_->autopilot ? "autopilot" : "";
+    h.ads = std::string(ads::answerModeName(ads::SimulatedAdNetwork::instance().mode()));
+    recorder_.setHeader(std::move(h));
+    recorder_.beginFrame(1);
+    input.setTap(&recorder_);
+    // A ride ends when the revive offer runs out (or none is left): the result follows.
+    NotificationCenter::GetInstance().RegisterObserver(
+        this,
+        [this](const ArgArray&) {
+            rideEnded_ = true;
+            rideDistance_ = GameManager::Instance ? GameManager::Instance->Distance() : 0;
+        },
+        Constants::EventName::GameReviveTimeOut);
+    return {};
+}
+
+std::string AutomationDriver::applyEvent(Engine& engine, const ScriptEvent& e) {
+    InputEvent in;
+    switch (e.verb) {
+        case ScriptVerb::Key:
+            in.kind = InputEvent::Kind::Key;
+            in.code = static_cast<uint8_t>(*keyFromName(e.name));
+            in.down = e.down;
+            break;
+        case ScriptVerb::Axis:
+            in.kind = InputEvent::Kind::Axis;
+            in.code = static_cast<uint8_t>(inputAxisIndex(e.name));
+            in.value.x = e.value.x;
+            break;
+        case ScriptVerb::Accel:
+            in.kind = InputEvent::Kind::Accel;
+            in.value = e.value;
+            break;
+        case ScriptVerb::Feed:
+            in = e.input;
+            break;
+        case ScriptVerb::Type:
+            if (UiSystem* ui = UiSystem::of(engine)) ui->textInput(e.text);
+            if (recording_) recorder_.uiEvent(e);
+            return {};
+        default: {
+            SceneObject* target = engine.findByPath(e.name);
+            if (!target) return "no object at path \"" + e.name + "\"";
+            if (recording_) recorder_.uiEvent(e);
+            switch (e.verb) {
+                case ScriptVerb::Press: return uiPress(*target);
+                case ScriptVerb::Release: return uiRelease(*target);
+                case ScriptVerb::Click: return uiClick(*target);
+                case ScriptVerb::Slider: return uiSetSlider(*target, e.value.x);
+                case ScriptVerb::Toggle: return uiSetToggle(*target, e.value.x != 0);
+                case ScriptVerb::Dropdown:
+                    return uiSetDropdown(*target, static_cast<int>(e.value.x));
+                case ScriptVerb::Text: return uiSetText(*target, e.text);
+                default: return {};
+            }
+        }
+    }
+    if (replaying_)
+        input_->replay(in);
+    else
+        input_->feed(in);
+    return {};
+}
+
+std::string AutomationDriver::beforeFrame(Engine& engine, long frame, float& dt) {
+    const std::vector<ScriptEvent>& events = script_.events;
+    while (next_ < events.size() && events[next_].frame < frame) ++next_;
+    for (size_t i = next_; i < events.size() && events[i].frame == frame; ++i) {
+        const ScriptEvent& e = events[i];
+        switch (e.verb) {
+            case ScriptVerb::Dump:
+            case ScriptVerb::Screenshot:
+            case ScriptVerb::Header:
+            case ScriptVerb::End:
+                continue;
+            case ScriptVerb::FrameTime:
+                times_ = &e;
+                continue;
+            default:
+                break;
+        }
+        std::string error = applyEvent(engine, e);
+        if (!error.empty()) return source_ + ":" + std::to_string(e.line) + ": " + error;
+    }
+    if (times_) {
+        const size_t i = static_cast<size_t>(frame - times_->frame);
+        dt = times_->times[std::min(i, times_->times.size() - 1)];
+    }
+    if (recording_) recorder_.frameTime(dt);
+    return {};
+}
+
+int AutomationDriver::afterFrame(Engine&, long frame) {
+    int code = 0;
+    const std::vector<ScriptEvent>& events = script_.events;
+    for (; next_ < events.size() && events[next_].frame == frame; ++next_) {
+        const ScriptEvent& e = events[next_];
+        if (e.verb == ScriptVerb::Dump && !writeText(e.name, dumpJson())) {
+            std::fprintf(stderr, "overtake: cannot write the dump to %s\n", e.name.c_str());
+            code = 1;
+        }
+        if (e.verb == ScriptVerb::Screenshot && !takeScreenshot(e.name)) code = 1;
+    }
+    if (recording_) {
+        recorder_.beginFrame(frame + 1);
+        if (rideEnded_) {
+            rideEnded_ = false;
+            keepRide(frame);
+        }
+    }
+    return code;
+}
+
+void AutomationDriver::keepRide(long frame) {
+    // A second game on the same saved data saves nothing, and keeps no rides either.
+    if (prefs().inUse() || !prefs().persistent()) return;
+    const std::string folder = replayFolder(dataDir_);
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    const std::string text = recorder_.text(frame, rideDistance_);
+    if (!writeWhole(folder + "/" + kLastRide, text)) {
+        logWarning("cannot keep the ride's replay in " + folder);
+        return;
+    }
+    const std::string best = folder + "/" + kBestRide;
+    std::optional<float> bestDistance = recordedDistance(best);
+    if (!bestDistance || rideDistance_ > *bestDistance) {
+        if (!writeWhole(best, text)) logWarning("cannot keep the best ride's replay in " + folder);
+    }
+}
+
+bool AutomationDriver::textTyped(long, const char* text) {
+    if (replaying_) return false;
+    if (recording_) {
+        ScriptEvent e;
+        e.verb = ScriptVerb::Type;
+        e.text = text;
+        recorder_.uiEvent(e);
+    }
+    return true;
+}
+
+int AutomationDriver::finish(Engine&, long lastFrame) {
+    if (!recording_ || options_->recordFile.empty()) return 0;
+    if (!writeText(options_->recordFile, recorder_.text(lastFrame))) {
+        std::fprintf(stderr, "overtake: cannot write the recording to %s\n",
+                     options_->recordFile.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace ot

@@ -1,0 +1,62 @@
+// The desktop run's automation around the frame loop: the input script (--input), the
+// recorder (always on; --record FILE writes the whole run, and every ride's end keeps the
+// last and the best ride in the data folder's replays/), and replays (--replay FILE).
+//
+// A replay starts the game as the recording did (replay.h), seals the input so the window,
+// the pad and the autopilot feed nothing of their own, feeds the recorded events before
+// their frames, runs every frame for its recorded time and stops after the recorded last
+// frame. Its saved data lives in a scratch folder, so it never touches the player's progress.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "automation/input_script.h"
+#include "automation/recorder.h"
+#include "automation/replay.h"
+#include "platform/app/app.h"
+
+namespace ot {
+
+class AutomationDriver final : public RunDriver {
+  public:
+    ~AutomationDriver() override;
+
+    std::string prepare(Options& options) override;
+    void prefsOpened(const std::string& dataDir) override;
+    std::optional<double> wallClockStart() const override;
+    bool wantsPictures() const override;
+    bool emulatesTilt(bool live) const override;
+    std::string started(Engine& engine, Input& input, const std::string& scene,
+                        bool tiltEmulated) override;
+    std::string beforeFrame(Engine& engine, long frame, float& dt) override;
+    int afterFrame(Engine& engine, long frame) override;
+    bool textTyped(long frame, const char* text) override;
+    int finish(Engine& engine, long lastFrame) override;
+
+    // The folder the rides' recordings are kept in, under the data folder.
+    static std::string replayFolder(const std::string& dataDir);
+    static constexpr const char* kLastRide = "last-ride.replay";
+    static constexpr const char* kBestRide = "best-ride.replay";
+
+  private:
+    std::string applyEvent(Engine& engine, const ScriptEvent& e);
+    void keepRide(long frame);
+
+    const Options* options_ = nullptr;
+    std::string source_;  // the script's or replay's file
+    ScriptParse script_;
+    size_t next_ = 0;
+    const ScriptEvent* times_ = nullptr;  // the frame-time line in force
+    bool replaying_ = false;
+    ReplayHeader replay_;
+    std::string scratchDir_;  // made for a replay without --data-dir; removed at the end
+    Input* input_ = nullptr;
+    bool recording_ = false;
+    SessionRecorder recorder_;
+    std::string dataDir_;
+    bool rideEnded_ = false;
+    float rideDistance_ = 0;
+};
+
+}  // namespace ot
