@@ -1,11 +1,11 @@
 // Entry point of the overtake binary: the app with the game's content.
+#include "automation/autopilot.h"
+#include "automation/run_driver.h"
+#include "automation/soak_rider.h"
 #include "content/content.h"
 #include "content/sounds/sound_bank.h"
 #include "core/cfg_mgr.h"
 #include "platform/app/app.h"
-#include "automation/autopilot.h"
-#include "automation/run_driver.h"
-#include "automation/soak_rider.h"
 
 int main(int argc, char** argv) {
     ot::AppConfig config;

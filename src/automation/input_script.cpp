@@ -1,8 +1,8 @@
 #include "automation/input_script.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -103,7 +103,8 @@ ScriptParse parseInputScript(const std::string& text, const std::string& source)
             e.text = restAfter(line, 2);
         } else if (verb == "key") {
             if (w.size() != 4) return fail("usage: FRAME key down|up KEY");
-            if (w[2] != "down" && w[2] != "up") return fail("key takes down or up, not \"" + w[2] + "\"");
+            if (w[2] != "down" && w[2] != "up")
+                return fail("key takes down or up, not \"" + w[2] + "\"");
             if (!keyFromName(w[3])) return fail("unknown key \"" + w[3] + "\"");
             e.verb = ScriptVerb::Key;
             e.down = w[2] == "down";
@@ -119,7 +120,8 @@ ScriptParse parseInputScript(const std::string& text, const std::string& source)
             e.name = w[2];
             if (e.name != "Horizontal" && e.name != "Vertical" && e.name != "Mouse X" &&
                 e.name != "Mouse Y")
-                return fail("unknown axis \"" + e.name + "\" (Horizontal, Vertical, Mouse X, Mouse Y)");
+                return fail("unknown axis \"" + e.name +
+                            "\" (Horizontal, Vertical, Mouse X, Mouse Y)");
             if (w[3] == "off") {
                 e.verb = ScriptVerb::Feed;
                 e.input.kind = InputEvent::Kind::AxisClear;
@@ -134,7 +136,7 @@ ScriptParse parseInputScript(const std::string& text, const std::string& source)
                 return fail("accel takes three numbers");
         } else if (verb == "press" || verb == "release" || verb == "click") {
             if (w.size() < 3) return fail("usage: FRAME " + verb + " PATH");
-            e.verb = verb == "press" ? ScriptVerb::Press
+            e.verb = verb == "press"     ? ScriptVerb::Press
                      : verb == "release" ? ScriptVerb::Release
                                          : ScriptVerb::Click;
             e.name = restAfter(line, 2);
@@ -143,15 +145,20 @@ ScriptParse parseInputScript(const std::string& text, const std::string& source)
             e.name = w[2];
             e.text = verb == "text" ? restAfter(line, 3) : w[3];
             if (verb != "text" && w.size() != 4)
-                return fail("usage: FRAME " + verb + " PATH VALUE (an object path has no spaces here)");
+                return fail("usage: FRAME " + verb +
+                            " PATH VALUE (an object path has no spaces here)");
             if (verb == "slider") {
                 e.verb = ScriptVerb::Slider;
-                if (!toFloat(e.text, e.value.x)) return fail("slider value must be a number, not \"" + e.text + "\"");
+                if (!toFloat(e.text, e.value.x))
+                    return fail("slider value must be a number, not \"" + e.text + "\"");
             } else if (verb == "toggle") {
                 e.verb = ScriptVerb::Toggle;
-                if (e.text == "on" || e.text == "true" || e.text == "1") e.value.x = 1;
-                else if (e.text == "off" || e.text == "false" || e.text == "0") e.value.x = 0;
-                else return fail("toggle takes on or off, not \"" + e.text + "\"");
+                if (e.text == "on" || e.text == "true" || e.text == "1")
+                    e.value.x = 1;
+                else if (e.text == "off" || e.text == "false" || e.text == "0")
+                    e.value.x = 0;
+                else
+                    return fail("toggle takes on or off, not \"" + e.text + "\"");
             } else if (verb == "dropdown") {
                 e.verb = ScriptVerb::Dropdown;
                 // The event holds the index as a float, exact up to 2^24: no list is that long,
@@ -171,8 +178,8 @@ ScriptParse parseInputScript(const std::string& text, const std::string& source)
             if (w.size() == 5) {
                 if (w[4] != "down" && w[4] != "up")
                     return fail("pointer takes down or up, not \"" + w[4] + "\"");
-                e.input.kind = w[4] == "down" ? InputEvent::Kind::PointerDown
-                                              : InputEvent::Kind::PointerUp;
+                e.input.kind =
+                    w[4] == "down" ? InputEvent::Kind::PointerDown : InputEvent::Kind::PointerUp;
             }
             if (!toFloat(w[2], e.input.value.x) || !toFloat(w[3], e.input.value.y))
                 return fail("pointer takes two numbers, canvas pixels");
@@ -220,8 +227,8 @@ ScriptParse parseInputScript(const std::string& text, const std::string& source)
             for (size_t i = 2; i < w.size(); ++i) {
                 float t;
                 if (!toFloat(w[i], t) || !(t >= 0) || t > 1)
-                    return fail("a frame time is a number of seconds from 0 to 1, not \"" +
-                                w[i] + "\"");
+                    return fail("a frame time is a number of seconds from 0 to 1, not \"" + w[i] +
+                                "\"");
                 e.times.push_back(t);
             }
         } else if (verb == "end") {
@@ -267,24 +274,24 @@ ScriptEvent scriptEventOf(long frame, const InputEvent& in) {
     ScriptEvent e;
     e.frame = frame;
     switch (in.kind) {
-        case K::Key:
-            e.verb = ScriptVerb::Key;
-            e.down = in.down;
-            e.name = std::string(keyName(static_cast<Key>(in.code)));
-            break;
-        case K::Axis:
-            e.verb = ScriptVerb::Axis;
-            e.name = std::string(inputAxisName(in.code));
-            e.value.x = in.value.x;
-            break;
-        case K::Accel:
-            e.verb = ScriptVerb::Accel;
-            e.value = in.value;
-            break;
-        default:
-            e.verb = ScriptVerb::Feed;
-            e.input = in;
-            break;
+    case K::Key:
+        e.verb = ScriptVerb::Key;
+        e.down = in.down;
+        e.name = std::string(keyName(static_cast<Key>(in.code)));
+        break;
+    case K::Axis:
+        e.verb = ScriptVerb::Axis;
+        e.name = std::string(inputAxisName(in.code));
+        e.value.x = in.value.x;
+        break;
+    case K::Accel:
+        e.verb = ScriptVerb::Accel;
+        e.value = in.value;
+        break;
+    default:
+        e.verb = ScriptVerb::Feed;
+        e.input = in;
+        break;
     }
     return e;
 }
@@ -295,49 +302,99 @@ std::string formatScriptEvent(const ScriptEvent& e) {
     const auto f = [](float v) { return formatFloat(v); };
     using K = InputEvent::Kind;
     switch (e.verb) {
-        case ScriptVerb::Key: out << "key " << (e.down ? "down " : "up ") << e.name; break;
-        case ScriptVerb::Axis: out << "axis " << e.name << ' ' << f(e.value.x); break;
-        case ScriptVerb::Accel: out << "accel " << f(e.value.x) << ' ' << f(e.value.y) << ' ' << f(e.value.z); break;
-        case ScriptVerb::Feed: {
-            const InputEvent& in = e.input;
-            switch (in.kind) {
-                case K::AxisClear: out << "axis " << inputAxisName(in.code) << " off"; break;
-                case K::Pointer: out << "pointer " << f(in.value.x) << ' ' << f(in.value.y); break;
-                case K::PointerDown: out << "pointer " << f(in.value.x) << ' ' << f(in.value.y) << " down"; break;
-                case K::PointerUp: out << "pointer " << f(in.value.x) << ' ' << f(in.value.y) << " up"; break;
-                case K::Motion: out << "motion " << f(in.value.x) << ' ' << f(in.value.y); break;
-                case K::PadConnected: out << "pad " << (in.down ? "connected" : "disconnected"); break;
-                case K::PadButton:
-                    out << "pad button " << gamepadButtonName(static_cast<GamepadButton>(in.code))
-                        << (in.down ? " down" : " up");
-                    break;
-                case K::PadAxis:
-                    out << "pad axis " << gamepadAxisName(static_cast<GamepadAxis>(in.code)) << ' '
-                        << f(in.value.x);
-                    break;
-                case K::ReleaseAll: out << "focus lost"; break;
-                case K::Key: out << "key " << (in.down ? "down " : "up ") << keyName(static_cast<Key>(in.code)); break;
-                case K::Axis: out << "axis " << inputAxisName(in.code) << ' ' << f(in.value.x); break;
-                case K::Accel: out << "accel " << f(in.value.x) << ' ' << f(in.value.y) << ' ' << f(in.value.z); break;
-            }
+    case ScriptVerb::Key:
+        out << "key " << (e.down ? "down " : "up ") << e.name;
+        break;
+    case ScriptVerb::Axis:
+        out << "axis " << e.name << ' ' << f(e.value.x);
+        break;
+    case ScriptVerb::Accel:
+        out << "accel " << f(e.value.x) << ' ' << f(e.value.y) << ' ' << f(e.value.z);
+        break;
+    case ScriptVerb::Feed: {
+        const InputEvent& in = e.input;
+        switch (in.kind) {
+        case K::AxisClear:
+            out << "axis " << inputAxisName(in.code) << " off";
+            break;
+        case K::Pointer:
+            out << "pointer " << f(in.value.x) << ' ' << f(in.value.y);
+            break;
+        case K::PointerDown:
+            out << "pointer " << f(in.value.x) << ' ' << f(in.value.y) << " down";
+            break;
+        case K::PointerUp:
+            out << "pointer " << f(in.value.x) << ' ' << f(in.value.y) << " up";
+            break;
+        case K::Motion:
+            out << "motion " << f(in.value.x) << ' ' << f(in.value.y);
+            break;
+        case K::PadConnected:
+            out << "pad " << (in.down ? "connected" : "disconnected");
+            break;
+        case K::PadButton:
+            out << "pad button " << gamepadButtonName(static_cast<GamepadButton>(in.code))
+                << (in.down ? " down" : " up");
+            break;
+        case K::PadAxis:
+            out << "pad axis " << gamepadAxisName(static_cast<GamepadAxis>(in.code)) << ' '
+                << f(in.value.x);
+            break;
+        case K::ReleaseAll:
+            out << "focus lost";
+            break;
+        case K::Key:
+            out << "key " << (in.down ? "down " : "up ") << keyName(static_cast<Key>(in.code));
+            break;
+        case K::Axis:
+            out << "axis " << inputAxisName(in.code) << ' ' << f(in.value.x);
+            break;
+        case K::Accel:
+            out << "accel " << f(in.value.x) << ' ' << f(in.value.y) << ' ' << f(in.value.z);
             break;
         }
-        case ScriptVerb::Type: out << "type " << e.text; break;
-        case ScriptVerb::FrameTime:
-            out << "dt";
-            for (float t : e.times) out << ' ' << f(t);
-            break;
-        case ScriptVerb::End: out << "end"; break;
-        case ScriptVerb::Header: out << e.name << ' ' << e.text; break;
-        case ScriptVerb::Press: out << "press " << e.name; break;
-        case ScriptVerb::Release: out << "release " << e.name; break;
-        case ScriptVerb::Click: out << "click " << e.name; break;
-        case ScriptVerb::Slider: out << "slider " << e.name << ' ' << f(e.value.x); break;
-        case ScriptVerb::Toggle: out << "toggle " << e.name << (e.value.x != 0 ? " on" : " off"); break;
-        case ScriptVerb::Dropdown: out << "dropdown " << e.name << ' ' << static_cast<int>(e.value.x); break;
-        case ScriptVerb::Text: out << "text " << e.name << ' ' << e.text; break;
-        case ScriptVerb::Dump: out << "dump " << e.name; break;
-        case ScriptVerb::Screenshot: out << "screenshot " << e.name; break;
+        break;
+    }
+    case ScriptVerb::Type:
+        out << "type " << e.text;
+        break;
+    case ScriptVerb::FrameTime:
+        out << "dt";
+        for (float t : e.times) out << ' ' << f(t);
+        break;
+    case ScriptVerb::End:
+        out << "end";
+        break;
+    case ScriptVerb::Header:
+        out << e.name << ' ' << e.text;
+        break;
+    case ScriptVerb::Press:
+        out << "press " << e.name;
+        break;
+    case ScriptVerb::Release:
+        out << "release " << e.name;
+        break;
+    case ScriptVerb::Click:
+        out << "click " << e.name;
+        break;
+    case ScriptVerb::Slider:
+        out << "slider " << e.name << ' ' << f(e.value.x);
+        break;
+    case ScriptVerb::Toggle:
+        out << "toggle " << e.name << (e.value.x != 0 ? " on" : " off");
+        break;
+    case ScriptVerb::Dropdown:
+        out << "dropdown " << e.name << ' ' << static_cast<int>(e.value.x);
+        break;
+    case ScriptVerb::Text:
+        out << "text " << e.name << ' ' << e.text;
+        break;
+    case ScriptVerb::Dump:
+        out << "dump " << e.name;
+        break;
+    case ScriptVerb::Screenshot:
+        out << "screenshot " << e.name;
+        break;
     }
     return out.str();
 }

@@ -37,23 +37,35 @@
 
 namespace ot {
 
-enum class ScriptVerb { Key, Axis, Accel, Press, Release, Click, Slider, Toggle, Dropdown, Text,
-                        Dump, Screenshot,
-                        Feed,       // any other device event (`input`)
-                        Type,       // text typed (`text`)
-                        FrameTime,  // `times`
-                        End,        // the run's last frame
-                        Header };   // frame 0: `name` the word, `text` the rest
+enum class ScriptVerb {
+    Key,
+    Axis,
+    Accel,
+    Press,
+    Release,
+    Click,
+    Slider,
+    Toggle,
+    Dropdown,
+    Text,
+    Dump,
+    Screenshot,
+    Feed,       // any other device event (`input`)
+    Type,       // text typed (`text`)
+    FrameTime,  // `times`
+    End,        // the run's last frame
+    Header
+};  // frame 0: `name` the word, `text` the rest
 
 struct ScriptEvent {
     long frame = 0;
     ScriptVerb verb = ScriptVerb::Key;
     int line = 0;
-    bool down = false;   // key
-    std::string name;    // key name, axis name, object path or file
-    std::string text;    // text / dropdown / slider / toggle value as written
-    Vec3 value{0, 0, 0}; // axis (x), accel (xyz), slider (x), dropdown (x), toggle (x = 0/1)
-    InputEvent input;    // Feed
+    bool down = false;         // key
+    std::string name;          // key name, axis name, object path or file
+    std::string text;          // text / dropdown / slider / toggle value as written
+    Vec3 value{0, 0, 0};       // axis (x), accel (xyz), slider (x), dropdown (x), toggle (x = 0/1)
+    InputEvent input;          // Feed
     std::vector<float> times;  // FrameTime
 };
 

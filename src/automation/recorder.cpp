@@ -33,63 +33,62 @@ bool SessionRecorder::changesNothing(const InputEvent& e) {
     using K = InputEvent::Kind;
     Seen& s = seen_;
     switch (e.kind) {
-        case K::Key: {
-            if (e.code >= s.keys.size()) return true;
-            const int8_t down = e.down ? 1 : 0;
-            // A key fed down while it is down leaves it down (and its edge was recorded).
-            if (s.keys[e.code] == down) return true;
-            s.keys[e.code] = down;
-            return false;
-        }
-        case K::PadButton: {
-            if (e.code >= s.buttons.size()) return true;
-            const int8_t down = e.down ? 1 : 0;
-            if (s.buttons[e.code] == down) return true;
-            s.buttons[e.code] = down;
-            return false;
-        }
-        case K::PadAxis:
-            if (e.code >= s.padAxes.size()) return true;
-            if (sameBits(s.padAxes[e.code], e.value.x)) return true;
-            s.padAxes[e.code] = e.value.x;
-            return false;
-        case K::Axis:
-            if (e.code >= s.axes.size()) return true;
-            if (s.axes[e.code] && sameBits(*s.axes[e.code], e.value.x)) return true;
-            s.axes[e.code] = e.value.x;
-            return false;
-        case K::AxisClear:
-            if (e.code >= s.axes.size()) return true;
-            if (!s.axes[e.code]) return false;  // cleared at the start: keep it, it is cheap
-            s.axes[e.code].reset();
-            return false;
-        case K::Accel:
-            if (s.accel && sameBits(*s.accel, e.value)) return true;
-            s.accel = e.value;
-            return false;
-        case K::Pointer:
-            if (s.pointer && sameBits(s.pointer->x, e.value.x) &&
-                sameBits(s.pointer->y, e.value.y))
-                return true;
-            s.pointer = Vec2(e.value.x, e.value.y);
-            return false;
-        case K::PointerDown:
-        case K::PointerUp:
-            s.pointer = Vec2(e.value.x, e.value.y);
-            return false;
-        case K::PadConnected:
-            if (!e.down) {
-                s.buttons = {};
-                s.padAxes = {};
-            }
-            return false;
-        case K::ReleaseAll:
-            s.keys = {};
+    case K::Key: {
+        if (e.code >= s.keys.size()) return true;
+        const int8_t down = e.down ? 1 : 0;
+        // A key fed down while it is down leaves it down (and its edge was recorded).
+        if (s.keys[e.code] == down) return true;
+        s.keys[e.code] = down;
+        return false;
+    }
+    case K::PadButton: {
+        if (e.code >= s.buttons.size()) return true;
+        const int8_t down = e.down ? 1 : 0;
+        if (s.buttons[e.code] == down) return true;
+        s.buttons[e.code] = down;
+        return false;
+    }
+    case K::PadAxis:
+        if (e.code >= s.padAxes.size()) return true;
+        if (sameBits(s.padAxes[e.code], e.value.x)) return true;
+        s.padAxes[e.code] = e.value.x;
+        return false;
+    case K::Axis:
+        if (e.code >= s.axes.size()) return true;
+        if (s.axes[e.code] && sameBits(*s.axes[e.code], e.value.x)) return true;
+        s.axes[e.code] = e.value.x;
+        return false;
+    case K::AxisClear:
+        if (e.code >= s.axes.size()) return true;
+        if (!s.axes[e.code]) return false;  // cleared at the start: keep it, it is cheap
+        s.axes[e.code].reset();
+        return false;
+    case K::Accel:
+        if (s.accel && sameBits(*s.accel, e.value)) return true;
+        s.accel = e.value;
+        return false;
+    case K::Pointer:
+        if (s.pointer && sameBits(s.pointer->x, e.value.x) && sameBits(s.pointer->y, e.value.y))
+            return true;
+        s.pointer = Vec2(e.value.x, e.value.y);
+        return false;
+    case K::PointerDown:
+    case K::PointerUp:
+        s.pointer = Vec2(e.value.x, e.value.y);
+        return false;
+    case K::PadConnected:
+        if (!e.down) {
             s.buttons = {};
             s.padAxes = {};
-            return false;
-        case K::Motion:
-            return false;
+        }
+        return false;
+    case K::ReleaseAll:
+        s.keys = {};
+        s.buttons = {};
+        s.padAxes = {};
+        return false;
+    case K::Motion:
+        return false;
     }
     return false;
 }

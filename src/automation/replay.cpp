@@ -68,8 +68,10 @@ ReplayRead readReplayHeader(const ScriptParse& script, const std::string& source
         const std::vector<std::string> w = wordsOf(e.text);
         if (e.name == "replay") {
             if (w.size() != 1 || w[0] != std::to_string(kReplayFormat))
-                return fail(e, "a replay of format " + e.text + ", which this game cannot play "
-                               "(it plays format " + std::to_string(kReplayFormat) + ")");
+                return fail(e, "a replay of format " + e.text +
+                                   ", which this game cannot play "
+                                   "(it plays format " +
+                                   std::to_string(kReplayFormat) + ")");
             sawFormat = true;
         } else if (e.name == "version") {
             h.version = e.text;
@@ -122,11 +124,13 @@ ReplayRead readReplayHeader(const ScriptParse& script, const std::string& source
         }
     }
     if (!sawFormat) {
-        r.error = source + ": not a replay (it has no \"0 replay " +
-                  std::to_string(kReplayFormat) + "\" line)";
+        r.error = source + ": not a replay (it has no \"0 replay " + std::to_string(kReplayFormat) +
+                  "\" line)";
     } else if (!sawVersion || !sawScene || !sawSeed) {
         r.error = source + ": the replay's header lacks its " +
-                  (!sawVersion ? "version" : !sawScene ? "scene" : "seed");
+                  (!sawVersion ? "version"
+                   : !sawScene ? "scene"
+                               : "seed");
     }
     return r;
 }

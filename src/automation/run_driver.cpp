@@ -137,7 +137,7 @@ std::string AutomationDriver::prepare(Options& o) {
 void AutomationDriver::prefsOpened(const std::string& dataDir) {
     dataDir_ = dataDir;
     if (replaying_) {
-        prefs().reset();
+        prefs().deleteAll();  // an empty folder's store; nothing but the recorded keys
         for (const PrefEntry& p : replay_.prefs) {
             if (p.type == PrefType::Int)
                 prefs().setInt(p.key, p.intValue);
@@ -191,53 +191,75 @@ std::string AutomationDriver::started(Engine& engine, Input& input, const std::s
     NotificationCenter::GetInstance().RegisterObserver(
         this,
         [this](const ArgArray&) {
-            rideEnded_ = true;
-            rideDistance_ = GameManager::Instance ? GameManager::Instance->Distance() : 0;
+            if (rideKept_) return;
+            rideOver();
+            rideKept_ = true;
         },
         Constants::EventName::GameReviveTimeOut);
+    engine_ = &engine;
+    engine.addSystem(&rideWatch_);
     return {};
+}
+
+void AutomationDriver::rideOver() {
+    if (!GameManager::Instance) return;
+    rideEnded_ = true;
+    rideDistance_ = GameManager::Instance->Distance();
+}
+
+void AutomationDriver::RideWatch::sceneUnloading() {
+    // Before the scene's objects go: the game manager is still there to ask.
+    if (!driver_.rideKept_) driver_.rideOver();
+    driver_.rideKept_ = false;  // the next scene's ride is a new one
 }
 
 std::string AutomationDriver::applyEvent(Engine& engine, const ScriptEvent& e) {
     InputEvent in;
     switch (e.verb) {
-        case ScriptVerb::Key:
-            in.kind = InputEvent::Kind::Key;
-            in.code = static_cast<uint8_t>(*keyFromName(e.name));
-            in.down = e.down;
-            break;
-        case ScriptVerb::Axis:
-            in.kind = InputEvent::Kind::Axis;
-            in.code = static_cast<uint8_t>(inputAxisIndex(e.name));
-            in.value.x = e.value.x;
-            break;
-        case ScriptVerb::Accel:
-            in.kind = InputEvent::Kind::Accel;
-            in.value = e.value;
-            break;
-        case ScriptVerb::Feed:
-            in = e.input;
-            break;
-        case ScriptVerb::Type:
-            if (UiSystem* ui = UiSystem::of(engine)) ui->textInput(e.text);
-            if (recording_) recorder_.uiEvent(e);
+    case ScriptVerb::Key:
+        in.kind = InputEvent::Kind::Key;
+        in.code = static_cast<uint8_t>(*keyFromName(e.name));
+        in.down = e.down;
+        break;
+    case ScriptVerb::Axis:
+        in.kind = InputEvent::Kind::Axis;
+        in.code = static_cast<uint8_t>(inputAxisIndex(e.name));
+        in.value.x = e.value.x;
+        break;
+    case ScriptVerb::Accel:
+        in.kind = InputEvent::Kind::Accel;
+        in.value = e.value;
+        break;
+    case ScriptVerb::Feed:
+        in = e.input;
+        break;
+    case ScriptVerb::Type:
+        if (UiSystem* ui = UiSystem::of(engine)) ui->textInput(e.text);
+        if (recording_) recorder_.uiEvent(e);
+        return {};
+    default: {
+        SceneObject* target = engine.findByPath(e.name);
+        if (!target) return "no object at path \"" + e.name + "\"";
+        if (recording_) recorder_.uiEvent(e);
+        switch (e.verb) {
+        case ScriptVerb::Press:
+            return uiPress(*target);
+        case ScriptVerb::Release:
+            return uiRelease(*target);
+        case ScriptVerb::Click:
+            return uiClick(*target);
+        case ScriptVerb::Slider:
+            return uiSetSlider(*target, e.value.x);
+        case ScriptVerb::Toggle:
+            return uiSetToggle(*target, e.value.x != 0);
+        case ScriptVerb::Dropdown:
+            return uiSetDropdown(*target, static_cast<int>(e.value.x));
+        case ScriptVerb::Text:
+            return uiSetText(*target, e.text);
+        default:
             return {};
-        default: {
-            SceneObject* target = engine.findByPath(e.name);
-            if (!target) return "no object at path \"" + e.name + "\"";
-            if (recording_) recorder_.uiEvent(e);
-            switch (e.verb) {
-                case ScriptVerb::Press: return uiPress(*target);
-                case ScriptVerb::Release: return uiRelease(*target);
-                case ScriptVerb::Click: return uiClick(*target);
-                case ScriptVerb::Slider: return uiSetSlider(*target, e.value.x);
-                case ScriptVerb::Toggle: return uiSetToggle(*target, e.value.x != 0);
-                case ScriptVerb::Dropdown:
-                    return uiSetDropdown(*target, static_cast<int>(e.value.x));
-                case ScriptVerb::Text: return uiSetText(*target, e.text);
-                default: return {};
-            }
         }
+    }
     }
     if (replaying_)
         input_->replay(in);
@@ -252,16 +274,16 @@ std::string AutomationDriver::beforeFrame(Engine& engine, long frame, float& dt)
     for (size_t i = next_; i < events.size() && events[i].frame == frame; ++i) {
         const ScriptEvent& e = events[i];
         switch (e.verb) {
-            case ScriptVerb::Dump:
-            case ScriptVerb::Screenshot:
-            case ScriptVerb::Header:
-            case ScriptVerb::End:
-                continue;
-            case ScriptVerb::FrameTime:
-                times_ = &e;
-                continue;
-            default:
-                break;
+        case ScriptVerb::Dump:
+        case ScriptVerb::Screenshot:
+        case ScriptVerb::Header:
+        case ScriptVerb::End:
+            continue;
+        case ScriptVerb::FrameTime:
+            times_ = &e;
+            continue;
+        default:
+            break;
         }
         std::string error = applyEvent(engine, e);
         if (!error.empty()) return source_ + ":" + std::to_string(e.line) + ": " + error;
@@ -324,8 +346,16 @@ bool AutomationDriver::textTyped(long, const char* text) {
     return true;
 }
 
-int AutomationDriver::finish(Engine&, long lastFrame) {
-    if (!recording_ || options_->recordFile.empty()) return 0;
+int AutomationDriver::finish(Engine& engine, long lastFrame) {
+    if (!recording_) return 0;
+    engine.removeSystem(&rideWatch_);
+    // Closing the game mid-ride ends the ride too.
+    if (!rideKept_ && GameManager::Instance) {
+        rideOver();
+        rideEnded_ = false;
+        keepRide(lastFrame);
+    }
+    if (options_->recordFile.empty()) return 0;
     if (!writeText(options_->recordFile, recorder_.text(lastFrame))) {
         std::fprintf(stderr, "overtake: cannot write the recording to %s\n",
                      options_->recordFile.c_str());

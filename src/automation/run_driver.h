@@ -15,6 +15,7 @@
 #include "automation/recorder.h"
 #include "automation/replay.h"
 #include "platform/app/app.h"
+#include "platform/scene/engine.h"
 
 namespace ot {
 
@@ -55,7 +56,21 @@ class AutomationDriver final : public RunDriver {
     bool recording_ = false;
     SessionRecorder recorder_;
     std::string dataDir_;
+    // A ride ends at its result (the revive offer ran out) or when its scene goes (retry,
+    // back to the garage); it is kept once, after the frame it ended in.
+    class RideWatch final : public EngineSystem {
+      public:
+        explicit RideWatch(AutomationDriver& d) : driver_(d) {}
+        void sceneUnloading() override;
+
+      private:
+        AutomationDriver& driver_;
+    };
+    void rideOver();
+    RideWatch rideWatch_{*this};
+    Engine* engine_ = nullptr;
     bool rideEnded_ = false;
+    bool rideKept_ = false;  // the ride under way was kept already (at its result)
     float rideDistance_ = 0;
 };
 

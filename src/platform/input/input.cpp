@@ -90,9 +90,9 @@ std::string_view keyName(Key key) {
 }
 
 namespace {
-constexpr std::string_view kButtonNames[] = {"South", "East", "West", "North", "LeftShoulder",
-                                             "RightShoulder", "Start", "Back", "DpadUp",
-                                             "DpadDown", "DpadLeft", "DpadRight"};
+constexpr std::string_view kButtonNames[] = {
+    "South", "East", "West",   "North",    "LeftShoulder", "RightShoulder",
+    "Start", "Back", "DpadUp", "DpadDown", "DpadLeft",     "DpadRight"};
 static_assert(std::size(kButtonNames) == static_cast<size_t>(GamepadButton::Count));
 constexpr std::string_view kPadAxisNames[] = {"LeftX",  "LeftY",       "RightX",
                                               "RightY", "LeftTrigger", "RightTrigger"};
@@ -203,39 +203,39 @@ bool Input::getKeyUp(Key k) const {
 
 float Input::getAxis(std::string_view name) const {
     switch (axisIndex(name)) {
-        case kHorizontal: {
-            if (overrideHorizontal_) return *overrideHorizontal_;
-            float stick = stickAxis(GamepadAxis::LeftX);
-            return std::fabs(stick) > std::fabs(horizontal_) ? stick : horizontal_;
-        }
-        case kVertical: {
-            if (overrideVertical_) return *overrideVertical_;
-            float stick = stickAxis(GamepadAxis::LeftY);
-            return std::fabs(stick) > std::fabs(vertical_) ? stick : vertical_;
-        }
-        case kMouseX:
-            return overrideMouseX_ ? *overrideMouseX_ : pointerDelta_.x / 10.0f;
-        case kMouseY:
-            return overrideMouseY_ ? *overrideMouseY_ : -pointerDelta_.y / 10.0f;
-        default:
-            return 0;
+    case kHorizontal: {
+        if (overrideHorizontal_) return *overrideHorizontal_;
+        float stick = stickAxis(GamepadAxis::LeftX);
+        return std::fabs(stick) > std::fabs(horizontal_) ? stick : horizontal_;
+    }
+    case kVertical: {
+        if (overrideVertical_) return *overrideVertical_;
+        float stick = stickAxis(GamepadAxis::LeftY);
+        return std::fabs(stick) > std::fabs(vertical_) ? stick : vertical_;
+    }
+    case kMouseX:
+        return overrideMouseX_ ? *overrideMouseX_ : pointerDelta_.x / 10.0f;
+    case kMouseY:
+        return overrideMouseY_ ? *overrideMouseY_ : -pointerDelta_.y / 10.0f;
+    default:
+        return 0;
     }
 }
 
 float Input::getAxisRaw(std::string_view name) const {
     switch (axisIndex(name)) {
-        case kHorizontal: {
-            if (overrideHorizontal_) return *overrideHorizontal_;
-            float keys = keyAxis(Key::A, Key::LeftArrow, Key::D, Key::RightArrow);
-            return keys != 0 ? keys : stickAxis(GamepadAxis::LeftX);
-        }
-        case kVertical: {
-            if (overrideVertical_) return *overrideVertical_;
-            float keys = keyAxis(Key::S, Key::DownArrow, Key::W, Key::UpArrow);
-            return keys != 0 ? keys : stickAxis(GamepadAxis::LeftY);
-        }
-        default:
-            return getAxis(name);  // the mouse has no easing
+    case kHorizontal: {
+        if (overrideHorizontal_) return *overrideHorizontal_;
+        float keys = keyAxis(Key::A, Key::LeftArrow, Key::D, Key::RightArrow);
+        return keys != 0 ? keys : stickAxis(GamepadAxis::LeftX);
+    }
+    case kVertical: {
+        if (overrideVertical_) return *overrideVertical_;
+        float keys = keyAxis(Key::S, Key::DownArrow, Key::W, Key::UpArrow);
+        return keys != 0 ? keys : stickAxis(GamepadAxis::LeftY);
+    }
+    default:
+        return getAxis(name);  // the mouse has no easing
     }
 }
 
@@ -300,7 +300,7 @@ void Input::feedAcceleration(Vec3 g) {
 
 void Input::feedPointer(Vec2 pos, std::optional<bool> held) {
     InputEvent e;
-    e.kind = !held ? InputEvent::Kind::Pointer
+    e.kind = !held   ? InputEvent::Kind::Pointer
              : *held ? InputEvent::Kind::PointerDown
                      : InputEvent::Kind::PointerUp;
     e.value = {pos.x, pos.y, 0};
@@ -346,75 +346,84 @@ void Input::releaseAll() {
 void Input::apply(const InputEvent& e) {
     using K = InputEvent::Kind;
     switch (e.kind) {
-        case K::Key: {
-            size_t i = e.code;
-            if (i == 0 || i >= kKeys) return;
-            keysFed_[i] = e.down;
-            if (e.down) pressedDuringFrame_[i] = true;
-            return;
+    case K::Key: {
+        size_t i = e.code;
+        if (i == 0 || i >= kKeys) return;
+        keysFed_[i] = e.down;
+        if (e.down) pressedDuringFrame_[i] = true;
+        return;
+    }
+    case K::Axis:
+    case K::AxisClear: {
+        std::optional<float> value;
+        if (e.kind == K::Axis) value = clamp(e.value.x, -1.0f, 1.0f);
+        switch (e.code) {
+        case kHorizontal:
+            overrideHorizontal_ = value;
+            break;
+        case kVertical:
+            overrideVertical_ = value;
+            break;
+        case kMouseX:
+            overrideMouseX_ = value;
+            break;
+        case kMouseY:
+            overrideMouseY_ = value;
+            break;
+        default:
+            break;
         }
-        case K::Axis:
-        case K::AxisClear: {
-            std::optional<float> value;
-            if (e.kind == K::Axis) value = clamp(e.value.x, -1.0f, 1.0f);
-            switch (e.code) {
-                case kHorizontal: overrideHorizontal_ = value; break;
-                case kVertical: overrideVertical_ = value; break;
-                case kMouseX: overrideMouseX_ = value; break;
-                case kMouseY: overrideMouseY_ = value; break;
-                default: break;
-            }
-            return;
+        return;
+    }
+    case K::Accel:
+        fed_.acceleration = e.value;
+        fed_.accelerationSeen = true;
+        if (!tilt_) acceleration_ = e.value;
+        return;
+    case K::Pointer:
+    case K::PointerDown:
+    case K::PointerUp:
+        pointerPos_ = {e.value.x, e.value.y};
+        if (e.kind != K::Pointer) {
+            pointerHeldFed_ = e.kind == K::PointerDown;
+            if (pointerHeldFed_) fed_.pointerPressed = true;
         }
-        case K::Accel:
-            fed_.acceleration = e.value;
-            fed_.accelerationSeen = true;
-            if (!tilt_) acceleration_ = e.value;
-            return;
-        case K::Pointer:
-        case K::PointerDown:
-        case K::PointerUp:
-            pointerPos_ = {e.value.x, e.value.y};
-            if (e.kind != K::Pointer) {
-                pointerHeldFed_ = e.kind == K::PointerDown;
-                if (pointerHeldFed_) fed_.pointerPressed = true;
-            }
-            return;
-        case K::Motion:
-            pointerDeltaFed_ += Vec2(e.value.x, e.value.y);
-            return;
-        case K::PadConnected:
-            fed_.gamepadConnected = e.down;
-            if (!e.down) {
-                buttonsFed_ = {};
-                fed_.padAxes = {};
-            }
-            return;
-        case K::PadButton: {
-            size_t i = e.code;
-            if (i >= kButtons) return;
-            buttonsFed_[i] = e.down;
-            if (e.down) fed_.buttonsPressed[i] = true;
-            return;
-        }
-        case K::PadAxis: {
-            size_t i = e.code;
-            if (i >= kPadAxes) return;
-            auto a = static_cast<GamepadAxis>(e.code);
-            bool trigger = a == GamepadAxis::LeftTrigger || a == GamepadAxis::RightTrigger;
-            fed_.padAxes[i] = clamp(e.value.x, trigger ? 0.0f : -1.0f, 1.0f);
-            return;
-        }
-        case K::ReleaseAll:
-            keysFed_ = {};
-            pressedDuringFrame_ = {};
+        return;
+    case K::Motion:
+        pointerDeltaFed_ += Vec2(e.value.x, e.value.y);
+        return;
+    case K::PadConnected:
+        fed_.gamepadConnected = e.down;
+        if (!e.down) {
             buttonsFed_ = {};
-            fed_.buttonsPressed = {};
             fed_.padAxes = {};
-            pointerHeldFed_ = false;
-            fed_.pointerPressed = false;
-            pointerDeltaFed_ = {0, 0};
-            return;
+        }
+        return;
+    case K::PadButton: {
+        size_t i = e.code;
+        if (i >= kButtons) return;
+        buttonsFed_[i] = e.down;
+        if (e.down) fed_.buttonsPressed[i] = true;
+        return;
+    }
+    case K::PadAxis: {
+        size_t i = e.code;
+        if (i >= kPadAxes) return;
+        auto a = static_cast<GamepadAxis>(e.code);
+        bool trigger = a == GamepadAxis::LeftTrigger || a == GamepadAxis::RightTrigger;
+        fed_.padAxes[i] = clamp(e.value.x, trigger ? 0.0f : -1.0f, 1.0f);
+        return;
+    }
+    case K::ReleaseAll:
+        keysFed_ = {};
+        pressedDuringFrame_ = {};
+        buttonsFed_ = {};
+        fed_.buttonsPressed = {};
+        fed_.padAxes = {};
+        pointerHeldFed_ = false;
+        fed_.pointerPressed = false;
+        pointerDeltaFed_ = {0, 0};
+        return;
     }
 }
 
