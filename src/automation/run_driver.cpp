@@ -3,10 +3,12 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "core/constants.h"
 #include "core/notification_center.h"
@@ -171,6 +173,7 @@ bool AutomationDriver::emulatesTilt(bool live) const {
 std::string AutomationDriver::started(Engine& engine, Input& input, const std::string& scene,
                                       bool tiltEmulated) {
     input_ = &input;
+    engine_ = &engine;
     if (replaying_) {
         if (!engine.hasScene(scene))
             return source_ + " rides the scene \"" + scene + "\", which this game does not have";
@@ -196,7 +199,6 @@ std::string AutomationDriver::started(Engine& engine, Input& input, const std::s
             rideKept_ = true;
         },
         Constants::EventName::GameReviveTimeOut);
-    engine_ = &engine;
     engine.addSystem(&rideWatch_);
     return {};
 }
@@ -293,6 +295,13 @@ std::string AutomationDriver::beforeFrame(Engine& engine, long frame, float& dt)
         dt = times_->times[std::min(i, times_->times.size() - 1)];
     }
     if (recording_) recorder_.frameTime(dt);
+    // A replay in a window plays at the pace it was ridden.
+    if (replaying_ && !options_->headless) {
+        if (frame == 1) paceStart_ = realSeconds();
+        paceTime_ += dt;
+        const double ahead = paceTime_ - (realSeconds() - paceStart_);
+        if (ahead > 0) std::this_thread::sleep_for(std::chrono::duration<double>(ahead));
+    }
     return {};
 }
 
@@ -337,7 +346,12 @@ void AutomationDriver::keepRide(long frame) {
 
 bool AutomationDriver::textTyped(long, const char* text) {
     if (replaying_) return false;
-    if (recording_) {
+    // Text with no field to take it changes nothing, but for the first: from then on the UI
+    // reads characters from text, not from keys.
+    const UiSystem* ui = engine_ ? UiSystem::of(*engine_) : nullptr;
+    const bool matters = !textSeen_ || (ui && ui->focusedField());
+    textSeen_ = true;
+    if (recording_ && matters) {
         ScriptEvent e;
         e.verb = ScriptVerb::Type;
         e.text = text;

@@ -69,6 +69,8 @@ class AutomationDriver final : public RunDriver {
     void rideOver();
     RideWatch rideWatch_{*this};
     Engine* engine_ = nullptr;
+    double paceStart_ = 0, paceTime_ = 0;  // a windowed replay's clock: real and recorded
+    bool textSeen_ = false;                // text has been typed (see textTyped)
     bool rideEnded_ = false;
     bool rideKept_ = false;  // the ride under way was kept already (at its result)
     float rideDistance_ = 0;

@@ -266,9 +266,10 @@ int runApp(int argc, char** argv, const AppConfig& config) {
                         saveDisplayMode(dataDir, window->fullscreen());
                 });
             }
-            // The frame's cost counts the script, the recorder and the autopilot with the step.
-            const double frameStart = realSeconds();
-            const uint64_t allocsBefore = threadAllocations();
+            // The frame's cost counts the script and the recorder with the step; the autopilot
+            // stands in for the player and is left out.
+            double frameStart = realSeconds();
+            uint64_t allocsBefore = threadAllocations();
             float dt = o.dt;
             if (!o.headless) {
                 double now = realSeconds();
@@ -281,7 +282,13 @@ int runApp(int argc, char** argv, const AppConfig& config) {
                 exitCode = 2;
                 break;
             }
-            if (config.beforeFrame) config.beforeFrame(engine);
+            if (config.beforeFrame) {
+                const double pilotStart = realSeconds();
+                const uint64_t pilotAllocs = threadAllocations();
+                config.beforeFrame(engine);
+                frameStart += realSeconds() - pilotStart;
+                allocsBefore += threadAllocations() - pilotAllocs;
+            }
             engine.step(dt);
             // Without a renderer nothing draws the frame's canvas: clear it as the renderer
             // does, or a headless run keeps every frame's drawing (3 KB a frame in a ride).
