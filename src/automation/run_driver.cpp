@@ -18,6 +18,7 @@
 #include "platform/base/log.h"
 #include "platform/input/input.h"
 #include "platform/prefs/pref_store.h"
+#include "platform/render/canvas2d.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/ui_script.h"
 #include "platform/ui/ui_system.h"
@@ -177,7 +178,7 @@ std::string AutomationDriver::started(Engine& engine, Input& input, const std::s
     if (replaying_) {
         if (!engine.hasScene(scene))
             return source_ + " rides the scene \"" + scene + "\", which this game does not have";
-        input.setSealed(true);
+        input.setSealed(true, options_->headless ? nullptr : &bar_);
         return {};
     }
     ReplayHeader h = recorder_.header();
@@ -295,14 +296,76 @@ std::string AutomationDriver::beforeFrame(Engine& engine, long frame, float& dt)
         dt = times_->times[std::min(i, times_->times.size() - 1)];
     }
     if (recording_) recorder_.frameTime(dt);
-    // A replay in a window plays at the pace it was ridden.
-    if (replaying_ && !options_->headless) {
-        if (frame == 1) paceStart_ = realSeconds();
-        paceTime_ += dt;
-        const double ahead = paceTime_ - (realSeconds() - paceStart_);
-        if (ahead > 0) std::this_thread::sleep_for(std::chrono::duration<double>(ahead));
-    }
+    if (replaying_ && !options_->headless) pace(dt);
     return {};
+}
+
+// A replay in a window plays at the pace it was ridden (or twice that), under its bar.
+void AutomationDriver::pace(float dt) {
+    if (bar_.back) requestQuit();
+    if (paceStart_ < 0 || bar_.changed) {
+        paceStart_ = realSeconds();
+        paceTime_ = 0;
+        bar_.changed = false;
+    }
+    paceTime_ += bar_.fast ? dt * 0.5 : dt;
+    const double ahead = paceTime_ - (realSeconds() - paceStart_);
+    if (ahead > 0) std::this_thread::sleep_for(std::chrono::duration<double>(ahead));
+    bar_.draw();
+}
+
+namespace {
+// The bar at the foot of the picture, clear of the heads-up display, on the 1280 x 720 canvas.
+constexpr Rect kBar{430, 654, 420, 56};
+constexpr Rect kPauseButton{438, 660, 44, 44};
+constexpr Rect kSpeedButton{490, 660, 70, 44};
+constexpr Rect kBackButton{568, 660, 274, 44};
+constexpr Vec4 kBarColor{0.06f, 0.07f, 0.09f, 0.82f};
+constexpr Vec4 kButtonColor{0.16f, 0.18f, 0.22f, 1.0f};
+constexpr Vec4 kOnColor{1.00f, 0.45f, 0.12f, 1.0f};
+constexpr Vec4 kLabelColor{0.96f, 0.97f, 1.0f, 1.0f};
+}  // namespace
+
+void AutomationDriver::ReplayBar::fed(const InputEvent& e) {
+    using K = InputEvent::Kind;
+    auto togglePause = [this] {
+        paused = !paused;
+        changed = true;
+    };
+    auto toggleFast = [this] {
+        fast = !fast;
+        changed = true;
+    };
+    if (e.kind == K::Pointer || e.kind == K::PointerDown) pointer_ = {e.value.x, e.value.y};
+    if (e.kind == K::PointerDown) {
+        if (kPauseButton.contains(pointer_)) togglePause();
+        if (kSpeedButton.contains(pointer_)) toggleFast();
+        if (kBackButton.contains(pointer_)) back = true;
+    }
+    if (e.kind == K::Key && e.down) {
+        const auto k = static_cast<Key>(e.code);
+        if (k == Key::Space || k == Key::P) togglePause();
+        if (k == Key::Num2 || k == Key::F) toggleFast();
+        if (k == Key::Escape || k == Key::Backspace) back = true;
+    }
+    if (e.kind == K::PadButton && e.down) {
+        const auto b = static_cast<GamepadButton>(e.code);
+        if (b == GamepadButton::Start || b == GamepadButton::South) togglePause();
+        if (b == GamepadButton::North) toggleFast();
+        if (b == GamepadButton::East) back = true;
+    }
+    if (back) paused = false;  // let the loop come round to its end
+}
+
+void AutomationDriver::ReplayBar::draw() const {
+    Canvas2D& c = Canvas2D::current();
+    c.rect(kBar, kBarColor, 12);
+    c.rect(kPauseButton, kButtonColor, 8);
+    c.icon(kPauseButton, paused ? Icon::Play : Icon::Pause, kLabelColor);
+    c.rect(kSpeedButton, fast ? kOnColor : kButtonColor, 8);
+    c.text(kSpeedButton, "2x", 24, kLabelColor, HAlign::Center, VAlign::Middle, true);
+    c.rect(kBackButton, kButtonColor, 8);
+    c.text(kBackButton, "Back to the result", 22, kLabelColor, HAlign::Center);
 }
 
 int AutomationDriver::afterFrame(Engine&, long frame) {

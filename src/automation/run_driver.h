@@ -32,6 +32,7 @@ class AutomationDriver final : public RunDriver {
                         bool tiltEmulated) override;
     std::string beforeFrame(Engine& engine, long frame, float& dt) override;
     int afterFrame(Engine& engine, long frame) override;
+    bool holding() const override { return bar_.paused; }
     bool textTyped(long frame, const char* text) override;
     int finish(Engine& engine, long lastFrame) override;
 
@@ -69,8 +70,25 @@ class AutomationDriver final : public RunDriver {
     void rideOver();
     RideWatch rideWatch_{*this};
     Engine* engine_ = nullptr;
-    double paceStart_ = 0, paceTime_ = 0;  // a windowed replay's clock: real and recorded
-    bool textSeen_ = false;                // text has been typed (see textTyped)
+    // A replay in a window: its clock (real seconds since paceStart_ against the recorded
+    // time since then, at the bar's speed) and its bar (pause, twice the speed, back to the
+    // result), worked by the keys and the pointer the sealed input turns away.
+    class ReplayBar final : public InputTap {
+      public:
+        void fed(const InputEvent& e) override;
+        void draw() const;
+        bool paused = false;
+        bool fast = false;
+        bool back = false;
+        bool changed = false;  // paused or sped up since the clock last looked
+
+      private:
+        Vec2 pointer_{0, 0};
+    };
+    void pace(float dt);
+    ReplayBar bar_;
+    double paceStart_ = -1, paceTime_ = 0;
+    bool textSeen_ = false;  // text has been typed (see textTyped)
     bool rideEnded_ = false;
     bool rideKept_ = false;  // the ride under way was kept already (at its result)
     float rideDistance_ = 0;

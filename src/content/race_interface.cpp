@@ -16,6 +16,7 @@
 #include "ui/race/game_time_over.h"
 #include "ui/race/score_animation.h"
 #include "ui/race/starting_help.h"
+#include "ui/race/watch_replay.h"
 #include "ui/race/wheelie_widget.h"
 
 namespace ot::content {
@@ -258,7 +259,7 @@ GameRevive& buildRevive(SceneObject& overlays) {
 }
 
 GameResult& buildResult(SceneObject& overlays) {
-    Image& layer = overlayLayer(overlays, "Result", {660, 560});
+    Image& layer = overlayLayer(overlays, "Result", {660, 620});
     GameResult& result = layer.sceneObject().addComponent<GameResult>();
     SceneObject& c = card(layer);
     label(c, "Title", UiPlace::at({0.5f, 0}, {0, 24}, {560, 60}), "RIDE OVER", ui_style::kTitleSize,
@@ -283,6 +284,13 @@ GameResult& buildResult(SceneObject& overlays) {
     menuButton(c, "Resume", UiPlace::at({0.5f, 1}, {0, -28}, {580, 60}), "RESUME",
                "GameResult.OnBtnResume", [ref] {
                    if (GameResult* r = ref.get()) r->OnBtnResume();
+               });
+    // The ride just ended, again, from its start.
+    WatchReplay& watch = c.addComponent<WatchReplay>();
+    Ref<WatchReplay> watchRef(&watch);
+    menuButton(c, "WatchReplay", UiPlace::at({0.5f, 0}, {0, 360}, {300, 48}), "Watch replay",
+               "WatchReplay.OnBtnWatch", [watchRef] {
+                   if (WatchReplay* w = watchRef.get()) w->OnBtnWatch();
                });
     return result;
 }

@@ -164,6 +164,22 @@ TEST(Replay, EveryRideIsKeptAndReplays) {
     EXPECT_EQ(readDump(dir / "d.json").value("scene", ""), "Level1");
 }
 
+// The result's "Watch replay" plays the ride just kept; a headless run only names it.
+TEST(Replay, TheResultOffersTheRideJustKept) {
+    TempDir dir;
+    const std::string data = dir / "data";
+    setPref(data, "UseKeyboard", 1);
+    setPref(data, "SelectedDriveType", 3);  // no traffic: the road's edge ends the ride
+    writeFile(dir / "in.txt", "1 key down W\n90 key down LeftArrow\n"
+                              "1400 click RaceInterface/Overlays/Result/Card/WatchReplay\n");
+    const GameRun r = runGame({"--headless", "--scene", "Level1", "--frames", "1401", "--ads",
+                               "nofill", "--input", dir / "in.txt", "--data-dir", data});
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("replay: would watch " + data + "/replays/last-ride.replay"),
+              std::string::npos)
+        << r.out;
+}
+
 // Without --data-dir a replay plays in a scratch folder: the player's own data is untouched.
 TEST(Replay, NeverTouchesThePlayersData) {
     TempDir dir;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "platform/app/benchmark.h"
 #include "platform/app/screen.h"
@@ -265,6 +267,11 @@ int runApp(int argc, char** argv, const AppConfig& config) {
                     if (ev.type == SDL_KEYDOWN && ev.key.keysym.scancode == SDL_SCANCODE_F11)
                         saveDisplayMode(dataDir, window->fullscreen());
                 });
+            }
+            if (driver.holding()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(16));
+                --frame;  // the same frame, once the hold is over
+                continue;
             }
             // The frame's cost counts the script and the recorder with the step; the autopilot
             // stands in for the player and is left out.

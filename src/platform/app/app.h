@@ -39,6 +39,8 @@ class RunDriver {
     // After frame FRAME ran: the script's dumps and screenshots, the ride's recordings.
     // Returns an exit code (0: go on).
     virtual int afterFrame(Engine& engine, long frame) = 0;
+    // Whether the next frame waits (a paused replay); the window's events keep coming.
+    virtual bool holding() const = 0;
     // Text typed in the window before FRAME; false: drop it (a replay types its own).
     virtual bool textTyped(long frame, const char* text) = 0;
     // The run ended after LASTFRAME; returns an exit code.

@@ -256,7 +256,10 @@ float Input::gamepadAxis(GamepadAxis a) const {
 }
 
 bool Input::admit(const InputEvent& e) {
-    if (sealed_) return false;
+    if (sealed_) {
+        if (bystander_) bystander_->fed(e);
+        return false;
+    }
     if (tap_) tap_->fed(e);
     return true;
 }

@@ -208,7 +208,11 @@ class Input : public EngineSystem {
     void setTap(InputTap* tap) { tap_ = tap; }
     // Sealed, the devices' feeds are dropped and only replay() reaches the state: a replay
     // plays what was recorded, whatever the window, the pad or the autopilot says meanwhile.
-    void setSealed(bool sealed) { sealed_ = sealed; }
+    // The dropped feeds go to BYSTANDER, if any (a replay's own controls).
+    void setSealed(bool sealed, InputTap* bystander = nullptr) {
+        sealed_ = sealed;
+        bystander_ = bystander;
+    }
     void replay(const InputEvent& e);
 
     // Desktop accelerometer: when set, acceleration() is the emulator's reading (see
@@ -241,6 +245,7 @@ class Input : public EngineSystem {
     Pending fed_;
     TiltEmulator* tilt_ = nullptr;
     InputTap* tap_ = nullptr;
+    InputTap* bystander_ = nullptr;
     bool sealed_ = false;
     std::array<bool, kKeys> keys_{}, keysPrev_{}, keysFed_{};
     std::array<bool, kKeys> pressedDuringFrame_{};  // a down and up between two frames still shows
