@@ -24,24 +24,24 @@ namespace {
 constexpr float kLookHeight = 0.8f;  // through every car's body
 constexpr float kBikeLength = 2.2f;
 constexpr float kBikeHalfWidth = 0.4f;
-constexpr float kSideMargin = 0.3f;        // kept clear beside a car
-constexpr float kRoomMargin = 3;           // units kept clear ahead and behind a car
-constexpr float kMinClosing = 8;           // units per second a car ahead is taken to close
-constexpr float kTimeMargin = 0.2f;        // seconds kept clear either side of a car
-constexpr float kLaneWidth = 4.5f;         // a changing car moves this far
-constexpr float kMoveCost = 0.6f;          // a move to the next place, in the plan's costs
-constexpr float kOncomingCost = 0.2f;      // each step in an oncoming lane
-constexpr float kOncomingSpeed = 45;       // what an oncoming car is taken to do when unseen
-constexpr float kLineCost = 0.012f;        // each step on a lane line
-constexpr float kKeepBonus = 0.3f;         // for going on with the move under way
-constexpr float kBraking = 0.7f;           // share of a full tilt used to stop at the place
-constexpr float kSpeedGain = 7;            // sideways speed error to acceleration, 1/s
-constexpr float kSettle = 3.5f;            // near the place: sideways speed per unit off it, 1/s
-constexpr float kThreat = 3;               // seconds: a car this close in its place makes it brake
-constexpr float kTiltAcceleration = 30;    // sideways acceleration of a full tilt, about
+constexpr float kSideMargin = 0.3f;      // kept clear beside a car
+constexpr float kRoomMargin = 3;         // units kept clear ahead and behind a car
+constexpr float kMinClosing = 8;         // units per second a car ahead is taken to close
+constexpr float kTimeMargin = 0.2f;      // seconds kept clear either side of a car
+constexpr float kLaneWidth = 4.5f;       // a changing car moves this far
+constexpr float kMoveCost = 0.6f;        // a move to the next place, in the plan's costs
+constexpr float kOncomingCost = 0.2f;    // each step in an oncoming lane
+constexpr float kOncomingSpeed = 45;     // what an oncoming car is taken to do when unseen
+constexpr float kLineCost = 0.012f;      // each step on a lane line
+constexpr float kKeepBonus = 0.3f;       // for going on with the move under way
+constexpr float kBraking = 0.7f;         // share of a full tilt used to stop at the place
+constexpr float kSpeedGain = 7;          // sideways speed error to acceleration, 1/s
+constexpr float kSettle = 3.5f;          // near the place: sideways speed per unit off it, 1/s
+constexpr float kThreat = 3;             // seconds: a car this close in its place makes it brake
+constexpr float kTiltAcceleration = 30;  // sideways acceleration of a full tilt, about
 constexpr float kControlsDeadZone = 0.2f;  // the controls ignore a smaller tilt
-constexpr float kSlowest = 46;             // braking stops here: overtakes count from 43
-constexpr int kCountEvery = 25;            // frames between two counts of pieces and cars
+constexpr float kSlowest = 46;           // braking stops here: overtakes count from 43
+constexpr int kCountEvery = 25;          // frames between two counts of pieces and cars
 
 Ref<Autopilot>& currentAutopilot() {
     static Ref<Autopilot> ref;

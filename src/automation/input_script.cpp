@@ -103,8 +103,7 @@ ScriptParse parseInputScript(const std::string& text, const std::string& source)
             e.text = restAfter(line, 2);
         } else if (verb == "key") {
             if (w.size() != 4) return fail("usage: FRAME key down|up KEY");
-            if (w[2] != "down" && w[2] != "up")
-                return fail("key takes down or up, not \"" + w[2] + "\"");
+            if (w[2] != "down" && w[2] != "up") return fail("key takes down or up, not \"" + w[2] + "\"");
             if (!keyFromName(w[3])) return fail("unknown key \"" + w[3] + "\"");
             e.verb = ScriptVerb::Key;
             e.down = w[2] == "down";
@@ -136,7 +135,7 @@ ScriptParse parseInputScript(const std::string& text, const std::string& source)
                 return fail("accel takes three numbers");
         } else if (verb == "press" || verb == "release" || verb == "click") {
             if (w.size() < 3) return fail("usage: FRAME " + verb + " PATH");
-            e.verb = verb == "press"     ? ScriptVerb::Press
+            e.verb = verb == "press" ? ScriptVerb::Press
                      : verb == "release" ? ScriptVerb::Release
                                          : ScriptVerb::Click;
             e.name = restAfter(line, 2);
@@ -145,20 +144,15 @@ ScriptParse parseInputScript(const std::string& text, const std::string& source)
             e.name = w[2];
             e.text = verb == "text" ? restAfter(line, 3) : w[3];
             if (verb != "text" && w.size() != 4)
-                return fail("usage: FRAME " + verb +
-                            " PATH VALUE (an object path has no spaces here)");
+                return fail("usage: FRAME " + verb + " PATH VALUE (an object path has no spaces here)");
             if (verb == "slider") {
                 e.verb = ScriptVerb::Slider;
-                if (!toFloat(e.text, e.value.x))
-                    return fail("slider value must be a number, not \"" + e.text + "\"");
+                if (!toFloat(e.text, e.value.x)) return fail("slider value must be a number, not \"" + e.text + "\"");
             } else if (verb == "toggle") {
                 e.verb = ScriptVerb::Toggle;
-                if (e.text == "on" || e.text == "true" || e.text == "1")
-                    e.value.x = 1;
-                else if (e.text == "off" || e.text == "false" || e.text == "0")
-                    e.value.x = 0;
-                else
-                    return fail("toggle takes on or off, not \"" + e.text + "\"");
+                if (e.text == "on" || e.text == "true" || e.text == "1") e.value.x = 1;
+                else if (e.text == "off" || e.text == "false" || e.text == "0") e.value.x = 0;
+                else return fail("toggle takes on or off, not \"" + e.text + "\"");
             } else if (verb == "dropdown") {
                 e.verb = ScriptVerb::Dropdown;
                 // The event holds the index as a float, exact up to 2^24: no list is that long,

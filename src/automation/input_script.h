@@ -54,8 +54,8 @@ enum class ScriptVerb {
     Type,       // text typed (`text`)
     FrameTime,  // `times`
     End,        // the run's last frame
-    Header
-};  // frame 0: `name` the word, `text` the rest
+    Header,     // frame 0: `name` the word, `text` the rest
+};
 
 struct ScriptEvent {
     long frame = 0;

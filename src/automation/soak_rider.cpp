@@ -100,21 +100,21 @@ void SoakRider::step(RideFn ride) {
         return;
     }
     switch (phase_) {
-    case Phase::Riding:
-        riding(ride, now);
-        break;
-    case Phase::Paused:
-        paused(now);
-        break;
-    case Phase::Crashing:
-        crashing(now);
-        break;
-    case Phase::Dead:
-        dead(now);
-        break;
-    case Phase::InGarage:
-        inGarage(now);
-        break;
+        case Phase::Riding:
+            riding(ride, now);
+            break;
+        case Phase::Paused:
+            paused(now);
+            break;
+        case Phase::Crashing:
+            crashing(now);
+            break;
+        case Phase::Dead:
+            dead(now);
+            break;
+        case Phase::InGarage:
+            inGarage(now);
+            break;
     }
 }
 

@@ -8,14 +8,12 @@ extern "C" uint64_t ot_thread_allocations() __attribute__((weak));
 
 namespace ot {
 
-uint64_t threadAllocations() {
-    return ot_thread_allocations ? ot_thread_allocations() : 0;
-}
+uint64_t threadAllocations() { return ot_thread_allocations ? ot_thread_allocations() : 0; }
 
 void BenchmarkRecorder::frame(double frameMs, const FrameProfile& p, uint64_t allocations) {
     if (seen_++ < warmup_) return;
-    rows_.push_back(Row{frameMs, p.fixedMs, p.physicsMs, p.updateMs, p.lateMs, p.renderMs, p.endMs,
-                        p.fixedSteps, allocations});
+    rows_.push_back(Row{frameMs, p.fixedMs, p.physicsMs, p.updateMs, p.lateMs, p.renderMs,
+                        p.endMs, p.fixedSteps, allocations});
 }
 
 namespace {
@@ -28,9 +26,7 @@ Summary summary(std::vector<double> v) {
     Summary s;
     if (v.empty()) return s;
     std::sort(v.begin(), v.end());
-    auto at = [&](double q) {
-        return v[std::min(v.size() - 1, static_cast<size_t>(q * (v.size() - 1) + 0.5))];
-    };
+    auto at = [&](double q) { return v[std::min(v.size() - 1, static_cast<size_t>(q * (v.size() - 1) + 0.5))]; };
     s.median = at(0.5);
     s.p99 = at(0.99);
     s.p1 = at(0.01);
@@ -63,8 +59,7 @@ bool BenchmarkRecorder::report(const std::string& scene, double simulatedSeconds
                 wallSeconds);
     std::printf("  frames per second: typical (median) %.0f, steady (1%% low) %.0f, mean %.0f\n",
                 frame.median > 0 ? 1000.0 / frame.median : 0.0,
-                frame.p99 > 0 ? 1000.0 / frame.p99 : 0.0,
-                frame.mean > 0 ? 1000.0 / frame.mean : 0.0);
+                frame.p99 > 0 ? 1000.0 / frame.p99 : 0.0, frame.mean > 0 ? 1000.0 / frame.mean : 0.0);
     std::printf("  frame time ms: median %.3f, p99 %.3f, max %.3f\n", frame.median, frame.p99,
                 frame.max);
     std::printf("  physics tick ms/frame: median %.3f, p99 %.3f (fixed step total median %.3f)\n",

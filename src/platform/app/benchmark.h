@@ -11,7 +11,7 @@
 namespace ot {
 
 class BenchmarkRecorder {
-  public:
+public:
     // Frames before `warmupFrames` (loading, first spawns) are left out of the figures.
     explicit BenchmarkRecorder(int warmupFrames = 60) : warmup_(warmupFrames) {}
 
@@ -23,7 +23,7 @@ class BenchmarkRecorder {
     bool report(const std::string& scene, double simulatedSeconds, double wallSeconds,
                 bool headless, const std::string& csvPath) const;
 
-  private:
+private:
     struct Row {
         double frameMs, fixedMs, physicsMs, updateMs, lateMs, renderMs, endMs;
         int fixedSteps;

@@ -10,20 +10,20 @@ namespace ot {
 struct Options {
     bool headless = false;
     bool windowed = false;
-    std::string scene;              // empty: the game's start scene
-    std::optional<long> frames;     // stop after this many frames
-    std::optional<double> seconds;  // stop after this much unscaled time
-    float dt = 1.0f / 60.0f;        // headless frame time, seconds
+    std::string scene;             // empty: the game's start scene
+    std::optional<long> frames;    // stop after this many frames
+    std::optional<double> seconds; // stop after this much unscaled time
+    float dt = 1.0f / 60.0f;       // headless frame time, seconds
     std::optional<unsigned long> seed;
-    std::string dataDir;  // empty: the default data folder
+    std::string dataDir;           // empty: the default data folder
     std::string inputScript;
     std::string recordFile;
-    std::string replayFile;  // a recorded run to play again
+    std::string replayFile;        // a recorded run to play again
     std::string dumpFile;
     std::string screenshotFile;
     bool autopilot = false;
-    bool soak = false;  // the autopilot with crashes, revives, pauses, restarts
-    std::string ads;    // fill | nofill | skip; empty: the setting
+    bool soak = false;             // the autopilot with crashes, revives, pauses, restarts
+    std::string ads;               // fill | nofill | skip; empty: the setting
     bool benchmark = false;
     std::string benchmarkCsv;
     bool quiet = false;

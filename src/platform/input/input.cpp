@@ -203,39 +203,39 @@ bool Input::getKeyUp(Key k) const {
 
 float Input::getAxis(std::string_view name) const {
     switch (axisIndex(name)) {
-    case kHorizontal: {
-        if (overrideHorizontal_) return *overrideHorizontal_;
-        float stick = stickAxis(GamepadAxis::LeftX);
-        return std::fabs(stick) > std::fabs(horizontal_) ? stick : horizontal_;
-    }
-    case kVertical: {
-        if (overrideVertical_) return *overrideVertical_;
-        float stick = stickAxis(GamepadAxis::LeftY);
-        return std::fabs(stick) > std::fabs(vertical_) ? stick : vertical_;
-    }
-    case kMouseX:
-        return overrideMouseX_ ? *overrideMouseX_ : pointerDelta_.x / 10.0f;
-    case kMouseY:
-        return overrideMouseY_ ? *overrideMouseY_ : -pointerDelta_.y / 10.0f;
-    default:
-        return 0;
+        case kHorizontal: {
+            if (overrideHorizontal_) return *overrideHorizontal_;
+            float stick = stickAxis(GamepadAxis::LeftX);
+            return std::fabs(stick) > std::fabs(horizontal_) ? stick : horizontal_;
+        }
+        case kVertical: {
+            if (overrideVertical_) return *overrideVertical_;
+            float stick = stickAxis(GamepadAxis::LeftY);
+            return std::fabs(stick) > std::fabs(vertical_) ? stick : vertical_;
+        }
+        case kMouseX:
+            return overrideMouseX_ ? *overrideMouseX_ : pointerDelta_.x / 10.0f;
+        case kMouseY:
+            return overrideMouseY_ ? *overrideMouseY_ : -pointerDelta_.y / 10.0f;
+        default:
+            return 0;
     }
 }
 
 float Input::getAxisRaw(std::string_view name) const {
     switch (axisIndex(name)) {
-    case kHorizontal: {
-        if (overrideHorizontal_) return *overrideHorizontal_;
-        float keys = keyAxis(Key::A, Key::LeftArrow, Key::D, Key::RightArrow);
-        return keys != 0 ? keys : stickAxis(GamepadAxis::LeftX);
-    }
-    case kVertical: {
-        if (overrideVertical_) return *overrideVertical_;
-        float keys = keyAxis(Key::S, Key::DownArrow, Key::W, Key::UpArrow);
-        return keys != 0 ? keys : stickAxis(GamepadAxis::LeftY);
-    }
-    default:
-        return getAxis(name);  // the mouse has no easing
+        case kHorizontal: {
+            if (overrideHorizontal_) return *overrideHorizontal_;
+            float keys = keyAxis(Key::A, Key::LeftArrow, Key::D, Key::RightArrow);
+            return keys != 0 ? keys : stickAxis(GamepadAxis::LeftX);
+        }
+        case kVertical: {
+            if (overrideVertical_) return *overrideVertical_;
+            float keys = keyAxis(Key::S, Key::DownArrow, Key::W, Key::UpArrow);
+            return keys != 0 ? keys : stickAxis(GamepadAxis::LeftY);
+        }
+        default:
+            return getAxis(name);  // the mouse has no easing
     }
 }
 
