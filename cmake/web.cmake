@@ -18,6 +18,8 @@ foreach(dir core ride bike world ui services automation)
   file(GLOB_RECURSE s CONFIGURE_DEPENDS src/${dir}/*.cpp)
   list(APPEND OT_GAME_SOURCES ${s})
 endforeach()
+# The page drives its own loop (web_app.cpp): scripts, recordings and replays are the desktop's.
+list(REMOVE_ITEM OT_GAME_SOURCES ${CMAKE_SOURCE_DIR}/src/automation/run_driver.cpp)
 
 # JavaScript exceptions: the game throws only at its edges (bad tables, options). Debian's
 # emscripten carries no libraries for WebAssembly's own exceptions.

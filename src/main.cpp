@@ -1,6 +1,8 @@
 // Entry point of the overtake binary: the app with the game's content.
 #include "automation/autopilot.h"
+#ifndef __EMSCRIPTEN__
 #include "automation/run_driver.h"
+#endif
 #include "automation/soak_rider.h"
 #include "content/content.h"
 #include "content/sounds/sound_bank.h"
@@ -32,9 +34,11 @@ int main(int argc, char** argv) {
         else if (ot::appOptions().autopilot)
             ot::Autopilot::drive(e);
     };
-    // The input script, the recorder and replays.
+#ifndef __EMSCRIPTEN__
+    // The input script, the recorder and replays (the page has its own automation).
     ot::AutomationDriver driver;
     config.driver = &driver;
+#endif
     int code = ot::runApp(argc, argv, config);
     ot::content::SoundBank::instance().finishBackground();
     return code;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include <string_view>
 
 #include "platform/base/parse.h"
+#include "platform/base/std_compat.h"  // <charconv>
 #include "platform/input/input.h"
 
 namespace ot {

@@ -1,6 +1,6 @@
 #include "automation/recorder.h"
 
-#include <bit>
+#include <cstring>
 #include <sstream>
 
 namespace ot {
@@ -11,7 +11,7 @@ constexpr size_t kReservedFeeds = 1 << 16;
 constexpr size_t kTimesPerLine = 16;
 
 bool sameBits(float a, float b) {
-    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+    return std::memcmp(&a, &b, sizeof a) == 0;  // -0 and 0 apart, a NaN as itself
 }
 
 bool sameBits(Vec3 a, Vec3 b) {

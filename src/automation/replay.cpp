@@ -1,11 +1,11 @@
 #include "automation/replay.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <sstream>
 
 #include "platform/base/parse.h"
+#include "platform/base/std_compat.h"  // <charconv>
 
 #ifndef OT_VERSION
 #define OT_VERSION "dev"

@@ -6,6 +6,7 @@
 #include "core/constants.h"
 #include "core/notification_center.h"
 #include "platform/audio/audio_source.h"
+#include "platform/base/platform_caps.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/ui_builder.h"
 #include "ui/garage/game_pause_settings.h"
@@ -259,7 +260,8 @@ GameRevive& buildRevive(SceneObject& overlays) {
 }
 
 GameResult& buildResult(SceneObject& overlays) {
-    Image& layer = overlayLayer(overlays, "Result", {660, 620});
+    // Taller by the "Watch replay" row where replays can be watched.
+    Image& layer = overlayLayer(overlays, "Result", {660, kCanWatchReplays ? 620.0f : 560.0f});
     GameResult& result = layer.sceneObject().addComponent<GameResult>();
     SceneObject& c = card(layer);
     label(c, "Title", UiPlace::at({0.5f, 0}, {0, 24}, {560, 60}), "RIDE OVER", ui_style::kTitleSize,
@@ -288,10 +290,11 @@ GameResult& buildResult(SceneObject& overlays) {
     // The ride just ended, again, from its start.
     WatchReplay& watch = c.addComponent<WatchReplay>();
     Ref<WatchReplay> watchRef(&watch);
-    menuButton(c, "WatchReplay", UiPlace::at({0.5f, 0}, {0, 360}, {300, 48}), "Watch replay",
-               "WatchReplay.OnBtnWatch", [watchRef] {
-                   if (WatchReplay* w = watchRef.get()) w->OnBtnWatch();
-               });
+    Button& watchButton = menuButton(c, "WatchReplay", UiPlace::at({0.5f, 0}, {0, 360}, {300, 48}),
+                                     "Watch replay", "WatchReplay.OnBtnWatch", [watchRef] {
+                                         if (WatchReplay* w = watchRef.get()) w->OnBtnWatch();
+                                     });
+    watchButton.sceneObject().setActive(kCanWatchReplays);
     return result;
 }
 

@@ -117,6 +117,7 @@ SceneObject& buildMainPanel(SceneObject& root, MainMenu& menu) {
     Button& watch = iconLabelButton(p, "BestRide", UiPlace::at({0, 1}, {400, -20}, {300, 64}),
                                     Icon::Play, "BEST RIDE", ui_style::kPanelLight);
     watch.onClick.addListener("WatchReplay.OnBtnWatch", [&best] { best.OnBtnWatch(); });
+    watch.sceneObject().setActive(kCanWatchReplays);
     // The free coins icon in gold, as everywhere coins are concerned.
     p.transform().find("FreeCoins/Icon")->sceneObject().getComponent<Image>()->color = kGold;
     return p;

@@ -1,23 +1,27 @@
 #include "platform/app/replay_viewer.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <vector>
 
 #include "platform/app/app.h"
 #include "platform/base/log.h"
 #include "platform/prefs/pref_store.h"
 
+#ifndef __EMSCRIPTEN__
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 extern char** environ;
+#endif
 
 namespace ot {
+#ifndef __EMSCRIPTEN__
 namespace {
 
 pid_t g_viewer = 0;
 
 }  // namespace
+#endif
 
 std::string keptRidePath(bool best) {
     const std::string dataDir =
