@@ -3,6 +3,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "platform/base/log.h"
+
 namespace ot {
 namespace {
 
@@ -25,8 +27,16 @@ SessionRecorder::SessionRecorder() {
     entries_.reserve(kReservedFeeds);
 }
 
+bool SessionRecorder::room() {
+    if (!full_ && (times_.size() >= kMostFrames || entries_.size() >= kMostFeeds)) {
+        full_ = true;
+        logWarning("recorder: the run is too long to keep; it is recorded no further");
+    }
+    return !full_;
+}
+
 void SessionRecorder::frameTime(float dt) {
-    times_.push_back(dt);
+    if (room()) times_.push_back(dt);
 }
 
 bool SessionRecorder::changesNothing(const InputEvent& e) {
@@ -94,11 +104,12 @@ bool SessionRecorder::changesNothing(const InputEvent& e) {
 }
 
 void SessionRecorder::fed(const InputEvent& e) {
-    if (changesNothing(e)) return;
+    if (!room() || changesNothing(e)) return;
     entries_.push_back({static_cast<int32_t>(frame_), -1, e});
 }
 
 void SessionRecorder::uiEvent(const ScriptEvent& e) {
+    if (!room()) return;
     ui_.push_back(e);
     ui_.back().frame = frame_;
     entries_.push_back({static_cast<int32_t>(frame_), static_cast<int32_t>(ui_.size() - 1), {}});

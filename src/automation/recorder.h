@@ -45,6 +45,12 @@ class SessionRecorder final : public InputTap {
 
     size_t frames() const { return times_.size(); }
     size_t feeds() const { return entries_.size(); }
+    // False once the run outgrew what the recorder keeps (hours of frames): it then keeps
+    // nothing more, and what it has no longer replays the run.
+    bool complete() const { return !full_; }
+
+    static constexpr size_t kMostFrames = size_t(1) << 21;  // 9.7 hours at 60 frames a second
+    static constexpr size_t kMostFeeds = size_t(1) << 21;   // 48 MB of feeds
 
   private:
     struct Entry {
@@ -62,6 +68,7 @@ class SessionRecorder final : public InputTap {
         std::optional<Vec2> pointer;
     };
     bool changesNothing(const InputEvent& e);
+    bool room();
 
     ReplayHeader header_;
     long frame_ = 0;
@@ -69,6 +76,7 @@ class SessionRecorder final : public InputTap {
     std::vector<Entry> entries_;
     std::vector<ScriptEvent> ui_;
     Seen seen_;
+    bool full_ = false;
 };
 
 }  // namespace ot

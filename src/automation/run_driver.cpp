@@ -391,7 +391,7 @@ int AutomationDriver::afterFrame(Engine&, long frame) {
 
 void AutomationDriver::keepRide(long frame) {
     // A second game on the same saved data saves nothing, and keeps no rides either.
-    if (prefs().inUse() || !prefs().persistent()) return;
+    if (prefs().inUse() || !prefs().persistent() || !recorder_.complete()) return;
     const std::string folder = replayFolder(dataDir_);
     std::error_code ec;
     fs::create_directories(folder, ec);
@@ -433,6 +433,11 @@ int AutomationDriver::finish(Engine& engine, long lastFrame) {
         keepRide(lastFrame);
     }
     if (options_->recordFile.empty()) return 0;
+    if (!recorder_.complete()) {
+        std::fprintf(stderr, "overtake: the run was too long to record whole; %s is empty\n",
+                     options_->recordFile.c_str());
+        return 1;
+    }
     if (!writeText(options_->recordFile, recorder_.text(lastFrame))) {
         std::fprintf(stderr, "overtake: cannot write the recording to %s\n",
                      options_->recordFile.c_str());
