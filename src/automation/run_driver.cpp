@@ -118,7 +118,8 @@ std::string AutomationDriver::prepare(Options& o) {
     o.ads = replay_.ads;
     o.autopilot = replay_.driver == "autopilot";
     o.soak = replay_.driver == "soak";
-    o.frames = end;
+    // --frames may stop it sooner (a bug's frame, to dump it there).
+    o.frames = o.frames ? std::min(*o.frames, end) : end;
     o.seconds.reset();
     o.benchmark = false;
     // A replay starts from the recorded settings and must not touch the player's progress:

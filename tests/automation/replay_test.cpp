@@ -193,6 +193,11 @@ TEST(Replay, NeverTouchesThePlayersData) {
     const nlohmann::json d = readDump(dir / "d.json");
     EXPECT_EQ(d.value("frame", 0), 50) << "the replay stops at its last frame";
     EXPECT_EQ(d.at("prefs").value("Coins", 0), 777) << "the replay starts from its saved data";
+
+    const GameRun early = runGame({"--headless", "--quiet", "--replay", dir / "ride.replay",
+                                   "--frames", "20", "--dump", dir / "early.json"});
+    ASSERT_EQ(early.code, 0) << early.out;
+    EXPECT_EQ(readDump(dir / "early.json").value("frame", 0), 20) << "--frames stops it sooner";
 }
 
 // A replay that cannot ride the same way says why and stops with exit code 2.
