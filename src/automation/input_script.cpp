@@ -31,7 +31,7 @@ bool toFloat(const std::string& s, float& out) {
 // The words a line may carry at frame 0: what the run was started with.
 bool isHeaderWord(const std::string& w) {
     static const char* const kWords[] = {"replay", "version", "scene", "seed", "wallclock",
-                                         "tilt",   "driver",  "ads",   "pref", "ride"};
+                                         "tilt",   "driver",  "ads",   "pref", "ride", "from"};
     for (const char* k : kWords)
         if (w == k) return true;
     return false;

@@ -26,7 +26,7 @@
 //   900 end                         the run ended after this frame
 // and, at frame 0, what the run was started with (`0 replay 1`, `0 version V`, `0 scene S`,
 // `0 seed N`, `0 wallclock MS`, `0 tilt emulated`, `0 driver autopilot|soak`, `0 ads MODE`,
-// `0 pref KEY int|float VALUE`, `0 ride DISTANCE`).
+// `0 pref KEY int|float VALUE`, `0 ride DISTANCE`, `0 from FRAME`).
 #pragma once
 
 #include <string>

@@ -115,9 +115,10 @@ void SessionRecorder::uiEvent(const ScriptEvent& e) {
     entries_.push_back({static_cast<int32_t>(frame_), static_cast<int32_t>(ui_.size() - 1), {}});
 }
 
-std::string SessionRecorder::text(long lastFrame, std::optional<float> distance) const {
+std::string SessionRecorder::text(long lastFrame, std::optional<float> distance, long from) const {
     ReplayHeader h = header_;
     h.rideDistance = distance;
+    h.rideFrom = from;
     std::ostringstream out;
     out << formatReplayHeader(h);
 

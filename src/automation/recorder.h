@@ -40,8 +40,9 @@ class SessionRecorder final : public InputTap {
     // A UI event of the script, or typed text.
     void uiEvent(const ScriptEvent& e);
 
-    // The replay of frames 1..LASTFRAME; DISTANCE marks a ride's recording.
-    std::string text(long lastFrame, std::optional<float> distance = {}) const;
+    // The replay of frames 1..LASTFRAME; DISTANCE marks a ride's recording, whose ride began
+    // at frame FROM.
+    std::string text(long lastFrame, std::optional<float> distance = {}, long from = 0) const;
 
     size_t frames() const { return times_.size(); }
     size_t feeds() const { return entries_.size(); }

@@ -45,6 +45,7 @@ std::string formatReplayHeader(const ReplayHeader& h) {
     if (!h.driver.empty()) out << "0 driver " << h.driver << "\n";
     if (!h.ads.empty()) out << "0 ads " << h.ads << "\n";
     if (h.rideDistance) out << "0 ride " << formatFloat(*h.rideDistance) << "\n";
+    if (h.rideFrom > 0) out << "0 from " << h.rideFrom << "\n";
     for (const PrefEntry& p : h.prefs) {
         out << "0 pref " << p.key << ' ';
         if (p.type == PrefType::Int)
@@ -104,6 +105,11 @@ ReplayRead readReplayHeader(const ScriptParse& script, const std::string& source
             float d;
             if (!exactFloat(e.text, d)) return fail(e, "a ride's distance is a number");
             h.rideDistance = d;
+        } else if (e.name == "from") {
+            auto v = parseWhole(e.text);
+            if (!v || *v < 0)
+                return fail(e, "a ride begins at a frame number, not \"" + e.text + "\"");
+            h.rideFrom = *v;
         } else if (e.name == "pref") {
             if (w.size() != 3 || (w[1] != "int" && w[1] != "float"))
                 return fail(e, "usage: 0 pref KEY int|float VALUE");

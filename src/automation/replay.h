@@ -36,6 +36,7 @@ struct ReplayHeader {
     std::string ads;     // fill, nofill or skip
     std::vector<PrefEntry> prefs;
     std::optional<float> rideDistance;  // a ride's recording: the distance it reached
+    long rideFrom = 0;  // a ride's recording: the frame its ride began (before it: menus)
 };
 
 // The header's lines (frame 0), in order.

@@ -215,6 +215,7 @@ void AutomationDriver::RideWatch::sceneUnloading() {
     // Before the scene's objects go: the game manager is still there to ask.
     if (!driver_.rideKept_) driver_.rideOver();
     driver_.rideKept_ = false;  // the next scene's ride is a new one
+    driver_.rideFromPending_ = true;
 }
 
 std::string AutomationDriver::applyEvent(Engine& engine, const ScriptEvent& e) {
@@ -297,7 +298,8 @@ std::string AutomationDriver::beforeFrame(Engine& engine, long frame, float& dt)
         dt = times_->times[std::min(i, times_->times.size() - 1)];
     }
     if (recording_) recorder_.frameTime(dt);
-    if (replaying_ && !options_->headless) pace(dt);
+    // Before the ride it keeps (the menus), a ride's recording runs on as fast as it can.
+    if (replaying_ && !options_->headless && frame >= replay_.rideFrom) pace(dt);
     return {};
 }
 
@@ -382,6 +384,10 @@ int AutomationDriver::afterFrame(Engine&, long frame) {
     }
     if (recording_) {
         recorder_.beginFrame(frame + 1);
+        if (rideFromPending_ && GameManager::Instance) {
+            rideFrom_ = frame;
+            rideFromPending_ = false;
+        }
         if (rideEnded_) {
             rideEnded_ = false;
             keepRide(frame);
@@ -396,7 +402,7 @@ void AutomationDriver::keepRide(long frame) {
     const std::string folder = replayFolder(dataDir_);
     std::error_code ec;
     fs::create_directories(folder, ec);
-    const std::string text = recorder_.text(frame, rideDistance_);
+    const std::string text = recorder_.text(frame, rideDistance_, rideFrom_);
     if (!writeWhole(folder + "/" + kLastRide, text)) {
         logWarning("cannot keep the ride's replay in " + folder);
         return;

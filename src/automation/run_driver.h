@@ -92,6 +92,8 @@ class AutomationDriver final : public RunDriver {
     bool rideEnded_ = false;
     bool rideKept_ = false;  // the ride under way was kept already (at its result)
     float rideDistance_ = 0;
+    long rideFrom_ = 0;            // the frame the ride under way began
+    bool rideFromPending_ = true;  // a scene is loading: its ride, if any, begins next
 };
 
 }  // namespace ot

@@ -164,6 +164,35 @@ TEST(Replay, EveryRideIsKeptAndReplays) {
     EXPECT_EQ(readDump(dir / "d.json").value("scene", ""), "Level1");
 }
 
+// A ride begun from the garage is kept from the start of the run, with the frame its ride
+// began (a viewer runs through the menus before it at once): the replay is in the garage
+// just before that frame and on the road at it.
+TEST(Replay, AKeptRideNamesTheFrameItsRideBegan) {
+    TempDir dir;
+    const std::string data = dir / "data";
+    setPref(data, "UseKeyboard", 1);
+    writeFile(dir / "in.txt",
+              "20 click GarageMenu/MainPanel/Play\n22 click GarageMenu/ModePanel/Cards/Mode0\n"
+              "26 click GarageMenu/ModePanel/Select\n28 click GarageMenu/LevelPanel/Cards/Level0\n"
+              "30 click GarageMenu/LevelPanel/Start\n200 key down W\n300 key down LeftArrow\n");
+    const GameRun run = runGame({"--headless", "--quiet", "--scene", "Garage", "--frames", "1800",
+                                 "--ads", "nofill", "--input", dir / "in.txt", "--data-dir", data});
+    ASSERT_EQ(run.code, 0) << run.out;
+    const std::string kept = data + "/replays/last-ride.replay";
+    const std::string text = readFile(kept);
+    const size_t at = text.find("\n0 from ");
+    ASSERT_NE(at, std::string::npos) << text.substr(0, 400);
+    const long from = std::stol(text.substr(at + 8));
+    ASSERT_GT(from, 30);
+    for (const auto& [frame, scene] : {std::pair{from - 1, "Garage"}, std::pair{from, "Level1"}}) {
+        const std::string dump = dir / ("f" + std::to_string(frame) + ".json");
+        const GameRun r = runGame({"--headless", "--quiet", "--replay", kept, "--frames",
+                                   std::to_string(frame), "--dump", dump});
+        ASSERT_EQ(r.code, 0) << r.out;
+        EXPECT_EQ(readDump(dump).value("scene", ""), scene) << "frame " << frame;
+    }
+}
+
 // The result's "Watch replay" plays the ride just kept; a headless run only names it.
 TEST(Replay, TheResultOffersTheRideJustKept) {
     TempDir dir;
