@@ -185,9 +185,10 @@ TEST(Replay, AKeptRideNamesTheFrameItsRideBegan) {
     const long from = std::stol(text.substr(at + 8));
     ASSERT_GT(from, 30);
     for (const auto& [frame, scene] : {std::pair{from - 1, "Garage"}, std::pair{from, "Level1"}}) {
-        const std::string dump = dir / ("f" + std::to_string(frame) + ".json");
-        const GameRun r = runGame({"--headless", "--quiet", "--replay", kept, "--frames",
-                                   std::to_string(frame), "--dump", dump});
+        const std::string frames = std::to_string(frame);
+        const std::string dump = dir / "frame.json";
+        const GameRun r = runGame(
+            {"--headless", "--quiet", "--replay", kept, "--frames", frames, "--dump", dump});
         ASSERT_EQ(r.code, 0) << r.out;
         EXPECT_EQ(readDump(dump).value("scene", ""), scene) << "frame " << frame;
     }
