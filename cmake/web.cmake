@@ -14,10 +14,12 @@ file(GLOB_RECURSE OT_PLATFORM_SOURCES CONFIGURE_DEPENDS src/platform/*.cpp)
 list(REMOVE_ITEM OT_PLATFORM_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/app/app.cpp)
 file(GLOB_RECURSE OT_CONTENT_SOURCES CONFIGURE_DEPENDS src/content/*.cpp)
 set(OT_GAME_SOURCES)
-foreach(dir core ride bike world ui services)
+foreach(dir core ride bike world ui services automation)
   file(GLOB_RECURSE s CONFIGURE_DEPENDS src/${dir}/*.cpp)
   list(APPEND OT_GAME_SOURCES ${s})
 endforeach()
+# The page drives its own loop (web_app.cpp): scripts, recordings and replays are the desktop's.
+list(REMOVE_ITEM OT_GAME_SOURCES ${CMAKE_SOURCE_DIR}/src/automation/run_driver.cpp)
 
 # JavaScript exceptions: the game throws only at its edges (bad tables, options). Debian's
 # emscripten carries no libraries for WebAssembly's own exceptions.
@@ -38,6 +40,8 @@ target_include_directories(ot_platform PUBLIC src)
 target_include_directories(ot_platform SYSTEM PUBLIC "${P}/include" "${P}/include/SDL2"
   "${P}/include/bullet" "${P}/include/stb")
 target_compile_definitions(ot_platform PUBLIC GLM_FORCE_XYZW_ONLY GLM_ENABLE_EXPERIMENTAL)
+# The game's version, which replays name (another version's replays are refused).
+target_compile_definitions(ot_platform PUBLIC OT_VERSION="${PROJECT_VERSION}")
 target_link_libraries(ot_platform PUBLIC "${P}/lib/libSDL2.a" "${P}/lib/libBulletDynamics.a"
   "${P}/lib/libBulletCollision.a" "${P}/lib/libLinearMath.a" "${P}/lib/libsqlite3.a")
 

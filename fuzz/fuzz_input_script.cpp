@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/app/input_script.h"
+#include "automation/input_script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);

@@ -1,12 +1,15 @@
 // Entry point of the overtake binary: the app with the game's content.
+#include "automation/autopilot.h"
+#ifndef __EMSCRIPTEN__
+#include "automation/run_driver.h"
+#endif
+#include "automation/soak_rider.h"
 #include "content/content.h"
 #include "content/sounds/sound_bank.h"
 #include "core/cfg_mgr.h"
 #include "platform/app/app.h"
 #include "ui/garage/settings_menu.h"
 #include "ui/race/game_pause.h"
-#include "world/autopilot.h"
-#include "world/soak_rider.h"
 
 int main(int argc, char** argv) {
     ot::AppConfig config;
@@ -38,6 +41,11 @@ int main(int argc, char** argv) {
         else if (ot::appOptions().autopilot)
             ot::Autopilot::drive(e);
     };
+#ifndef __EMSCRIPTEN__
+    // The input script, the recorder and replays (the page has its own automation).
+    ot::AutomationDriver driver;
+    config.driver = &driver;
+#endif
     int code = ot::runApp(argc, argv, config);
     ot::content::SoundBank::instance().finishBackground();
     return code;

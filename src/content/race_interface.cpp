@@ -6,6 +6,7 @@
 #include "core/constants.h"
 #include "core/notification_center.h"
 #include "platform/audio/audio_source.h"
+#include "platform/base/platform_caps.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/nav_group.h"
 #include "platform/ui/ui_builder.h"
@@ -17,6 +18,7 @@
 #include "ui/race/game_time_over.h"
 #include "ui/race/score_animation.h"
 #include "ui/race/starting_help.h"
+#include "ui/race/watch_replay.h"
 #include "ui/race/wheelie_widget.h"
 
 namespace ot::content {
@@ -275,7 +277,8 @@ GameRevive& buildRevive(SceneObject& overlays) {
 }
 
 GameResult& buildResult(SceneObject& overlays) {
-    Image& layer = overlayLayer(overlays, "Result", {660, 480});
+    // Taller by the "Watch replay" row where replays can be watched.
+    Image& layer = overlayLayer(overlays, "Result", {660, kCanWatchReplays ? 540.0f : 480.0f});
     GameResult& result = layer.sceneObject().addComponent<GameResult>();
     SceneObject& c = card(layer);
     label(c, "Title", UiPlace::at({0.5f, 0}, {0, 24}, {560, 60}), "RIDE OVER", ui_style::kTitleSize,
@@ -299,6 +302,14 @@ GameResult& buildResult(SceneObject& overlays) {
                               "GameResult.OnBtnExit", [ref] {
                                   if (GameResult* r = ref.get()) r->OnBtnExit();
                               });
+    // The ride just ended, again, from its start.
+    WatchReplay& watch = c.addComponent<WatchReplay>();
+    Ref<WatchReplay> watchRef(&watch);
+    Button& watchButton = menuButton(c, "WatchReplay", UiPlace::at({0.5f, 0}, {0, 366}, {300, 48}),
+                                     "Watch replay", "WatchReplay.OnBtnWatch", [watchRef] {
+                                         if (WatchReplay* w = watchRef.get()) w->OnBtnWatch();
+                                     });
+    watchButton.sceneObject().setActive(kCanWatchReplays);
     NavGroup& nav = layer.sceneObject().addComponent<NavGroup>();
     nav.firstSelected = &retry;
     nav.back = &exit;

@@ -22,6 +22,7 @@
 #include "ui/garage/main_menu.h"
 #include "ui/garage/settings.h"
 #include "ui/garage/settings_menu.h"
+#include "ui/race/watch_replay.h"
 
 namespace ot::content {
 namespace {
@@ -132,6 +133,13 @@ SceneObject& buildMainPanel(SceneObject& root, MainMenu& menu) {
     Button& quit = *p.transform().find("Quit")->sceneObject().getComponent<Button>();
     quit.onClick.addListener("MainMenu.Exit", [&menu] { menu.Exit(); });
     quit.sceneObject().setActive(kCanQuit);
+    // The best ride kept, watched again: beside the panel, shown with it.
+    WatchReplay& best = p.addComponent<WatchReplay>();
+    best.best = true;
+    Button& watch = iconLabelButton(p, "BestRide", UiPlace::at({0, 1}, {400, -20}, {300, 64}),
+                                    Icon::Play, "BEST RIDE", ui_style::kPanelLight);
+    watch.onClick.addListener("WatchReplay.OnBtnWatch", [&best] { best.OnBtnWatch(); });
+    watch.sceneObject().setActive(kCanWatchReplays);
     // The free coins icon in gold, as everywhere coins are concerned.
     p.transform().find("FreeCoins/Icon")->sceneObject().getComponent<Image>()->color = kGold;
     return p;

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,10 +18,10 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/app/benchmark.h"
 #include "platform/app/frame_pacer.h"
-#include "platform/app/input_script.h"
 #include "platform/app/screen.h"
 #include "platform/app/screenshots.h"
 #include "platform/audio/audio_device.h"
@@ -53,6 +55,7 @@ constexpr int kExitNotSaved = 3;
 Options g_options;
 bool g_quit = false;
 bool g_soundOutput = false;
+Renderer* g_renderer = nullptr;
 
 // Commits the saved data once at the end of every frame. When saving stops working the player
 // is told on screen, once until it works again.
@@ -93,44 +96,6 @@ bool writeBeside(const std::string& path, const std::string& text) {
     if (fd < 0) return false;
     const bool whole = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     return ::close(fd) == 0 && whole;
-}
-
-// Applies one script event that feeds input; returns an error for a bad UI target.
-std::string applyInputEvent(Engine& engine, const ScriptEvent& e) {
-    Input& input = Input::current();
-    switch (e.verb) {
-    case ScriptVerb::Key:
-        input.feedKey(*keyFromName(e.name), e.down);
-        return {};
-    case ScriptVerb::Axis:
-        input.feedAxisOverride(e.name, e.value.x);
-        return {};
-    case ScriptVerb::Accel:
-        input.feedAcceleration(e.value);
-        return {};
-    default:
-        break;
-    }
-    SceneObject* target = engine.findByPath(e.name);
-    if (!target) return "no object at path \"" + e.name + "\"";
-    switch (e.verb) {
-    case ScriptVerb::Press:
-        return uiPress(*target);
-    case ScriptVerb::Release:
-        return uiRelease(*target);
-    case ScriptVerb::Click:
-        return uiClick(*target);
-    case ScriptVerb::Slider:
-        return uiSetSlider(*target, e.value.x);
-    case ScriptVerb::Toggle:
-        return uiSetToggle(*target, e.value.x != 0);
-    case ScriptVerb::Dropdown:
-        return uiSetDropdown(*target, static_cast<int>(e.value.x));
-    case ScriptVerb::Text:
-        return uiSetText(*target, e.text);
-    default:
-        return {};
-    }
 }
 
 // The player's window (full screen or not, and the window's place and size) lives beside the
@@ -225,34 +190,6 @@ void saveScreenshot(Renderer& renderer, const std::string& dataDir) {
         showToast("Could not save the screenshot to " + folder);
 }
 
-// Writes live keyboard and UI input as script lines, so a session replays with --input.
-class Recorder {
-  public:
-    explicit Recorder(const std::string& path) {
-        if (!path.empty()) out_.open(path, std::ios::trunc);
-        active_ = !path.empty();
-    }
-    bool ok() const { return !active_ || bool(out_); }
-    void sdlEvent(long frame, const SDL_Event& ev) {
-        if (!active_) return;
-        if ((ev.type == SDL_KEYDOWN || ev.type == SDL_KEYUP) && !ev.key.repeat) {
-            Key k = keyFromScancode(ev.key.keysym.scancode);
-            if (k == Key::None) return;
-            ScriptEvent e;
-            e.frame = frame;
-            e.verb = ScriptVerb::Key;
-            e.down = ev.type == SDL_KEYDOWN;
-            e.name = std::string(keyName(k));
-            out_ << formatScriptEvent(e) << "\n";
-            out_.flush();
-        }
-    }
-
-  private:
-    std::ofstream out_;
-    bool active_ = false;
-};
-
 }  // namespace
 
 const Options& appOptions() {
@@ -285,6 +222,14 @@ std::string dumpJson() {
     j["prefs"] = std::move(p);
     j["objects"] = engine.dumpObjects();
     return j.dump(1);
+}
+
+bool takeScreenshot(const std::string& path) {
+    if (!g_renderer) {
+        std::fprintf(stderr, "overtake: no picture to take a screenshot of\n");
+        return false;
+    }
+    return g_renderer->screenshot(path);
 }
 
 int runApp(int argc, char** argv, const AppConfig& config) {
@@ -322,24 +267,39 @@ int runApp(int argc, char** argv, const AppConfig& config) {
         std::fprintf(stderr, "overtake: --progress writes to standard output, which is closed\n");
         return 1;
     }
+    if (!config.driver) {
+        std::fprintf(stderr, "overtake: no run driver\n");
+        return 1;
+    }
+    RunDriver& driver = *config.driver;
+    if (!o.prefsCommand) {
+        // The seed a run draws from is known from here on, so a recording can name it.
+        if (!g_options.seed) g_options.seed = static_cast<unsigned long>(wallClockMs());
+        std::string error = driver.prepare(g_options);
+        if (!error.empty()) {
+            std::fprintf(stderr, "overtake: %s\n", error.c_str());
+            return 2;
+        }
+    }
     std::string dataDir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
     if (o.prefsCommand) return runPrefsCommand(o.prefsArgs, dataDir);
     setLogQuiet(o.quiet);
     setLogVerbose(o.verbose);
 
-    ScriptParse script;
-    if (!o.inputScript.empty()) {
-        script = loadInputScript(o.inputScript);
-        if (!script.error.empty()) {
-            std::fprintf(stderr, "overtake: %s\n", script.error.c_str());
-            return 2;
-        }
-    }
-
     try {
         prefs().open(dataDir);
-        globalRandom().setSeed(o.seed.value_or(static_cast<unsigned long>(wallClockMs())));
+        driver.prefsOpened(dataDir);
+        globalRandom().setSeed(*o.seed);
         Engine engine;
+        // The wall clock advances with the frames' own times, live as headless: the same
+        // frames give the same readings, so a recorded ride replays however fast the machine
+        // is, and a stalled game does not eat the revive offer's time.
+        const double wallStart = driver.wallClockStart().value_or(std::floor(wallClockMs()));
+        setWallClock(
+            [&engine, wallStart] { return wallStart + engine.time().unscaledTime * 1000.0; });
+        struct WallClockReset {
+            ~WallClockReset() { setWallClock(nullptr); }
+        } wallClockReset;  // before the engine goes, on every way out
         // Systems run in the order they join: input before the UI reads it, physics in the
         // fixed step, the UI records its canvas before the renderer draws, saved data last.
         Input input(engine);
@@ -363,9 +323,7 @@ int runApp(int argc, char** argv, const AppConfig& config) {
 
         // A window when playing, or when a headless run is asked for pictures (SDL's
         // offscreen driver renders them with no display).
-        bool wantsPictures = !o.screenshotFile.empty();
-        for (const ScriptEvent& e : script.events)
-            wantsPictures |= e.verb == ScriptVerb::Screenshot;
+        bool wantsPictures = !o.screenshotFile.empty() || driver.wantsPictures();
         std::unique_ptr<Window> window;
         std::unique_ptr<Renderer> renderer;
         if (!o.headless || wantsPictures) {
@@ -386,6 +344,7 @@ int runApp(int argc, char** argv, const AppConfig& config) {
                 return 1;
             }
             renderer = std::make_unique<Renderer>(engine, *window);
+            g_renderer = renderer.get();
             SDL_DisplayMode mode;
             if (!o.headless && SDL_GetDesktopDisplayMode(0, &mode) == 0)
                 Screen::setDeviceSize(mode.w, mode.h);
@@ -412,8 +371,9 @@ int runApp(int argc, char** argv, const AppConfig& config) {
 
         // Desktop tilt belongs to live play; headless runs take their tilt from the script.
         TiltEmulator tilt;
+        const bool tiltEmulated = driver.emulatesTilt(!o.headless);
+        if (tiltEmulated) input.setTiltEmulator(&tilt);
         if (!o.headless) {
-            input.setTiltEmulator(&tilt);
             window->onFocusChanged = [&](bool focused) {
                 device.setPaused(!focused);
                 if (!focused) input.releaseAll();
@@ -421,14 +381,12 @@ int runApp(int argc, char** argv, const AppConfig& config) {
             };
         }
 
-        // A headless run reads a wall clock that advances with its own frames, so the same
-        // script gives the same ride however fast the machine is.
-        const double wallStart = wallClockMs();
-        if (o.headless)
-            setWallClock(
-                [&engine, wallStart] { return wallStart + engine.time().unscaledTime * 1000.0; });
-
         std::string scene = o.scene.empty() ? config.startScene : o.scene;
+        if (std::string error = driver.started(engine, input, scene, tiltEmulated);
+            !error.empty()) {
+            std::fprintf(stderr, "overtake: %s\n", error.c_str());
+            return 2;
+        }
         if (!engine.hasScene(scene)) {
             std::string names;
             for (auto& n : engine.sceneNames()) names += (names.empty() ? "" : ", ") + n;
@@ -438,16 +396,10 @@ int runApp(int argc, char** argv, const AppConfig& config) {
         }
         engine.loadSceneNow(scene);
 
-        Recorder recorder(o.recordFile);
-        if (!o.recordFile.empty() && !recorder.ok()) {
-            std::fprintf(stderr, "overtake: cannot write the recording to %s\n",
-                         o.recordFile.c_str());
-            return 1;
-        }
         const CanvasMapper toCanvas = [&window](Vec2 p) { return window->toCanvas(p.x, p.y); };
-        size_t next = 0;
         int exitCode = 0;
-        double lastFrame = realSeconds();
+        long lastFrame = 0;
+        double lastFrameStart = realSeconds();
         bool screenshotTried = false;  // a failed screenshot is reported once, not retried
         bool screenshotAsked = false;  // F12 this frame
         BenchmarkRecorder bench;
@@ -469,8 +421,8 @@ int runApp(int argc, char** argv, const AppConfig& config) {
             if (window && !o.headless) {
                 window->pumpEvents([&](const SDL_Event& ev) {
                     applySdlEvent(input, ev, toCanvas);
-                    recorder.sdlEvent(frame, ev);
-                    if (ev.type == SDL_TEXTINPUT) ui.textInput(ev.text.text);
+                    if (ev.type == SDL_TEXTINPUT && driver.textTyped(frame, ev.text.text))
+                        ui.textInput(ev.text.text);
                     if (ev.type == SDL_KEYDOWN && ev.key.keysym.scancode == SDL_SCANCODE_F11)
                         saveDisplaySettings(dataDir, displaySettingsOf(*window));
                     if (ev.type == SDL_WINDOWEVENT) displayHz = window->displayRefreshRate();
@@ -479,44 +431,40 @@ int runApp(int argc, char** argv, const AppConfig& config) {
                         screenshotAsked = true;
                 });
             }
-            // Script events of this frame, before it runs.
-            size_t after = next;
-            while (after < script.events.size() && script.events[after].frame == frame) ++after;
-            for (size_t i = next; i < after; ++i) {
-                const ScriptEvent& e = script.events[i];
-                if (e.verb == ScriptVerb::Dump || e.verb == ScriptVerb::Screenshot) continue;
-                std::string err = applyInputEvent(engine, e);
-                if (!err.empty()) {
-                    std::fprintf(
-                        stderr, "overtake: %s\n",
-                        printable(o.inputScript + ":" + std::to_string(e.line) + ": " + err)
-                            .c_str());
-                    exitCode = 2;
-                }
+            if (driver.holding()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(16));
+                --frame;  // the same frame, once the hold is over
+                continue;
             }
-            if (exitCode) break;
-            if (config.beforeFrame) config.beforeFrame(engine);
+            // The frame's cost counts the script and the recorder with the step; the autopilot
+            // stands in for the player and is left out.
+            double frameStart = realSeconds();
+            uint64_t allocsBefore = threadAllocations();
             float dt = o.dt;
             if (!o.headless) {
                 double now = realSeconds();
-                dt = static_cast<float>(now - lastFrame);
-                lastFrame = now;
+                dt = static_cast<float>(now - lastFrameStart);
+                lastFrameStart = now;
             }
-            const double frameStart = realSeconds();
-            const uint64_t allocsBefore = threadAllocations();
+            // The script's (or the replay's) events of this frame, before it runs.
+            if (std::string error = driver.beforeFrame(engine, frame, dt); !error.empty()) {
+                std::fprintf(stderr, "overtake: %s\n", printable(error).c_str());
+                exitCode = 2;
+                break;
+            }
+            if (config.beforeFrame) {
+                const double pilotStart = realSeconds();
+                const uint64_t pilotAllocs = threadAllocations();
+                config.beforeFrame(engine);
+                frameStart += realSeconds() - pilotStart;
+                allocsBefore += threadAllocations() - pilotAllocs;
+            }
             engine.step(dt);
             // Without a renderer nothing draws the frame's canvas: clear it as the renderer
             // does, or a headless run keeps every frame's drawing (3 KB a frame in a ride).
             if (!renderer) Canvas2D::current().clear();
-            for (size_t i = next; i < after; ++i) {
-                const ScriptEvent& e = script.events[i];
-                if (e.verb == ScriptVerb::Dump && !writeFile(e.name, dumpJson())) {
-                    std::fprintf(stderr, "overtake: cannot write the dump to %s\n", e.name.c_str());
-                    exitCode = 1;
-                }
-                if (e.verb == ScriptVerb::Screenshot && !renderer->screenshot(e.name)) exitCode = 1;
-            }
-            next = after;
+            lastFrame = frame;
+            if (int code = driver.afterFrame(engine, frame)) exitCode = code;
             if (screenshotAsked && renderer) saveScreenshot(*renderer, dataDir);
             screenshotAsked = false;
             bool last = (o.frames && frame == *o.frames) || g_quit;
@@ -572,13 +520,14 @@ int runApp(int argc, char** argv, const AppConfig& config) {
             saveDisplaySettings(dataDir, d);
         }
         Screen::setHandler({});
+        if (int code = driver.finish(engine, lastFrame)) exitCode = code;
         // Closed here, so that the exit status can say when the last changes found no file.
         if (!prefs().close()) {
             std::fprintf(stderr, "overtake: your progress could not be saved to %s (%s)\n",
                          prefs().filePath().c_str(), prefs().saveError().c_str());
             if (!exitCode) exitCode = kExitNotSaved;
         }
-        setWallClock(nullptr);
+        g_renderer = nullptr;
         renderer.reset();
         if (!o.headless) closeSdlGameController();
         return exitCode;

@@ -69,7 +69,10 @@ Options:
   --data-dir DIR      keep saved progress and settings in DIR
                       (default $XDG_DATA_HOME/overtake or ~/.local/share/overtake)
   --input FILE        play a timed input script (one "FRAME VERB ARGS" per line)
-  --record FILE       record this session's input as a script
+  --record FILE       record this session (its settings, frame times and every input) as a
+                      replay
+  --replay FILE       play a recorded session again, to the same end (headless: as fast as
+                      it can); saved data goes to a scratch folder, or to an empty --data-dir
   --dump FILE         write the game's state as JSON at exit
   --screenshot FILE   write a PNG of the last frame
   --autopilot         let the autopilot ride
@@ -86,8 +89,9 @@ Options:
   --help              show this text
   --version           print the game's version
 
-Script verbs: key down|up KEY, axis NAME VALUE, accel X Y Z, press|release|click PATH,
+Script verbs: key down|up KEY, axis NAME VALUE|off, accel X Y Z, press|release|click PATH,
 slider|toggle|dropdown|text PATH VALUE, dump FILE, screenshot FILE; '#' starts a comment.
+Replays add pointer, motion, pad, focus, type, dt and end (see the README).
 Key names:
 )" + keyNames();
 }
@@ -140,6 +144,8 @@ OptionsResult parseAll(const std::vector<std::string>& args) {
             if (!value(o.inputScript)) return r;
         } else if (a == "--record") {
             if (!value(o.recordFile)) return r;
+        } else if (a == "--replay") {
+            if (!value(o.replayFile)) return r;
         } else if (a == "--dump") {
             if (!value(o.dumpFile)) return r;
         } else if (a == "--screenshot") {

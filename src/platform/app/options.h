@@ -22,6 +22,7 @@ struct Options {
     std::string dataDir;  // empty: the default data folder
     std::string inputScript;
     std::string recordFile;
+    std::string replayFile;        // a recorded run to play again
     std::string dumpFile;
     std::string screenshotFile;
     bool autopilot = false;

@@ -9,9 +9,12 @@ namespace ot {
 inline constexpr bool kHasWorkerThreads = false;
 // A page cannot close itself: there is no quitting, only leaving the page.
 inline constexpr bool kCanQuit = false;
+// Nor start a second game to watch a kept ride in.
+inline constexpr bool kCanWatchReplays = false;
 #else
 inline constexpr bool kHasWorkerThreads = true;
 inline constexpr bool kCanQuit = true;
+inline constexpr bool kCanWatchReplays = true;
 #endif
 
 }  // namespace ot

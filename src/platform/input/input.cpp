@@ -89,6 +89,41 @@ std::string_view keyName(Key key) {
     return i < std::size(kKeyNames) ? kKeyNames[i] : std::string_view("None");
 }
 
+namespace {
+constexpr std::string_view kButtonNames[] = {
+    "South", "East", "West",   "North",    "LeftShoulder", "RightShoulder",
+    "Start", "Back", "DpadUp", "DpadDown", "DpadLeft",     "DpadRight"};
+static_assert(std::size(kButtonNames) == static_cast<size_t>(GamepadButton::Count));
+constexpr std::string_view kPadAxisNames[] = {"LeftX",  "LeftY",       "RightX",
+                                              "RightY", "LeftTrigger", "RightTrigger"};
+static_assert(std::size(kPadAxisNames) == static_cast<size_t>(GamepadAxis::Count));
+}  // namespace
+
+std::optional<GamepadButton> gamepadButtonFromName(std::string_view name) {
+    for (size_t i = 0; i < std::size(kButtonNames); ++i)
+        if (kButtonNames[i] == name) return static_cast<GamepadButton>(i);
+    return std::nullopt;
+}
+std::string_view gamepadButtonName(GamepadButton b) {
+    size_t i = static_cast<size_t>(b);
+    return i < std::size(kButtonNames) ? kButtonNames[i] : std::string_view("None");
+}
+std::optional<GamepadAxis> gamepadAxisFromName(std::string_view name) {
+    for (size_t i = 0; i < std::size(kPadAxisNames); ++i)
+        if (kPadAxisNames[i] == name) return static_cast<GamepadAxis>(i);
+    return std::nullopt;
+}
+std::string_view gamepadAxisName(GamepadAxis a) {
+    size_t i = static_cast<size_t>(a);
+    return i < std::size(kPadAxisNames) ? kPadAxisNames[i] : std::string_view("None");
+}
+int inputAxisIndex(std::string_view name) {
+    return axisIndex(name);
+}
+std::string_view inputAxisName(int index) {
+    return index >= 0 && index < 4 ? kAxisNames[index] : std::string_view("None");
+}
+
 Input::Input(Engine& engine) : engine_(engine) {
     g_input = this;
 }
@@ -220,16 +255,112 @@ float Input::gamepadAxis(GamepadAxis a) const {
     return gamepadConnected_ ? padAxes_[static_cast<size_t>(a)] : 0.0f;
 }
 
+bool Input::admit(const InputEvent& e) {
+    if (sealed_) {
+        if (bystander_) bystander_->fed(e);
+        return false;
+    }
+    if (tap_) tap_->fed(e);
+    return true;
+}
+
+void Input::feed(const InputEvent& e) {
+    if (admit(e)) apply(e);
+}
+
+void Input::replay(const InputEvent& e) {
+    if (tap_) tap_->fed(e);
+    apply(e);
+}
+
 void Input::feedKey(Key k, bool down) {
-    size_t i = static_cast<size_t>(k);
-    if (i == 0 || i >= kKeys) return;
-    keysFed_[i] = down;
-    if (down) pressedDuringFrame_[i] = true;
+    InputEvent e;
+    e.kind = InputEvent::Kind::Key;
+    e.code = static_cast<uint8_t>(k);
+    e.down = down;
+    feed(e);
 }
 
 void Input::feedAxisOverride(std::string_view name, std::optional<float> value) {
-    if (value) *value = clamp(*value, -1.0f, 1.0f);
-    switch (axisIndex(name)) {
+    const int index = axisIndex(name);
+    if (index < 0) {
+        logWarning("input: no virtual axis named \"" + std::string(name) + "\"");
+        return;
+    }
+    InputEvent e;
+    e.kind = value ? InputEvent::Kind::Axis : InputEvent::Kind::AxisClear;
+    e.code = static_cast<uint8_t>(index);
+    e.value.x = value.value_or(0.0f);
+    feed(e);
+}
+
+void Input::feedAcceleration(Vec3 g) {
+    InputEvent e;
+    e.kind = InputEvent::Kind::Accel;
+    e.value = g;
+    feed(e);
+}
+
+void Input::feedPointer(Vec2 pos, std::optional<bool> held) {
+    InputEvent e;
+    e.kind = !held   ? InputEvent::Kind::Pointer
+             : *held ? InputEvent::Kind::PointerDown
+                     : InputEvent::Kind::PointerUp;
+    e.value = {pos.x, pos.y, 0};
+    feed(e);
+}
+
+void Input::feedPointerMotion(Vec2 delta) {
+    InputEvent e;
+    e.kind = InputEvent::Kind::Motion;
+    e.value = {delta.x, delta.y, 0};
+    feed(e);
+}
+
+void Input::feedGamepadConnected(bool connected) {
+    InputEvent e;
+    e.kind = InputEvent::Kind::PadConnected;
+    e.down = connected;
+    feed(e);
+}
+
+void Input::feedGamepadButton(GamepadButton b, bool down) {
+    InputEvent e;
+    e.kind = InputEvent::Kind::PadButton;
+    e.code = static_cast<uint8_t>(b);
+    e.down = down;
+    feed(e);
+}
+
+void Input::feedGamepadAxis(GamepadAxis a, float value) {
+    InputEvent e;
+    e.kind = InputEvent::Kind::PadAxis;
+    e.code = static_cast<uint8_t>(a);
+    e.value.x = value;
+    feed(e);
+}
+
+void Input::releaseAll() {
+    InputEvent e;
+    e.kind = InputEvent::Kind::ReleaseAll;
+    feed(e);
+}
+
+void Input::apply(const InputEvent& e) {
+    using K = InputEvent::Kind;
+    switch (e.kind) {
+    case K::Key: {
+        size_t i = e.code;
+        if (i == 0 || i >= kKeys) return;
+        keysFed_[i] = e.down;
+        if (e.down) pressedDuringFrame_[i] = true;
+        return;
+    }
+    case K::Axis:
+    case K::AxisClear: {
+        std::optional<float> value;
+        if (e.kind == K::Axis) value = clamp(e.value.x, -1.0f, 1.0f);
+        switch (e.code) {
         case kHorizontal:
             overrideHorizontal_ = value;
             break;
@@ -243,59 +374,60 @@ void Input::feedAxisOverride(std::string_view name, std::optional<float> value) 
             overrideMouseY_ = value;
             break;
         default:
-            logWarning("input: no virtual axis named \"" + std::string(name) + "\"");
+            break;
+        }
+        return;
     }
-}
-
-void Input::feedAcceleration(Vec3 g) {
-    fed_.acceleration = g;
-    fed_.accelerationSeen = true;
-    if (!tilt_) acceleration_ = g;
-}
-
-void Input::feedPointer(Vec2 pos, std::optional<bool> held) {
-    pointerPos_ = pos;
-    if (held) {
-        pointerHeldFed_ = *held;
-        if (*held) fed_.pointerPressed = true;
+    case K::Accel:
+        fed_.acceleration = e.value;
+        fed_.accelerationSeen = true;
+        if (!tilt_) acceleration_ = e.value;
+        return;
+    case K::Pointer:
+    case K::PointerDown:
+    case K::PointerUp:
+        pointerPos_ = {e.value.x, e.value.y};
+        if (e.kind != K::Pointer) {
+            pointerHeldFed_ = e.kind == K::PointerDown;
+            if (pointerHeldFed_) fed_.pointerPressed = true;
+        }
+        return;
+    case K::Motion:
+        pointerDeltaFed_ += Vec2(e.value.x, e.value.y);
+        return;
+    case K::PadConnected:
+        fed_.gamepadConnected = e.down;
+        if (!e.down) {
+            buttonsFed_ = {};
+            fed_.padAxes = {};
+        }
+        return;
+    case K::PadButton: {
+        size_t i = e.code;
+        if (i >= kButtons) return;
+        buttonsFed_[i] = e.down;
+        if (e.down) fed_.buttonsPressed[i] = true;
+        return;
     }
-}
-
-void Input::feedPointerMotion(Vec2 delta) {
-    pointerDeltaFed_ += delta;
-}
-
-void Input::feedGamepadConnected(bool connected) {
-    fed_.gamepadConnected = connected;
-    if (!connected) {
+    case K::PadAxis: {
+        size_t i = e.code;
+        if (i >= kPadAxes) return;
+        auto a = static_cast<GamepadAxis>(e.code);
+        bool trigger = a == GamepadAxis::LeftTrigger || a == GamepadAxis::RightTrigger;
+        fed_.padAxes[i] = clamp(e.value.x, trigger ? 0.0f : -1.0f, 1.0f);
+        return;
+    }
+    case K::ReleaseAll:
+        keysFed_ = {};
+        pressedDuringFrame_ = {};
         buttonsFed_ = {};
+        fed_.buttonsPressed = {};
         fed_.padAxes = {};
+        pointerHeldFed_ = false;
+        fed_.pointerPressed = false;
+        pointerDeltaFed_ = {0, 0};
+        return;
     }
-}
-
-void Input::feedGamepadButton(GamepadButton b, bool down) {
-    size_t i = static_cast<size_t>(b);
-    if (i >= kButtons) return;
-    buttonsFed_[i] = down;
-    if (down) fed_.buttonsPressed[i] = true;
-}
-
-void Input::feedGamepadAxis(GamepadAxis a, float value) {
-    size_t i = static_cast<size_t>(a);
-    if (i >= kPadAxes) return;
-    bool trigger = a == GamepadAxis::LeftTrigger || a == GamepadAxis::RightTrigger;
-    fed_.padAxes[i] = clamp(value, trigger ? 0.0f : -1.0f, 1.0f);
-}
-
-void Input::releaseAll() {
-    keysFed_ = {};
-    pressedDuringFrame_ = {};
-    buttonsFed_ = {};
-    fed_.buttonsPressed = {};
-    fed_.padAxes = {};
-    pointerHeldFed_ = false;
-    fed_.pointerPressed = false;
-    pointerDeltaFed_ = {0, 0};
 }
 
 }  // namespace ot

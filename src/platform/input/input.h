@@ -121,6 +121,45 @@ enum class GamepadButton : uint8_t {
 };
 enum class GamepadAxis : uint8_t { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger, Count };
 
+// "South".."DpadRight", "LeftX".."RightTrigger"; nullopt for an unknown name.
+std::optional<GamepadButton> gamepadButtonFromName(std::string_view name);
+std::string_view gamepadButtonName(GamepadButton b);
+std::optional<GamepadAxis> gamepadAxisFromName(std::string_view name);
+std::string_view gamepadAxisName(GamepadAxis a);
+
+// One feed, as a recording keeps it: small and plain, so recording a frame allocates nothing.
+struct InputEvent {
+    enum class Kind : uint8_t {
+        Key,           // code: Key, down
+        Axis,          // code: axis index (Horizontal, Vertical, Mouse X, Mouse Y), value.x
+        AxisClear,     // code: axis index
+        Accel,         // value: g
+        Pointer,       // value.xy: canvas position; held unchanged
+        PointerDown,   // value.xy: canvas position
+        PointerUp,     // value.xy: canvas position
+        Motion,        // value.xy: canvas pixels
+        PadConnected,  // down: connected
+        PadButton,     // code: GamepadButton, down
+        PadAxis,       // code: GamepadAxis, value.x
+        ReleaseAll,    // focus lost
+    };
+    Kind kind = Kind::Key;
+    uint8_t code = 0;
+    bool down = false;
+    Vec3 value{0, 0, 0};
+};
+
+// "Horizontal", "Vertical", "Mouse X", "Mouse Y" as the index InputEvent::Axis carries; -1 else.
+int inputAxisIndex(std::string_view name);
+std::string_view inputAxisName(int index);
+
+// Hears every feed that reaches the input's state (the recorder).
+class InputTap {
+  public:
+    virtual ~InputTap() = default;
+    virtual void fed(const InputEvent& e) = 0;
+};
+
 class Input : public EngineSystem {
   public:
     explicit Input(Engine& engine);
@@ -162,6 +201,19 @@ class Input : public EngineSystem {
     void feedGamepadAxis(GamepadAxis a, float value);
     // Releases everything (focus loss).
     void releaseAll();
+    // Any feed above as an event.
+    void feed(const InputEvent& e);
+
+    // Every feed that reaches the state is told to TAP (null: none).
+    void setTap(InputTap* tap) { tap_ = tap; }
+    // Sealed, the devices' feeds are dropped and only replay() reaches the state: a replay
+    // plays what was recorded, whatever the window, the pad or the autopilot says meanwhile.
+    // The dropped feeds go to BYSTANDER, if any (a replay's own controls).
+    void setSealed(bool sealed, InputTap* bystander = nullptr) {
+        sealed_ = sealed;
+        bystander_ = bystander;
+    }
+    void replay(const InputEvent& e);
 
     // Desktop accelerometer: when set, acceleration() is the emulator's reading (see
     // tilt_emulator.h). Null (the default, and headless runs) reads the fed values as they are.
@@ -183,6 +235,8 @@ class Input : public EngineSystem {
         bool accelerationSeen = false;  // a sensor or script has reported at least once
         bool pointerPressed = false;    // went down since the last frame
     };
+    bool admit(const InputEvent& e);  // false when sealed; tells the tap
+    void apply(const InputEvent& e);
     float keyAxis(Key negative1, Key negative2, Key positive1, Key positive2) const;
     float easedAxis(int index) const;
     float stickAxis(GamepadAxis a) const;
@@ -190,6 +244,9 @@ class Input : public EngineSystem {
     Engine& engine_;
     Pending fed_;
     TiltEmulator* tilt_ = nullptr;
+    InputTap* tap_ = nullptr;
+    InputTap* bystander_ = nullptr;
+    bool sealed_ = false;
     std::array<bool, kKeys> keys_{}, keysPrev_{}, keysFed_{};
     std::array<bool, kKeys> pressedDuringFrame_{};  // a down and up between two frames still shows
     std::array<bool, kButtons> buttons_{}, buttonsPrev_{}, buttonsFed_{};

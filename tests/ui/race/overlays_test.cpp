@@ -334,7 +334,7 @@ TEST_F(RaceUi, EveryButtonOfTheResultScreenLeadsSomewhereThePlayerCanAct) {
     endTheRide();
     for (Button* b : at("Overlays/Result").getComponentsInChildren<Button>())
         buttons.push_back(b->sceneObject().name());
-    EXPECT_EQ(buttons, (std::vector<std::string>{"Retry", "Exit"}));
+    EXPECT_EQ(buttons, (std::vector<std::string>{"Retry", "Exit", "WatchReplay"}));
     for (const std::string& name : buttons) {
         SCOPED_TRACE(name);
         endTheRide();
@@ -342,6 +342,11 @@ TEST_F(RaceUi, EveryButtonOfTheResultScreenLeadsSomewhereThePlayerCanAct) {
         garageLoaded = false;
         click("Overlays/Result/Card/" + name);
         frames(10);
+        if (name == "WatchReplay") {
+            // The replay plays in a viewer of its own: the result stays, with its ways on.
+            EXPECT_TRUE(shown("Overlays/Result"));
+            continue;
+        }
         const bool freshRide = GameManager::Instance != before;
         EXPECT_TRUE(freshRide || garageLoaded);
         EXPECT_FLOAT_EQ(Time::timeScale(), 1);

@@ -1,7 +1,12 @@
 // The input-script and command-line parsers: good lines become events, bad ones name their line.
 #include <gtest/gtest.h>
 
-#include "platform/app/input_script.h"
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+#include "automation/input_script.h"
+#include "automation/recorder.h"
 #include "platform/app/options.h"
 #include "platform/input/input.h"
 
@@ -51,7 +56,7 @@ TEST(InputScript, BadLinesNameFileAndLine) {
         {"5 key down Wx", "s.txt:1: unknown key \"Wx\""},
         {"5 axis Turbo 1",
          "s.txt:1: unknown axis \"Turbo\" (Horizontal, Vertical, Mouse X, Mouse Y)"},
-        {"5 axis Horizontal fast", "s.txt:1: axis value must be a number, not \"fast\""},
+        {"5 axis Horizontal fast", "s.txt:1: axis value must be a number or off, not \"fast\""},
         {"5 accel 1 2", "s.txt:1: usage: FRAME accel X Y Z"},
         {"5 toggle A maybe", "s.txt:1: toggle takes on or off, not \"maybe\""},
         {"5 dropdown A -1", "s.txt:1: dropdown takes an option index, not \"-1\""},
@@ -115,6 +120,80 @@ TEST(InputScript, RecordedLinesParseBackToTheSameEvents) {
     std::string again;
     for (auto& e : p.events) again += formatScriptEvent(e) + "\n";
     EXPECT_EQ(again, "3 key up LeftShift\n4 axis Vertical 0.5\n5 toggle A on\n");
+}
+
+// A replay's lines: every device line comes back as the same line, and every number as the
+// same float to the bit (one step off and a replay drifts from its ride).
+TEST(InputScript, ReplayLinesParseBackToTheSameBits) {
+    const std::string lines =
+        "0 replay 1\n0 pref Coins int 5\n2 axis Horizontal off\n3 pointer 640.5 12 down\n"
+        "3 pointer 641 13\n4 pointer 1 2 up\n5 motion -3 0.25\n6 pad connected\n"
+        "7 pad button DpadLeft down\n8 pad axis RightTrigger 0.75\n9 pad disconnected\n"
+        "10 focus lost\n11 type a b\n12 dt 0.016666668 0.1 1e-07\n13 end\n";
+    ScriptParse p = parseInputScript(lines, "s");
+    ASSERT_EQ(p.error, "");
+    std::string again;
+    for (auto& e : p.events) again += formatScriptEvent(e) + "\n";
+    EXPECT_EQ(again, lines);
+
+    // Floats with no short decimal form: a third, the smallest normal, a tenth's neighbour.
+    for (float v : {1.0f / 3.0f, 1.17549435e-38f, std::nextafter(0.1f, 1.0f), -9.80665f}) {
+        ScriptEvent e;
+        e.frame = 1;
+        e.verb = ScriptVerb::Accel;
+        e.value = {v, -v, v * 7};
+        ScriptParse back = parseInputScript(formatScriptEvent(e), "s");
+        ASSERT_EQ(back.error, "");
+        EXPECT_EQ(std::bit_cast<uint32_t>(back.events[0].value.x), std::bit_cast<uint32_t>(v));
+        EXPECT_EQ(std::bit_cast<uint32_t>(back.events[0].value.z), std::bit_cast<uint32_t>(v * 7));
+    }
+}
+
+TEST(InputScript, ReplayLineErrors) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"5 seed 3", "s:1: \"seed\" belongs to frame 0"},
+        {"0 key down W", "s:1: a line starts with its frame number (1 or more), not \"0\""},
+        {"3 pointer 1", "s:1: usage: FRAME pointer X Y [down|up]"},
+        {"3 pointer 1 2 sideways", "s:1: pointer takes down or up, not \"sideways\""},
+        {"3 pad button Z down", "s:1: unknown pad button \"Z\""},
+        {"3 pad axis LeftX far", "s:1: pad axis value must be a number, not \"far\""},
+        {"3 pad", "s:1: usage: FRAME pad connected|disconnected, FRAME pad button NAME down|up, "
+                  "FRAME pad axis NAME VALUE"},
+        {"3 focus found", "s:1: usage: FRAME focus lost"},
+        {"3 dt 0.1 -1", "s:1: a frame time is a number of seconds from 0 to 1, not \"-1\""},
+        {"3 dt nan", "s:1: a frame time is a number of seconds from 0 to 1, not \"nan\""},
+        {"3 end now", "s:1: usage: FRAME end"},
+    };
+    for (const auto& [line, error] : cases)
+        EXPECT_EQ(parseInputScript(line, "s").error, error) << line;
+}
+
+// The recorder leaves out feeds that change nothing (the autopilot's every-frame axis, a key
+// held down) and keeps every one that does, in order.
+TEST(SessionRecorder, KeepsOnlyTheFeedsThatChangeSomething) {
+    SessionRecorder rec;
+    auto key = [](Key k, bool down) {
+        InputEvent e;
+        e.kind = InputEvent::Kind::Key;
+        e.code = static_cast<uint8_t>(k);
+        e.down = down;
+        return e;
+    };
+    InputEvent axis;
+    axis.kind = InputEvent::Kind::Axis;
+    axis.value.x = 0.5f;
+    InputEvent lost;
+    lost.kind = InputEvent::Kind::ReleaseAll;
+    for (long f = 1; f <= 4; ++f) {
+        rec.beginFrame(f);
+        rec.frameTime(f == 3 ? 0.05f : 0.02f);
+        rec.fed(key(Key::W, true));  // held: only the first counts
+        rec.fed(axis);               // the same value: only the first counts
+        if (f == 2) rec.fed(lost);   // lets W go: the next down counts again
+    }
+    EXPECT_EQ(rec.text(4).substr(rec.text(4).find("1 dt")),
+              "1 dt 0.02\n1 key down W\n1 axis Horizontal 0.5\n2 focus lost\n3 dt 0.05\n"
+              "3 key down W\n4 dt 0.02\n4 end\n");
 }
 
 TEST(Options, ValuesAndErrors) {

@@ -1,4 +1,4 @@
-#include "world/soak_rider.h"
+#include "automation/soak_rider.h"
 
 #include <cstdio>
 #include <nlohmann/json.hpp>

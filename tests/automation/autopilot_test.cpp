@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "../ride/ride_world.h"
+#include "automation/autopilot.h"
 #include "bike/input_system.h"
-#include "world/autopilot.h"
 #include "world/vehicle_spawner.h"
 
 namespace ot::test {

@@ -1,4 +1,4 @@
-#include "world/autopilot.h"
+#include "automation/autopilot.h"
 
 #include <algorithm>
 #include <cmath>
