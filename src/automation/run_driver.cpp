@@ -14,6 +14,7 @@
 #include "core/notification_center.h"
 #include "platform/ads/ad_settings.h"
 #include "platform/ads/simulated_ad_network.h"
+#include "platform/app/dump.h"
 #include "platform/base/clock.h"
 #include "platform/base/log.h"
 #include "platform/input/input.h"

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "platform/app/benchmark.h"
+#include "platform/app/dump.h"
 #include "platform/app/frame_pacer.h"
 #include "platform/app/screen.h"
 #include "platform/app/screenshots.h"
@@ -201,27 +202,6 @@ bool soundOutputOpen() {
 }
 void requestQuit() {
     g_quit = true;
-}
-
-std::string dumpJson() {
-    Engine& engine = Engine::current();
-    const TimeState& t = engine.time();
-    nlohmann::json j;
-    j["frame"] = t.frameCount;
-    j["time"] = t.time;
-    j["unscaledTime"] = t.unscaledTime;
-    j["timeScale"] = t.timeScale;
-    j["scene"] = engine.activeSceneName();
-    nlohmann::json p = nlohmann::json::object();
-    for (const PrefEntry& e : prefs().entries()) {
-        if (e.type == PrefType::Int)
-            p[e.key] = e.intValue;
-        else
-            p[e.key] = e.floatValue;
-    }
-    j["prefs"] = std::move(p);
-    j["objects"] = engine.dumpObjects();
-    return j.dump(1);
 }
 
 bool takeScreenshot(const std::string& path) {

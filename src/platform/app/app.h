@@ -71,9 +71,6 @@ bool soundOutputOpen();
 // Asks the app to end after the current frame (the main menu's quit).
 void requestQuit();
 
-// The dump of the current engine as JSON text: frame, times, scene, saved data, objects.
-std::string dumpJson();
-
 // Writes a PNG of the last frame drawn; false (with a message) without a renderer or a file.
 bool takeScreenshot(const std::string& path);
 

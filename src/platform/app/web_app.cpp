@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "platform/app/app.h"
+#include "platform/app/dump.h"
 #include "platform/app/screen.h"
 #include "platform/app/web_page.h"
 #include "platform/audio/audio_device.h"
@@ -264,24 +265,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* ot_web_locate(const char* path) {
     return out.c_str();
 }
 
-// The running game as JSON: the scene, the frame, every saved key and every object with
-// its fields (as the desktop's --dump).
+// The running game as JSON, as the desktop's --dump writes it.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* ot_web_dump() {
     static std::string out;
     if (!g_run) return "null";
-    nlohmann::json j;
-    j["frame"] = g_run->engine.time().frameCount;
-    j["scene"] = g_run->engine.activeSceneName();
-    nlohmann::json p = nlohmann::json::object();
-    for (const PrefEntry& e : prefs().entries()) {
-        if (e.type == PrefType::Int)
-            p[e.key] = e.intValue;
-        else
-            p[e.key] = e.floatValue;
-    }
-    j["prefs"] = std::move(p);
-    j["objects"] = g_run->engine.dumpObjects();
-    out = j.dump();
+    out = dumpJson();
     return out.c_str();
 }
 
