@@ -2,7 +2,10 @@
 
 #include <dirent.h>
 #include <sched.h>
+#include <sys/resource.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +28,10 @@ int rasterThreadIndex(std::string_view threadName) {
 
 int rasterThreadCore(int index, const std::vector<int>& allowedCores) {
     return allowedCores[static_cast<size_t>(index) % allowedCores.size()];
+}
+
+int rasterThreadNice(int gameNice) {
+    return std::min(gameNice + 6, 19);  // the kernel's lowest priority is 19
 }
 
 #ifdef __EMSCRIPTEN__
@@ -56,6 +63,11 @@ int spreadRasterThreads() {
         if (CPU_ISSET(c, &allowed)) cores.push_back(c);
     if (cores.size() < 2) return 0;  // one core: nowhere else to go
 
+    // getpriority answers -1 both for a niceness of -1 and for a failure.
+    errno = 0;
+    const int gameNice = getpriority(PRIO_PROCESS, 0);
+    const bool niceKnown = errno == 0;
+
     DIR* tasks = opendir("/proc/self/task");
     if (!tasks) return 0;
     int placed = 0;
@@ -74,6 +86,10 @@ int spreadRasterThreads() {
             logInfo("window: cannot give raster thread " + std::to_string(index) +
                     " a core of its own");
         }
+        if (niceKnown &&
+            setpriority(PRIO_PROCESS, static_cast<id_t>(tid), rasterThreadNice(gameNice)) != 0)
+            logInfo("window: cannot set raster thread " + std::to_string(index) +
+                    " behind the game's own");
     }
     closedir(tasks);
     return placed;

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/resource.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -52,6 +53,7 @@ TEST(RasterThreads, EachOfTheSoftwareRasterisersThreadsHasItsCore) {
         if (CPU_ISSET(c, &before)) cores.push_back(c);
     if (cores.size() < 2) GTEST_SKIP() << "one core: the pool has nowhere else to go";
 
+    const int gameNice = getpriority(PRIO_PROCESS, 0);
     WindowOptions o;
     o.vsync = false;
     auto window = Window::create(o);
@@ -71,6 +73,10 @@ TEST(RasterThreads, EachOfTheSoftwareRasterisersThreadsHasItsCore) {
         const cpu_set_t set = affinityOf(static_cast<pid_t>(std::atoi(e->d_name)));
         EXPECT_EQ(CPU_COUNT(&set), 1) << name;
         EXPECT_TRUE(CPU_ISSET(rasterThreadCore(index, cores), &set)) << name;
+        // Behind the game's own thread, which hands them the frame.
+        EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(std::atoi(e->d_name))),
+                  rasterThreadNice(gameNice))
+            << name;
     }
     closedir(tasks);
     if (pool == 0) GTEST_SKIP() << "this GL driver draws without a raster pool";
@@ -78,6 +84,7 @@ TEST(RasterThreads, EachOfTheSoftwareRasterisersThreadsHasItsCore) {
     // The game's own thread keeps every core it had.
     const cpu_set_t after = affinityOf(0);
     EXPECT_TRUE(CPU_EQUAL(&before, &after));
+    EXPECT_EQ(getpriority(PRIO_PROCESS, 0), gameNice);
 }
 
 }  // namespace
