@@ -319,7 +319,8 @@ void AutomationDriver::pace(float dt) {
 }
 
 namespace {
-// The bar at the foot of the picture, clear of the heads-up display, on the 1280 x 720 canvas.
+// The bar at the foot of the picture, clear of the heads-up display, laid out on the smallest
+// (1280 x 720) canvas and kept at the bottom centre of a wider or taller one.
 constexpr Rect kBar{430, 654, 420, 56};
 constexpr Rect kPauseButton{438, 660, 44, 44};
 constexpr Rect kSpeedButton{490, 660, 70, 44};
@@ -328,6 +329,12 @@ constexpr Vec4 kBarColor{0.06f, 0.07f, 0.09f, 0.82f};
 constexpr Vec4 kButtonColor{0.16f, 0.18f, 0.22f, 1.0f};
 constexpr Vec4 kOnColor{1.00f, 0.45f, 0.12f, 1.0f};
 constexpr Vec4 kLabelColor{0.96f, 0.97f, 1.0f, 1.0f};
+
+Rect onCanvas(Rect r) {
+    r.x += (Canvas2D::width() - Canvas2D::kWidth) * 0.5f;
+    r.y += Canvas2D::height() - Canvas2D::kHeight;
+    return r;
+}
 }  // namespace
 
 void AutomationDriver::ReplayBar::fed(const InputEvent& e) {
@@ -342,9 +349,9 @@ void AutomationDriver::ReplayBar::fed(const InputEvent& e) {
     };
     if (e.kind == K::Pointer || e.kind == K::PointerDown) pointer_ = {e.value.x, e.value.y};
     if (e.kind == K::PointerDown) {
-        if (kPauseButton.contains(pointer_)) togglePause();
-        if (kSpeedButton.contains(pointer_)) toggleFast();
-        if (kBackButton.contains(pointer_)) back = true;
+        if (onCanvas(kPauseButton).contains(pointer_)) togglePause();
+        if (onCanvas(kSpeedButton).contains(pointer_)) toggleFast();
+        if (onCanvas(kBackButton).contains(pointer_)) back = true;
     }
     if (e.kind == K::Key && e.down) {
         const auto k = static_cast<Key>(e.code);
@@ -363,13 +370,15 @@ void AutomationDriver::ReplayBar::fed(const InputEvent& e) {
 
 void AutomationDriver::ReplayBar::draw() const {
     Canvas2D& c = Canvas2D::current();
-    c.rect(kBar, kBarColor, 12);
-    c.rect(kPauseButton, kButtonColor, 8);
-    c.icon(kPauseButton, paused ? Icon::Play : Icon::Pause, kLabelColor);
-    c.rect(kSpeedButton, fast ? kOnColor : kButtonColor, 8);
-    c.text(kSpeedButton, "2x", 24, kLabelColor, HAlign::Center, VAlign::Middle, true);
-    c.rect(kBackButton, kButtonColor, 8);
-    c.text(kBackButton, "Back to the result", 22, kLabelColor, HAlign::Center);
+    const Rect pause = onCanvas(kPauseButton), speed = onCanvas(kSpeedButton),
+               backButton = onCanvas(kBackButton);
+    c.rect(onCanvas(kBar), kBarColor, 12);
+    c.rect(pause, kButtonColor, 8);
+    c.icon(pause, paused ? Icon::Play : Icon::Pause, kLabelColor);
+    c.rect(speed, fast ? kOnColor : kButtonColor, 8);
+    c.text(speed, "2x", 24, kLabelColor, HAlign::Center, VAlign::Middle, true);
+    c.rect(backButton, kButtonColor, 8);
+    c.text(backButton, "Back to the result", 22, kLabelColor, HAlign::Center);
 }
 
 int AutomationDriver::afterFrame(Engine&, long frame) {
