@@ -44,13 +44,6 @@ bool writeWhole(const std::string& path, const std::string& text) {
     return !ec;
 }
 
-bool writeText(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << text;
-    return bool(out);
-}
-
 // The distance a ride's recording reached, from its header; none for no readable file.
 std::optional<float> recordedDistance(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -98,7 +91,7 @@ std::string AutomationDriver::prepare(Options& o) {
                 return source_ + ":" + std::to_string(e.line) +
                        ": frame 0 is a replay's header; play the file with --replay";
         if (end && !o.frames) o.frames = end;
-        if (!o.recordFile.empty() && !writeText(o.recordFile, ""))
+        if (!o.recordFile.empty() && !writeTextFile(o.recordFile, ""))
             return "cannot write the recording to " + o.recordFile;
         recording_ = true;
         return {};
@@ -386,7 +379,7 @@ int AutomationDriver::afterFrame(Engine&, long frame) {
     const std::vector<ScriptEvent>& events = script_.events;
     for (; next_ < events.size() && events[next_].frame == frame; ++next_) {
         const ScriptEvent& e = events[next_];
-        if (e.verb == ScriptVerb::Dump && !writeText(e.name, dumpJson())) {
+        if (e.verb == ScriptVerb::Dump && !writeTextFile(e.name, dumpJson())) {
             std::fprintf(stderr, "overtake: cannot write the dump to %s\n", e.name.c_str());
             code = 1;
         }
@@ -455,7 +448,7 @@ int AutomationDriver::finish(Engine& engine, long lastFrame) {
                      options_->recordFile.c_str());
         return 1;
     }
-    if (!writeText(options_->recordFile, recorder_.text(lastFrame))) {
+    if (!writeTextFile(options_->recordFile, recorder_.text(lastFrame))) {
         std::fprintf(stderr, "overtake: cannot write the recording to %s\n",
                      options_->recordFile.c_str());
         return 1;

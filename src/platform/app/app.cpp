@@ -12,7 +12,6 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -72,13 +71,6 @@ class PrefsCommit : public EngineSystem {
   private:
     bool told_ = false;
 };
-
-bool writeFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << text;
-    return bool(out);
-}
 
 // A file beside the saved data, opened without following a link planted in its place (ELOOP
 // then): nothing the game writes there lands outside the data folder.
@@ -487,7 +479,7 @@ int runApp(int argc, char** argv, const AppConfig& config) {
         if (!o.screenshotFile.empty() && renderer && !screenshotTried &&
             !renderer->screenshot(o.screenshotFile))
             exitCode = 1;
-        if (!o.dumpFile.empty() && !writeFile(o.dumpFile, dumpJson())) {
+        if (!o.dumpFile.empty() && !writeTextFile(o.dumpFile, dumpJson())) {
             std::fprintf(stderr, "overtake: cannot write the dump to %s\n", o.dumpFile.c_str());
             exitCode = 1;
         }

@@ -1,5 +1,6 @@
 #include "platform/app/dump.h"
 
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "platform/prefs/pref_store.h"
@@ -26,6 +27,13 @@ std::string dumpJson() {
     j["prefs"] = std::move(p);
     j["objects"] = engine.dumpObjects();
     return j.dump(1);
+}
+
+bool writeTextFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out << text;
+    return bool(out);
 }
 
 }  // namespace ot

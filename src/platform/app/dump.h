@@ -10,4 +10,7 @@ namespace ot {
 // The dump of the current engine, indented by one space a level.
 std::string dumpJson();
 
+// Writes TEXT to PATH, replacing it (dumps, recordings); false when it cannot.
+bool writeTextFile(const std::string& path, const std::string& text);
+
 }  // namespace ot
