@@ -45,6 +45,7 @@
 #include "platform/input/sdl_input.h"
 #include "platform/physics/physics.h"
 #include "platform/prefs/pref_store.h"
+#include "platform/render/render_quality.h"
 #include "platform/render/renderer.h"
 #include "platform/render/window.h"
 #include "platform/scene/engine.h"
@@ -152,8 +153,15 @@ bool start() {
     }
     run->renderer = std::make_unique<Renderer>(run->engine, *run->window);
     // The page sets the canvas's size; the game's resolution and window-size requests have
-    // nothing to change.
-    Screen::setHandler({[](int, int, bool) {}, {}, {}});
+    // nothing to change. A quality level goes to the renderer at once, as on the desktop.
+    Renderer* renderer = run->renderer.get();
+    const bool software = run->window->softwareRasteriser();
+    Screen::setHandler({[](int, int, bool) {},
+                        [renderer, software](int level, bool) {
+                            renderer->setQuality(renderQualityFor(level, software));
+                        },
+                        {}});
+    renderer->setQuality(renderQualityFor(Screen::qualityLevel(), software));
     run->engine.addSystem(&run->commit);
     Window* window = run->window.get();
     run->toCanvas = [window](Vec2 p) { return window->toCanvas(p.x, p.y); };
